@@ -1,0 +1,32 @@
+# Front door: every target installs what is missing first.
+BUILD      ?= build
+DEEP_BUILD ?= build-deep
+BENCH_BUILD ?= build-bench
+CMAKE_GEN  := -G Ninja
+
+.PHONY: all deps build test bench check-deep format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD)
+
+# Every test runs inside a private network namespace with only loopback up.
+test: build
+	scripts/netns-run ctest --test-dir $(BUILD) --output-on-failure -j 2
+
+bench: deps
+	scripts/bench $(BENCH_BUILD)
+
+check-deep: deps
+	scripts/check-deep $(DEEP_BUILD)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(DEEP_BUILD) $(BENCH_BUILD)

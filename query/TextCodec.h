@@ -1,0 +1,20 @@
+#pragma once
+// Server texts are kept as the bytes the server sent. They are shown as UTF-8
+// when they are valid UTF-8, and read as Windows-1251 otherwise.
+
+#include <string>
+#include <string_view>
+
+namespace vistral {
+
+bool IsValidUtf8(std::string_view bytes);
+
+// The code points the text shows: its UTF-8 when valid, else Windows-1251.
+std::u32string DecodeText(std::string_view bytes);
+
+std::string EncodeUtf8(std::u32string_view text);
+
+// The text as it is shown, in UTF-8.
+std::string DisplayUtf8(std::string_view bytes);
+
+}  // namespace vistral

@@ -1,0 +1,119 @@
+#include "ServerInfo.h"
+
+#include <gtest/gtest.h>
+
+#include "ReplyBuilder.h"
+#include "StringWork.h"
+
+namespace vistral {
+namespace {
+
+using test::GoldSrcInfoReply;
+using test::ReplyBuilder;
+using test::SourceInfoReply;
+
+TEST(DecodeSourceInfo, FillsEveryFieldFromItsOffset) {
+    const auto row = DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "10.0.0.4:27016");
+    ASSERT_TRUE(row);
+    const ServerFields expected{{"10.0.0.4:27016", "Arena", "de_dust", "cstrike",
+                                 "Counter-Strike: Source", "17", "5", "16", "d", "l", "1", "1",
+                                 "1.0.0.18+", "2", ""}};
+    EXPECT_EQ(*row, expected);
+}
+
+TEST(DecodeSourceInfo, EmptyNameBecomesNonameAndTheMapFollows) {
+    const auto row = DecodeSourceInfo(SourceInfoReply("", "de_dust", 0, 8), "127.0.0.2:27015");
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*row)[Field::Name], "Noname Server");
+    EXPECT_EQ((*row)[Field::Map], "de_dust");
+}
+
+TEST(DecodeGoldSrcInfo, FillsEveryFieldAndTakesSecureFromTheSecondToLastByte) {
+    const std::string longModData = std::string("\x01") + "http://example.com" + '\0' +
+                                    std::string(300, 'z') + '\0' + std::string(10, '\0');
+    for (const std::string& modData : {std::string(1, '\0'), longModData}) {
+        const auto row =
+            DecodeGoldSrcInfo(GoldSrcInfoReply("Arena", "de_dust", 5, 16, modData, 1), "10.0.0.4:27015");
+        ASSERT_TRUE(row);
+        const ServerFields expected{{"10.0.0.4:27015", "Arena", "de_dust", "cstrike",
+                                     "Counter-Strike", "47", "5", "16", "d", "w", "0", "1",
+                                     "1.1.2.5+", "1", ""}};
+        EXPECT_EQ(*row, expected) << modData.size();
+    }
+}
+
+TEST(DecodeInfoString, TakesEveryFieldFromItsKey) {
+    const std::string reply = ReplyBuilder('i')
+                                  .Raw("nfostringresponse")
+                                  .Byte(0)
+                                  .Text("\\protocol\\47\\address\\10.1.2.3:27016\\players\\3"
+                                        "\\hostname\\Arena\\map\\de_dust\\gamedir\\cstrike"
+                                        "\\description\\CS\\max\\20\\type\\d\\os\\l"
+                                        "\\password\\0\\secure\\1")
+                                  .Bytes();
+    const ServerFields expected{{"10.1.2.3:27016", "Arena", "de_dust", "cstrike", "CS", "47", "3",
+                                 "20", "d", "l", "0", "1", "1.1.2.5+", "1", ""}};
+    EXPECT_EQ(DecodeInfoString(reply), expected);
+}
+
+TEST(DecodeInfoString, MissingKeysGiveNoname) {
+    const std::string reply = ReplyBuilder('i').Text("\\hostname\\Solo").Bytes();
+    const ServerFields row = DecodeInfoString(reply);
+    EXPECT_EQ(row[Field::Name], "Solo");
+    EXPECT_EQ(row[Field::Address], "Noname Server");
+    EXPECT_EQ(row[Field::Players], "Noname Server");
+    EXPECT_EQ(row[Field::Password], "Noname Server");
+}
+
+TEST(DecodeServerInfo, DropsEveryTruncationOfAFixedLayoutWithoutReadingPastIt) {
+    const std::string source = SourceInfoReply("Arena", "de_dust", 5, 16);
+    const std::string goldSrc = GoldSrcInfoReply("Arena", "de_dust", 5, 16);
+    // Source is complete once its secure flag is in; GoldSrc once its password flag is.
+    const std::size_t sourceNeeds = source.find("1.0.0.22");
+    const std::size_t goldSrcNeeds = goldSrc.size() - 3;
+    for (const auto& [reply, needed] : {std::pair{source, sourceNeeds}, std::pair{goldSrc, goldSrcNeeds}}) {
+        for (std::size_t size = 0; size <= reply.size(); ++size) {
+            // A copy of exactly `size` bytes, so a sanitizer sees any read beyond.
+            const std::string cut = reply.substr(0, size);
+            const auto row = DecodeServerInfo(cut, "127.0.0.1:27015");
+            EXPECT_EQ(row.has_value(), size >= needed) << "size " << size;
+        }
+    }
+}
+
+TEST(ServerRow, JoinedRowReadsBackTheSameFieldsInTheirPositions) {
+    auto row = DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "10.0.0.4:27016");
+    ASSERT_TRUE(row);
+    (*row)[Field::Ping] = "12";
+    const ServerRow text = JoinServerRow(*row);
+    EXPECT_EQ(FieldCount(text, kRowSeparator), 15u);
+    EXPECT_EQ(ExtractField(text, 2, kRowSeparator), "Arena");
+    EXPECT_EQ(ExtractField(text, 13, kRowSeparator), "1.0.0.18+");
+    EXPECT_EQ(ExtractField(text, 15, kRowSeparator), "12");
+    EXPECT_EQ(SplitServerRow(text), *row);
+    EXPECT_EQ(RowKey(text), "10.0.0.4:27016");
+}
+
+TEST(ServerRow, EmptyTextsAndSeparatorBytesKeepEveryFieldInPlace) {
+    // "Инноваций" in UTF-8 holds D1 86: the separator byte.
+    const std::string cyrillicName = "\xD0\x98\xD0\xBD\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x86\xD0\xB8\xD0\xB9";
+    auto row = DecodeSourceInfo(
+        ReplyBuilder('I').Byte(17).Text(cyrillicName).Text("").Text("\x1B" "e").Text("")
+            .Raw(std::string(2, '\0')).Byte(1).Byte(2).Byte(0).Byte('d').Byte(0).Byte(0).Byte(0).Bytes(),
+        "127.0.0.2:27015");
+    ASSERT_TRUE(row);
+    (*row)[Field::Ping] = "5";
+    const ServerRow text = JoinServerRow(*row);
+    EXPECT_EQ(FieldCount(text, kRowSeparator), 15u);
+    const ServerFields back = SplitServerRow(text);
+    EXPECT_EQ(back, *row);
+    EXPECT_EQ(back[Field::Name], cyrillicName);
+    EXPECT_EQ(back[Field::Map], "");
+    EXPECT_EQ(back[Field::Folder], "\x1B" "e");
+    EXPECT_EQ(back[Field::Os], std::string(1, '\0'));
+    EXPECT_EQ(RowField(text, Field::Players), "1");
+    EXPECT_EQ(RowField(text, Field::Ping), "5");
+}
+
+}  // namespace
+}  // namespace vistral

@@ -1,0 +1,67 @@
+#include "DecodeCommand.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+
+#include "Arguments.h"
+#include "ReplyJson.h"
+
+namespace vistral::cli {
+namespace {
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        return std::nullopt;
+    }
+    try {
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) {
+            return std::nullopt;
+        }
+        return bytes;
+    } catch (const std::ios_base::failure&) {
+        return std::nullopt;  // a directory, for one
+    }
+}
+
+}  // namespace
+
+int DecodeCommand(const std::vector<std::string>& args) {
+    std::string sender = "127.0.0.1:27015";
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--from") {
+            if (i + 1 == args.size()) {
+                throw UsageError("--from needs HOST:PORT");
+            }
+            const auto from = ParseHostPort(args[++i]);
+            if (!from) {
+                throw UsageError("--from: not HOST:PORT: " + args[i]);
+            }
+            sender = from->Text();
+        } else if (args[i].starts_with("--")) {
+            throw UsageError("decode: unknown option " + args[i]);
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.empty()) {
+        throw UsageError("decode: no FILE given");
+    }
+    int status = 0;
+    for (const std::string& path : files) {
+        const auto datagram = ReadFile(path);
+        if (!datagram) {
+            std::cerr << "vistral-query: cannot read " << path << "\n";
+            status = 1;
+            continue;
+        }
+        std::cout << DatagramJson(*datagram, sender) << "\n";
+    }
+    return status;
+}
+
+}  // namespace vistral::cli

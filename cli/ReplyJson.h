@@ -1,0 +1,24 @@
+#pragma once
+// The JSON forms of decoded replies, shared by every command.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Details.h"
+#include "ServerRow.h"
+
+namespace vistral::cli {
+
+// {"type":…,"address":…,…,"engine":…} with fields 1 to 14, plus "ping" when asked.
+std::string ServerJson(std::string_view type, const ServerFields& fields, bool withPing);
+
+std::string PlayersArrayJson(const std::vector<Player>& players);
+std::string RulesArrayJson(const std::vector<Rule>& rules);
+
+// One datagram as it decodes: server information, players, rules (a single
+// datagram or a split reply's first part), or {"type":"unknown"}. `sender` is
+// the host:port that server information of types 'I' and 'm' is stored under.
+std::string DatagramJson(std::string_view datagram, std::string_view sender);
+
+}  // namespace vistral::cli

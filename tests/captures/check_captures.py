@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Decodes replies captured from public servers with `vistral-query decode` and
+compares the result with the values each capture's expected.json records.
+
+usage: check_captures.py VISTRAL_QUERY CAPTURES_DIR
+Exits 77 (skipped) when the captures are not there."""
+
+import json
+import pathlib
+import subprocess
+import sys
+
+INFO_KEYS = [  # our key, the capture's key, how the capture's value reads as our text
+    ("name", "name", lambda v: v or "Noname Server"),
+    ("map", "map", str),
+    ("folder", "folder", str),
+    ("game", "game", str),
+    ("protocol", "protocol", str),
+    ("players", "players", str),
+    ("max", "max_players", str),
+    ("servertype", "server_type", str),
+    ("os", "environment", str),
+    ("password", "visibility_password", str),
+]
+
+
+def decode(tool, path):
+    out = subprocess.run([tool, "decode", str(path)], check=True, capture_output=True, text=True)
+    return json.loads(out.stdout)
+
+
+def check_info(got, expected, failures, name):
+    if got.get("type") != expected["header"]:
+        failures.append(f"{name}: type {got.get('type')} != {expected['header']}")
+        return
+    for ours, theirs, convert in INFO_KEYS:
+        if got[ours] != convert(expected[theirs]):
+            failures.append(f"{name}: {ours} {got[ours]!r} != {convert(expected[theirs])!r}")
+    # A GoldSrc reply's secure flag is its second-to-last byte; the HLTV capture
+    # lacks the trailing bots byte, so there it reads the byte before the flag.
+    if expected["header"] == "I" or expected.get("bots") is not None:
+        if got["secure"] != str(expected["vac"]):
+            failures.append(f"{name}: secure {got['secure']} != {expected['vac']}")
+
+
+def main():
+    tool, root = sys.argv[1], pathlib.Path(sys.argv[2])
+    if not root.is_dir():
+        print(f"no captures at {root}: skipped")
+        return 77
+    failures, checked, failed = [], 0, 0
+    for folder in sorted(p for p in root.iterdir() if (p / "expected.json").is_file()):
+        expected = json.loads((folder / "expected.json").read_text())["expected"]
+        first = folder / ("reply.bin" if (folder / "reply.bin").exists() else "packet_0.bin")
+        got = decode(tool, first)
+        name = folder.name
+        checked += 1
+        before = len(failures)
+        if expected.get("header") in ("I", "m"):
+            check_info(got, expected, failures, name)
+        elif "rules" in expected:
+            # Only the first part of a split reply is in one file; its pairs are the
+            # reply's first pairs, a pair cut by the part's end left out.
+            rules = [[r["name"], r["value"]] for r in got.get("rules", [])]
+            if got.get("type") != "E" or not rules or rules != expected["rules"][: len(rules)]:
+                failures.append(f"{name}: rules are not the first {len(rules)} expected pairs")
+        elif "players" in expected and first.name == "reply.bin":
+            players = sorted((p["name"], p["frags"]) for p in got.get("players", []))
+            want = sorted((p["name"], p["score"]) for p in expected["players"])
+            if got.get("type") != "D" or players != want:
+                failures.append(f"{name}: players {players} != {want}")
+        else:
+            # A challenge or a split players reply is no reply that decode shows.
+            if got != {"type": "unknown"}:
+                failures.append(f"{name}: expected unknown, got {got}")
+        failed += len(failures) > before
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"{checked - failed} passed, {failed} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -18,4 +18,20 @@ std::optional<HostPort> ParseHostPort(std::string_view text) {
     return HostPort{std::string(text.substr(0, colon)), static_cast<std::uint16_t>(port)};
 }
 
+const std::string& OptionValue(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size()) {
+        throw UsageError(args[i] + " needs a value");
+    }
+    return args[++i];
+}
+
+int ParseWait(const std::string& text) {
+    int wait = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wait);
+    if (error != std::errc() || end != text.data() + text.size() || wait < 0 || wait > 600000) {
+        throw UsageError("--wait: not a number of milliseconds from 0 to 600000: " + text);
+    }
+    return wait;
+}
+
 }  // namespace vistral::cli

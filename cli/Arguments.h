@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vistral::cli {
 
@@ -22,5 +23,11 @@ struct HostPort {
 
 // "host:port" with a port from 1 to 65535; nothing when malformed.
 std::optional<HostPort> ParseHostPort(std::string_view text);
+
+// The value after option `args[i]`, moving i on; throws when there is none.
+const std::string& OptionValue(const std::vector<std::string>& args, std::size_t& i);
+
+// A whole number of milliseconds from 0 to 600000, for --wait.
+int ParseWait(const std::string& text);
 
 }  // namespace vistral::cli

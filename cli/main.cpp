@@ -6,12 +6,20 @@
 
 #include "Arguments.h"
 #include "DecodeCommand.h"
+#include "DetailsCommand.h"
+#include "ScanCommand.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vistral-query decode [--from HOST:PORT] FILE...\n"
-    "  decode   print each file, one reply datagram, as one JSON line\n";
+    "       vistral-query scan (--sweep A.B.C1-C2.D1-D2 | --broadcast | --monitor FILE)\n"
+    "                          [--wait MS] [--stats]\n"
+    "       vistral-query details HOST:PORT [--wait MS] [--stats]\n"
+    "  decode   print each file, one reply datagram, as one JSON line\n"
+    "  scan     run one scan pass, collect replies for --wait ms (default 1000),\n"
+    "           print one JSON line per server\n"
+    "  details  ask one server for its players and rules, print them as JSON\n";
 
 }  // namespace
 
@@ -26,6 +34,12 @@ int main(int argc, char** argv) {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (command == "decode") {
             return DecodeCommand(rest);
+        }
+        if (command == "scan") {
+            return ScanCommand(rest);
+        }
+        if (command == "details") {
+            return DetailsCommand(rest);
         }
         if (command == "--help" || command == "-h") {
             std::cout << kUsage;

@@ -26,6 +26,12 @@ std::string RulesRequestWithChallenge(const ChallengeBytes& challenge) {
     return RequestWithChallenge('V', challenge);
 }
 
+std::string EngineInfoQueryWithChallenge(const ChallengeBytes& challenge) {
+    std::string request(kEngineInfoQuery);
+    request.append(challenge.begin(), challenge.end());
+    return request;
+}
+
 std::size_t SplitRulesHeaderSize(std::string_view datagram) {
     if (!IsSplitPart(datagram)) {
         return 0;

@@ -36,6 +36,8 @@ using ChallengeBytes = std::array<char, 4>;
 // FF FF FF FF 'U' c0 c1 c2 c3 and FF FF FF FF 'V' c0 c1 c2 c3.
 std::string PlayersRequestWithChallenge(const ChallengeBytes& challenge);
 std::string RulesRequestWithChallenge(const ChallengeBytes& challenge);
+// The engine info query with the server's challenge appended (29 bytes).
+std::string EngineInfoQueryWithChallenge(const ChallengeBytes& challenge);
 
 enum class ReplyKind {
     Unknown,

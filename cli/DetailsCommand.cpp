@@ -1,0 +1,122 @@
+#include "DetailsCommand.h"
+
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "Arguments.h"
+#include "Details.h"
+#include "EngineRun.h"
+#include "Json.h"
+#include "Packets.h"
+#include "ReplyJson.h"
+#include "ServerGrid.h"
+
+namespace vistral::cli {
+namespace {
+
+// Keeps the latest players and rules replies, as the details window would.
+class CollectedDetails : public DetailsSink {
+public:
+    void PlayersReceived(std::string datagram) override {
+        const std::lock_guard lock(mutex_);
+        players_ = std::move(datagram);
+    }
+    void RulesReceived(std::string rulesText) override {
+        const std::lock_guard lock(mutex_);
+        rules_ = std::move(rulesText);
+    }
+    bool Complete() const {
+        const std::lock_guard lock(mutex_);
+        return players_ && rules_;
+    }
+    std::vector<Player> Players() const {
+        const std::lock_guard lock(mutex_);
+        return players_ ? DecodePlayers(*players_) : std::vector<Player>{};
+    }
+    std::vector<Rule> Rules() const {
+        const std::lock_guard lock(mutex_);
+        return rules_ ? DecodeRules(*rules_) : std::vector<Rule>{};
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> players_;
+    std::optional<std::string> rules_;
+};
+
+}  // namespace
+
+int DetailsCommand(const std::vector<std::string>& args) {
+    std::optional<HostPort> server;
+    int wait = 1000;
+    bool stats = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--wait") {
+            wait = ParseWait(OptionValue(args, i));
+        } else if (args[i] == "--stats") {
+            stats = true;
+        } else if (!server && !args[i].starts_with("--")) {
+            server = ParseHostPort(args[i]);
+            if (!server) {
+                throw UsageError("details: not HOST:PORT: " + args[i]);
+            }
+        } else {
+            throw UsageError("details: unexpected argument " + args[i]);
+        }
+    }
+    if (!server) {
+        throw UsageError("details: no HOST:PORT given");
+    }
+    const auto address = ParseOrResolve(server->host);
+    if (!address) {
+        throw UsageError("details: cannot resolve " + server->host);
+    }
+    const Endpoint target{*address, server->port};
+
+    CollectedDetails details;
+    EngineRun run(&details);
+    run.Start();
+    // The server's own row gives the summary its game, map, secure flag and version.
+    for (const std::string_view query : {kInfoStringQuery, kEngineInfoQuery}) {
+        run.Engine().Clock().InfoQuerySent(target);
+        run.Engine().Udp().Send(target, query);
+    }
+    run.Engine().RequestDetails(target);
+    const auto deadline = EngineRun::Clock::now() + std::chrono::milliseconds(wait);
+    while (!(details.Complete() && run.Found().Size() > 0) && EngineRun::Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.Collect(std::chrono::milliseconds(0));
+    run.Stop();
+
+    SelectedServer selected;
+    const std::vector<std::string> rows = run.Found().TakeSorted();
+    if (!rows.empty()) {
+        const TServer row = RowToServer(rows.front());
+        selected = SelectedServer{row.Info.Description, row.Info.Map, row.Secure, row.VersionText};
+    }
+    const std::vector<Rule> rules = details.Rules();
+    const DetailsSummary s = SummarizeDetails(rules, selected);
+    const std::string summary = JsonObject()
+                                    .Text("game", s.game)
+                                    .Text("limits", s.limits)
+                                    .Text("friendlyfire", s.friendlyfire)
+                                    .Text("addons", s.addons)
+                                    .Text("anticheat", s.anticheat)
+                                    .Text("version", s.version)
+                                    .Str();
+    std::cout << JsonObject()
+                     .Raw("players", PlayersArrayJson(details.Players()))
+                     .Raw("rules", RulesArrayJson(rules))
+                     .Raw("summary", summary)
+                     .Str()
+              << "\n";
+    if (stats) {
+        std::cerr << run.StatsJson(rows.size()) << "\n";
+    }
+    return 0;
+}
+
+}  // namespace vistral::cli

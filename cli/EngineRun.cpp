@@ -1,0 +1,75 @@
+#include "EngineRun.h"
+
+#include <thread>
+
+#include "Json.h"
+#include "ServerInfo.h"
+
+namespace vistral::cli {
+
+EngineRun::EngineRun(DetailsSink* sink) : engine_(found_, sink) {
+    engine_.Listen().SetObserver(
+        [this](const ReceivedDatagram& datagram, ReplyKind kind) { Observe(datagram, kind); });
+}
+
+EngineRun::~EngineRun() { Stop(); }
+
+void EngineRun::Start() {
+    start_ = Clock::now();
+    engine_.Start();
+}
+
+void EngineRun::Collect(std::chrono::milliseconds wait) {
+    std::this_thread::sleep_for(wait);
+    // Rows of hosts that ignore echo are stored when their wait runs out.
+    const auto deadline = Clock::now() + RowPinger::kEchoWait * 2;
+    while (!engine_.Rows().Idle() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void EngineRun::Stop() { engine_.Stop(); }
+
+void EngineRun::Observe(const ReceivedDatagram& datagram, ReplyKind kind) {
+    ++received_;
+    Clock::rep none = 0;
+    firstReply_.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+    std::string type;
+    std::string address = datagram.sender.Text();
+    switch (kind) {
+        case ReplyKind::SourceInfo: type = "I"; break;
+        case ReplyKind::GoldSrcInfo: type = "m"; break;
+        case ReplyKind::InfoString:
+            type = "i";
+            address = DecodeInfoString(datagram.bytes)[Field::Address];
+            break;
+        default: return;
+    }
+    const std::lock_guard lock(typesMutex_);
+    types_[address] = type;
+}
+
+std::string EngineRun::TypeOf(const std::string& address) const {
+    const std::lock_guard lock(typesMutex_);
+    const auto found = types_.find(address);
+    return found == types_.end() ? "unknown" : found->second;
+}
+
+long long EngineRun::MsSinceStart(Clock::time_point at) const {
+    if (at.time_since_epoch().count() == 0) {
+        return -1;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at - start_).count();
+}
+
+std::string EngineRun::StatsJson(std::size_t rows) const {
+    return JsonObject()
+        .Number("sent", static_cast<long long>(engine_.Udp().SentCount()))
+        .Number("received", static_cast<long long>(received_.load()))
+        .Number("rows", static_cast<long long>(rows))
+        .Number("first_reply_ms", MsSinceStart(Clock::time_point(Clock::duration(firstReply_.load()))))
+        .Number("last_row_ms", MsSinceStart(engine_.Rows().LastStored()))
+        .Str();
+}
+
+}  // namespace vistral::cli

@@ -1,0 +1,51 @@
+#pragma once
+// What the scan and details commands share: the engine with its listener, and
+// the measurements --stats prints.
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "QueryEngine.h"
+
+namespace vistral::cli {
+
+class EngineRun {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit EngineRun(DetailsSink* sink = nullptr);
+    ~EngineRun();
+
+    QueryEngine& Engine() { return engine_; }
+    StringList& Found() { return found_; }
+
+    // Marks the start the times are counted from, and starts the listener.
+    void Start();
+    // Waits `wait` for replies, then for the rows still waiting for an echo.
+    void Collect(std::chrono::milliseconds wait);
+    void Stop();
+
+    // The reply type ("I", "m" or "i") of the latest information reply under
+    // each row address.
+    std::string TypeOf(const std::string& address) const;
+
+    // {"sent":…,"received":…,"rows":…,"first_reply_ms":…,"last_row_ms":…}
+    std::string StatsJson(std::size_t rows) const;
+
+private:
+    void Observe(const ReceivedDatagram& datagram, ReplyKind kind);
+    long long MsSinceStart(Clock::time_point at) const;
+
+    StringList found_;
+    QueryEngine engine_;
+    Clock::time_point start_;
+    std::atomic<std::size_t> received_{0};
+    std::atomic<Clock::rep> firstReply_{0};
+    mutable std::mutex typesMutex_;
+    std::map<std::string, std::string> types_;
+};
+
+}  // namespace vistral::cli

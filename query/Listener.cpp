@@ -1,0 +1,112 @@
+#include "Listener.h"
+
+#include "Details.h"
+#include "Packets.h"
+#include "ServerInfo.h"
+
+namespace vistral {
+namespace {
+
+constexpr std::chrono::milliseconds kReceiveWait{500};
+
+}  // namespace
+
+Listener::Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, const DetailsTarget& details,
+                   DetailsSink* sink)
+    : udp_(udp), rows_(rows), clock_(clock), details_(details), sink_(sink) {}
+
+Listener::~Listener() { Stop(); }
+
+void Listener::Start() {
+    thread_ = std::jthread([this](const std::stop_token& stop) { Run(stop); });
+}
+
+void Listener::Stop() {
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+    }
+}
+
+void Listener::Run(const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+        auto wait = kReceiveWait;
+        if (const auto left = split_.TimeLeft(SplitRules::Clock::now())) {
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*left));
+        }
+        if (const auto datagram = udp_.Receive(wait)) {
+            Handle(*datagram);
+        }
+        DeliverRules(split_.Expire(SplitRules::Clock::now()));
+    }
+}
+
+bool Listener::FromDetailsServer(const Endpoint& sender) const {
+    const auto server = details_.Get();
+    return server && *server == sender;
+}
+
+void Listener::DeliverRules(std::optional<std::string> text) {
+    if (text && sink_) {
+        sink_->RulesReceived(std::move(*text));
+    }
+}
+
+void Listener::AnswerChallenge(const ReceivedDatagram& datagram) {
+    const auto challenge = ChallengeOf(datagram.bytes);
+    if (!challenge) {
+        return;
+    }
+    if (FromDetailsServer(datagram.sender)) {
+        udp_.Send(datagram.sender, PlayersRequestWithChallenge(*challenge));
+        udp_.Send(datagram.sender, RulesRequestWithChallenge(*challenge));
+    }
+    // Servers updated since late 2020 answer the engine info query only when it
+    // carries their challenge; answered once for each query sent, so a server
+    // that keeps challenging cannot keep us talking.
+    if (clock_.TakeChallengeAnswer(datagram.sender)) {
+        udp_.Send(datagram.sender, EngineInfoQueryWithChallenge(*challenge));
+    }
+}
+
+void Listener::Handle(const ReceivedDatagram& datagram) {
+    const auto now = SplitRules::Clock::now();
+    const ReplyKind kind = ClassifyReply(datagram.bytes);
+    if (observer_) {
+        observer_(datagram, kind);
+    }
+    switch (kind) {
+        case ReplyKind::Rules:
+            if (FromDetailsServer(datagram.sender)) {
+                DeliverRules(RulesText(datagram.bytes));
+            }
+            break;
+        case ReplyKind::SplitRulesFirst:
+            if (FromDetailsServer(datagram.sender)) {
+                DeliverRules(split_.First(datagram.bytes, datagram.sender, now));
+            }
+            break;
+        case ReplyKind::SplitPart:
+            DeliverRules(split_.Later(datagram.bytes, datagram.sender, now));
+            break;
+        case ReplyKind::Challenge:
+            AnswerChallenge(datagram);
+            break;
+        case ReplyKind::Players:
+            if (FromDetailsServer(datagram.sender) && sink_) {
+                sink_->PlayersReceived(datagram.bytes);
+            }
+            break;
+        case ReplyKind::SourceInfo:
+        case ReplyKind::InfoString:
+        case ReplyKind::GoldSrcInfo:
+            if (auto fields = DecodeServerInfo(datagram.bytes, datagram.sender.Text())) {
+                rows_.Add(std::move(*fields), datagram.sender);
+            }
+            break;
+        case ReplyKind::Unknown:
+            break;
+    }
+}
+
+}  // namespace vistral

@@ -1,0 +1,91 @@
+#include "Pinger.h"
+
+#include <netinet/ip.h>
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+
+namespace vistral {
+namespace {
+
+std::uint16_t Checksum(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        sum += static_cast<std::uint32_t>(bytes[i] << 8 | bytes[i + 1]);
+    }
+    if (size % 2) {
+        sum += static_cast<std::uint32_t>(bytes[size - 1] << 8);
+    }
+    while (sum >> 16) {
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    return htons(static_cast<std::uint16_t>(~sum));
+}
+
+}  // namespace
+
+std::unique_ptr<Pinger> Pinger::Open() {
+    int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd >= 0) {
+        return std::unique_ptr<Pinger>(new Pinger(fd, true));
+    }
+    fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd >= 0) {
+        return std::unique_ptr<Pinger>(new Pinger(fd, false));
+    }
+    return nullptr;
+}
+
+Pinger::Pinger(int fd, bool raw)
+    : fd_(fd), raw_(raw), id_(static_cast<std::uint16_t>(getpid() & 0xFFFF)) {}
+
+Pinger::~Pinger() { close(fd_); }
+
+bool Pinger::SendEcho(in_addr_t to) {
+    icmphdr header{};
+    header.type = ICMP_ECHO;
+    header.un.echo.id = htons(id_);  // the datagram socket puts its own id here
+    header.un.echo.sequence = htons(++sequence_);
+    header.checksum = Checksum(&header, sizeof header);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = to;
+    return sendto(fd_, &header, sizeof header, 0, reinterpret_cast<const sockaddr*>(&target),
+                  sizeof target) == static_cast<ssize_t>(sizeof header);
+}
+
+std::optional<in_addr_t> Pinger::ReceiveReply(std::chrono::milliseconds wait) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 1500> packet{};
+    sockaddr_in from{};
+    socklen_t fromSize = sizeof from;
+    const ssize_t count = recvfrom(fd_, packet.data(), packet.size(), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (count <= 0) {
+        return std::nullopt;
+    }
+    std::size_t offset = 0;
+    if (raw_) {
+        // A raw socket sees every ICMP message with its IP header in front.
+        offset = static_cast<std::size_t>(packet[0] & 0x0F) * 4;
+    }
+    if (static_cast<std::size_t>(count) < offset + sizeof(icmphdr)) {
+        return std::nullopt;
+    }
+    icmphdr header{};
+    std::memcpy(&header, packet.data() + offset, sizeof header);
+    if (header.type != ICMP_ECHOREPLY || (raw_ && ntohs(header.un.echo.id) != id_)) {
+        return std::nullopt;
+    }
+    return from.sin_addr.s_addr;
+}
+
+}  // namespace vistral

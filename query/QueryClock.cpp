@@ -1,0 +1,34 @@
+#include "QueryClock.h"
+
+namespace vistral {
+
+void QueryClock::InfoQuerySent(const Endpoint& to, Clock::time_point at) {
+    const std::lock_guard lock(mutex_);
+    sent_[Key(to)] = Sent{at, true};
+    latest_ = std::max(latest_, at);
+}
+
+std::chrono::milliseconds QueryClock::SinceQuery(const Endpoint& from, Clock::time_point now) const {
+    const std::lock_guard lock(mutex_);
+    Clock::time_point at = latest_;
+    if (const auto exact = sent_.find(Key(from)); exact != sent_.end()) {
+        at = exact->second.at;
+    } else if (const auto broadcast = sent_.find(Key(Endpoint{INADDR_BROADCAST, from.port}));
+               broadcast != sent_.end()) {
+        at = broadcast->second.at;
+    }
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(now - at));
+}
+
+bool QueryClock::TakeChallengeAnswer(const Endpoint& from) {
+    const std::lock_guard lock(mutex_);
+    const auto found = sent_.find(Key(from));
+    if (found == sent_.end() || !found->second.challengeAnswerable) {
+        return false;
+    }
+    found->second.challengeAnswerable = false;
+    return true;
+}
+
+}  // namespace vistral

@@ -1,0 +1,40 @@
+#pragma once
+// When the latest information query went to each target. It gives a reply's
+// ping when echo requests cannot be sent, and it lets a server's challenge to
+// an information query be answered once per query, never in a loop.
+
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+
+#include "UdpClient.h"
+
+namespace vistral {
+
+class QueryClock {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // A broadcast is recorded as the target 255.255.255.255 at its port.
+    void InfoQuerySent(const Endpoint& to, Clock::time_point at = Clock::now());
+
+    // Time from the latest information query to `from` (else the latest broadcast
+    // at its port, else the latest query of all) until `now`.
+    std::chrono::milliseconds SinceQuery(const Endpoint& from, Clock::time_point now = Clock::now()) const;
+
+    // True once for each information query sent to `from`.
+    bool TakeChallengeAnswer(const Endpoint& from);
+
+private:
+    struct Sent {
+        Clock::time_point at;
+        bool challengeAnswerable = true;
+    };
+    static std::uint64_t Key(const Endpoint& e) { return std::uint64_t{e.address} << 16 | e.port; }
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::uint64_t, Sent> sent_;
+    Clock::time_point latest_{};
+};
+
+}  // namespace vistral

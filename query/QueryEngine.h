@@ -1,0 +1,45 @@
+#pragma once
+// The query engine as the program runs it: the one UDP socket, the listener
+// reading it, the row pinger completing rows into the found list, and the
+// details request.
+
+#include <memory>
+
+#include "Listener.h"
+#include "QueryClock.h"
+#include "RowPinger.h"
+#include "StringList.h"
+#include "UdpClient.h"
+
+namespace vistral {
+
+class QueryEngine {
+public:
+    enum class Echo { IfAllowed, Never };
+
+    QueryEngine(StringList& found, DetailsSink* sink, Echo echo = Echo::IfAllowed);
+    ~QueryEngine();
+
+    void Start();  // the listener
+    void Stop();   // stops and joins the listener
+
+    // The five details datagrams to `server`, whose challenge, players and rules
+    // replies the listener then takes.
+    void RequestDetails(const Endpoint& server);
+
+    UdpClient& Udp() { return udp_; }
+    const UdpClient& Udp() const { return udp_; }
+    QueryClock& Clock() { return clock_; }
+    Listener& Listen() { return listener_; }
+    RowPinger& Rows() { return rows_; }
+    const RowPinger& Rows() const { return rows_; }
+
+private:
+    UdpClient udp_;
+    QueryClock clock_;
+    DetailsTarget details_;
+    RowPinger rows_;
+    Listener listener_;
+};
+
+}  // namespace vistral

@@ -1,0 +1,58 @@
+#pragma once
+// Completes decoded rows with their ping and stores them in the found list.
+// One echo request per host is in flight at a time; every row of that host
+// waits for it. A row is stored when the echo comes back, with the measured
+// time, or when its wait ends, with the time waited (about 400 ms). Without
+// echo, the ping is the time since the latest information query to the server.
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "Pinger.h"
+#include "QueryClock.h"
+#include "ServerRow.h"
+#include "StringList.h"
+#include "UdpClient.h"
+
+namespace vistral {
+
+class RowPinger {
+public:
+    static constexpr std::chrono::milliseconds kEchoWait{400};
+
+    // `pinger` may be null: the process may not send echo requests.
+    RowPinger(StringList& found, std::unique_ptr<Pinger> pinger, const QueryClock& clock);
+    ~RowPinger();
+
+    void Add(ServerFields fields, const Endpoint& sender);
+    bool UsesEcho() const { return pinger_ != nullptr; }
+    // True while no row waits for its echo.
+    bool Idle() const;
+    // When the latest row was stored; the epoch when none was.
+    std::chrono::steady_clock::time_point LastStored() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Waiting {
+        Clock::time_point sent;
+        std::vector<ServerFields> rows;
+    };
+
+    void Run(const std::stop_token& stop);
+    void Complete(std::vector<ServerFields>& rows, std::chrono::milliseconds ping);
+
+    StringList& found_;
+    std::unique_ptr<Pinger> pinger_;
+    const QueryClock& clock_;
+    mutable std::mutex mutex_;
+    std::unordered_map<in_addr_t, Waiting> waiting_;
+    std::atomic<Clock::rep> lastStored_{0};
+    std::jthread thread_;
+};
+
+}  // namespace vistral

@@ -1,0 +1,128 @@
+#include "UdpClient.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "IPWork.h"
+#include "Packets.h"
+
+namespace vistral {
+namespace {
+
+sockaddr_in ToSockaddr(const Endpoint& e) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = e.address;
+    a.sin_port = htons(e.port);
+    return a;
+}
+
+}  // namespace
+
+std::string Endpoint::Dotted() const {
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = address;
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    return text;
+}
+
+std::string Endpoint::Text() const { return Dotted() + ":" + std::to_string(port); }
+
+std::optional<in_addr_t> ParseOrResolve(std::string_view host) {
+    in_addr a{};
+    const std::string text(host);
+    if (inet_pton(AF_INET, text.c_str(), &a) == 1) {
+        return a.s_addr;
+    }
+    const std::string dotted = ResolveHost(host);
+    if (dotted.empty() || inet_pton(AF_INET, dotted.c_str(), &a) != 1) {
+        return std::nullopt;
+    }
+    return a.s_addr;
+}
+
+UdpClient::UdpClient(std::uint16_t localPort) {
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        return;
+    }
+    Endpoint any{INADDR_ANY, localPort};
+    const sockaddr_in local = ToSockaddr(any);
+    if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+UdpClient::~UdpClient() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+bool UdpClient::Send(const Endpoint& to, std::string_view datagram) {
+    const std::shared_lock gate(broadcastGate_);
+    const sockaddr_in target = ToSockaddr(to);
+    const bool sent = sendto(fd_, datagram.data(), datagram.size(), 0,
+                             reinterpret_cast<const sockaddr*>(&target),
+                             sizeof target) == static_cast<ssize_t>(datagram.size());
+    sent_ += sent;
+    return sent;
+}
+
+bool UdpClient::Send(std::string_view host, std::uint16_t port, std::string_view datagram) {
+    const auto address = ParseOrResolve(host);
+    return address && Send(Endpoint{*address, port}, datagram);
+}
+
+bool UdpClient::Broadcast(std::uint16_t port, std::string_view datagram) {
+    const std::unique_lock gate(broadcastGate_);
+    int on = 1;
+    if (setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+        return false;
+    }
+    const sockaddr_in target = ToSockaddr(Endpoint{INADDR_BROADCAST, port});
+    const bool sent = sendto(fd_, datagram.data(), datagram.size(), 0,
+                             reinterpret_cast<const sockaddr*>(&target),
+                             sizeof target) == static_cast<ssize_t>(datagram.size());
+    int off = 0;
+    setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &off, sizeof off);
+    sent_ += sent;
+    return sent;
+}
+
+std::optional<ReceivedDatagram> UdpClient::Receive(std::chrono::milliseconds wait) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(wait.count())) <= 0 || !(p.revents & POLLIN)) {
+        return std::nullopt;
+    }
+    ReceivedDatagram received;
+    received.bytes.resize(kReceiveBufferSize);
+    sockaddr_in from{};
+    socklen_t fromSize = sizeof from;
+    const ssize_t count = recvfrom(fd_, received.bytes.data(), received.bytes.size(), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &fromSize);
+    if (count <= 0) {
+        return std::nullopt;  // an error the socket reports, or an empty datagram: nothing to read
+    }
+    received.bytes.resize(static_cast<std::size_t>(count));
+    received.sender = Endpoint{from.sin_addr.s_addr, ntohs(from.sin_port)};
+    return received;
+}
+
+std::uint16_t UdpClient::LocalPort() const {
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+        return 0;
+    }
+    return ntohs(local.sin_port);
+}
+
+}  // namespace vistral

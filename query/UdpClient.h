@@ -1,0 +1,64 @@
+#pragma once
+// The one UDP socket every query goes out of and every reply comes back to.
+// Every send names its target, so senders on several threads cannot divert each
+// other's datagrams. Broadcasting is allowed for a broadcast send only.
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+
+namespace vistral {
+
+struct Endpoint {
+    in_addr_t address = 0;  // network byte order
+    std::uint16_t port = 0;
+
+    std::string Dotted() const;
+    std::string Text() const;  // "a.b.c.d:port"
+    bool operator==(const Endpoint&) const = default;
+};
+
+// A dotted address or a host name looked up (IPv4); nothing when it does not resolve.
+std::optional<in_addr_t> ParseOrResolve(std::string_view host);
+
+struct ReceivedDatagram {
+    std::string bytes;
+    Endpoint sender;
+};
+
+class UdpClient {
+public:
+    // Binds to any local address; `localPort` 0 lets the system choose.
+    explicit UdpClient(std::uint16_t localPort = 0);
+    ~UdpClient();
+    UdpClient(const UdpClient&) = delete;
+    UdpClient& operator=(const UdpClient&) = delete;
+
+    bool Send(const Endpoint& to, std::string_view datagram);
+    // Resolves `host` (a dotted address or a name) first; false when it does not resolve.
+    bool Send(std::string_view host, std::uint16_t port, std::string_view datagram);
+    // To 255.255.255.255 at `port`.
+    bool Broadcast(std::uint16_t port, std::string_view datagram);
+
+    // One datagram of at most 3000 bytes, waiting at most `wait`.
+    std::optional<ReceivedDatagram> Receive(std::chrono::milliseconds wait);
+
+    std::uint16_t LocalPort() const;
+    std::size_t SentCount() const { return sent_; }
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    std::atomic<std::size_t> sent_{0};
+    // Plain sends share the socket; a broadcast holds it alone while the socket
+    // allows broadcasting, so no other datagram goes out with that permission.
+    std::shared_mutex broadcastGate_;
+};
+
+}  // namespace vistral

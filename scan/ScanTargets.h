@@ -1,0 +1,56 @@
+#pragma once
+// The targets of a scan pass, in the order they are queried.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vistral {
+
+enum class ScanMode { Monitor, Sweep, Broadcast };
+
+inline constexpr std::uint16_t kSweepPort = 27015;
+inline constexpr std::uint16_t kFirstBroadcastPort = 27015;
+inline constexpr std::uint16_t kLastBroadcastPort = 27024;
+
+// The sweep range as the settings hold it: texts.
+struct SweepRange {
+    std::string ip1 = "10";
+    std::string ip2 = "0";
+    std::string subF = "0";    // first third number
+    std::string subT = "254";  // last third number
+    std::string compF = "1";   // first fourth number
+    std::string compT = "254"; // last fourth number
+};
+
+struct ScanTarget {
+    std::string host;  // a dotted address or a name; empty for a broadcast
+    std::uint16_t port = 0;
+    bool broadcast = false;
+    bool operator==(const ScanTarget&) const = default;
+};
+
+// Called for each target in order; returns false to end the pass there (a
+// failed send, or a stop request).
+using TargetVisitor = std::function<bool(const ScanTarget&)>;
+
+// A whole number as a settings text holds it, optional sign and blanks around.
+std::optional<long long> WholeNumber(std::string_view text);
+
+// ip1.ip2.t.u at port 27015: t from subF to subT by 2, u from compF to compT, all
+// four taken modulo 256. Range texts that are not whole numbers give no target.
+// Returns false when the visitor ended the walk.
+bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit);
+
+// Each watch-list entry at its own port, host names resolved as the walk reaches
+// them. An entry without a whole-number port ends the walk (the entries after
+// it get nothing); an entry whose host does not resolve is passed over.
+bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetVisitor& visit);
+
+// For each port from 27015 to 27024: the broadcast address, then `ownAddress`.
+bool ForEachBroadcastTarget(const std::string& ownAddress, const TargetVisitor& visit);
+
+}  // namespace vistral

@@ -1,0 +1,95 @@
+#include "ServerGrid.h"
+
+#include <unordered_map>
+
+#include "IPWork.h"
+#include "ServerRow.h"
+#include "StringWork.h"
+
+namespace vistral {
+namespace {
+
+std::vector<GridRow> WithHeader(const GridHeaders& headers, std::size_t dataRows) {
+    std::vector<GridRow> grid(1 + std::max<std::size_t>(dataRows, 1));
+    std::copy(headers.begin(), headers.end(), grid[0].begin());
+    return grid;
+}
+
+}  // namespace
+
+std::string VersionSummary(std::string_view version, std::string_view os, std::string_view type,
+                           std::string_view protocol) {
+    std::string text = "v" + std::string(version) + " ";
+    text += os == "w" ? "Windows, " : "Linux, ";
+    text += type == "d" ? "Dedicated" : "Listen";
+    return text + " (Protocol v" + std::string(protocol) + ")";
+}
+
+TServer RowToServer(std::string_view row) {
+    const ServerFields f = SplitServerRow(row);
+    TServer s;
+    s.Info = Tinfo{f[Field::Address], f[Field::Folder],     f[Field::Players],
+                   f[Field::Max],     f[Field::Game],       f[Field::Name],
+                   f[Field::Map],     f[Field::Os],         f[Field::ServerType]};
+    s.Engine = f[Field::Engine];
+    s.Ping = f[Field::Ping];
+    s.HasPassword = f[Field::Password] == "1";
+    s.Secure = f[Field::Secure];
+    s.VersionText = VersionSummary(f[Field::Version], f[Field::Os], f[Field::ServerType], f[Field::Protocol]);
+    s.Protocol = f[Field::Protocol];
+    return s;
+}
+
+std::string MonitorKey(std::string_view entry) {
+    return ResolveHost(ExtractField(entry, 1, ':')) + ":" + ExtractField(entry, 2, ':');
+}
+
+int FindShownRow(std::string_view entry, const std::vector<std::string>& shown) {
+    const std::string key = EscapeRowText(MonitorKey(entry));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (RowKey(shown[i]) == key) {
+            return static_cast<int>(i + 1);
+        }
+    }
+    return -1;
+}
+
+GridRow ServerCells(const TServer& s, std::string_view firstCell) {
+    return GridRow{std::string(firstCell), s.Info.Description, s.Info.ServerName, s.Info.Map,
+                   s.Info.Players + " / " + s.Info.MaxPlayers, s.Ping, s.HasPassword ? "1" : "0",
+                   s.Info.Os, s.Info.ServerType, s.Info.GameDir, s.Engine, s.Secure, s.VersionText,
+                   s.Protocol};
+}
+
+std::vector<GridRow> ScannerGrid(const std::vector<std::string>& shown, const GridHeaders& headers) {
+    std::vector<GridRow> grid = WithHeader(headers, shown.size());
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+        const TServer server = RowToServer(shown[r]);
+        grid[r + 1] = ServerCells(server, server.Info.Address);
+    }
+    return grid;
+}
+
+std::vector<GridRow> MonitorGrid(const std::vector<std::string>& monitor,
+                                 const std::vector<std::string>& shown, const GridHeaders& headers) {
+    // One look-up table instead of a walk over the snapshot per entry. The first
+    // row of a key wins, as a walk from the start would find it.
+    std::unordered_map<std::string_view, std::size_t> rowOfKey;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        rowOfKey.try_emplace(RowKey(shown[i]), i);
+    }
+    std::vector<GridRow> grid = WithHeader(headers, monitor.size());
+    for (std::size_t r = 0; r < monitor.size(); ++r) {
+        const std::string& entry = monitor[r];
+        const auto found = rowOfKey.find(EscapeRowText(MonitorKey(entry)));
+        if (found == rowOfKey.end()) {
+            grid[r + 1][0] = entry;
+            grid[r + 1][5] = kTimeOut;
+        } else {
+            grid[r + 1] = ServerCells(RowToServer(shown[found->second]), entry);
+        }
+    }
+    return grid;
+}
+
+}  // namespace vistral

@@ -1,0 +1,66 @@
+#pragma once
+// The contents of the Scanner and Monitor grids: 14 columns, row 0 the header.
+// Columns 0 to 5 show address, game, name, map, players and ping; 6 to 13 carry
+// values for the drawing, the details and the launch. Computed off the window
+// thread; the window only applies them.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vistral {
+
+inline constexpr std::size_t kGridColumns = 14;
+inline constexpr std::string_view kTimeOut = "Time out";
+
+struct Tinfo {
+    std::string Address;
+    std::string GameDir;
+    std::string Players;
+    std::string MaxPlayers;
+    std::string Description;
+    std::string ServerName;
+    std::string Map;
+    std::string Os;
+    std::string ServerType;
+};
+
+struct TServer {
+    Tinfo Info;
+    std::string Engine;
+    std::string Ping;
+    bool HasPassword = false;
+    std::string Secure;
+    std::string VersionText;
+    std::string Protocol;
+};
+
+// "v1.1.2.5+ Windows, Dedicated (Protocol v47)".
+std::string VersionSummary(std::string_view version, std::string_view os, std::string_view type,
+                           std::string_view protocol);
+
+TServer RowToServer(std::string_view row);
+
+// The key a watch-list entry's row has: its host resolved, ":", its port text.
+std::string MonitorKey(std::string_view entry);
+
+// Position, from 1, of the entry's row in `shown`, or -1.
+int FindShownRow(std::string_view entry, const std::vector<std::string>& shown);
+
+using GridRow = std::array<std::string, kGridColumns>;
+using GridHeaders = std::array<std::string, 6>;  // address, game, name, map, players, ping
+
+// The 14 cells of a server's row; column 0 holds `firstCell`.
+GridRow ServerCells(const TServer& server, std::string_view firstCell);
+
+// Header row, then one row per server (at least one, empty).
+std::vector<GridRow> ScannerGrid(const std::vector<std::string>& shown, const GridHeaders& headers);
+
+// Header row, then one row per watch-list entry: its server's row, or the entry
+// and "Time out" when the server did not answer.
+std::vector<GridRow> MonitorGrid(const std::vector<std::string>& monitor,
+                                 const std::vector<std::string>& shown, const GridHeaders& headers);
+
+}  // namespace vistral

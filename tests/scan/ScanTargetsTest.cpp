@@ -1,0 +1,109 @@
+#include "ScanTargets.h"
+
+#include <gtest/gtest.h>
+
+namespace vistral {
+namespace {
+
+std::vector<ScanTarget> SweepOf(const SweepRange& range, bool* completed = nullptr) {
+    std::vector<ScanTarget> targets;
+    const bool done = ForEachSweepTarget(range, [&](const ScanTarget& t) {
+        targets.push_back(t);
+        return true;
+    });
+    if (completed) {
+        *completed = done;
+    }
+    return targets;
+}
+
+std::vector<std::string> Hosts(const std::vector<ScanTarget>& targets) {
+    std::vector<std::string> hosts;
+    for (const auto& t : targets) {
+        hosts.push_back(t.host);
+    }
+    return hosts;
+}
+
+TEST(SweepTargets, ThirdNumberAdvancesByTwoAndFourthByOne) {
+    const auto targets = SweepOf({"127", "0", "0", "4", "1", "3"});
+    EXPECT_EQ(Hosts(targets), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.2.1",
+                                                        "127.0.2.2", "127.0.2.3", "127.0.4.1", "127.0.4.2",
+                                                        "127.0.4.3"}));
+    for (const auto& t : targets) {
+        EXPECT_EQ(t.port, 27015);
+        EXPECT_FALSE(t.broadcast);
+    }
+}
+
+TEST(SweepTargets, RangesAndTheirLimits) {
+    struct Case {
+        SweepRange range;
+        std::size_t count;
+        std::string last;
+    };
+    const Case cases[] = {
+        {{"127", "0", "1", "4", "7", "7"}, 2, "127.0.3.7"},      // only 1 and 3
+        {{"127", "0", "5", "4", "1", "9"}, 0, ""},               // first third above last
+        {{"127", "0", "1", "1", "9", "1"}, 0, ""},               // first fourth above last
+        {{"127", "0", "0", "254", "1", "254"}, 128 * 254, "127.0.254.254"},
+        {{"127", "0", "256", "257", "1", "1"}, 1, "127.0.0.1"},  // modulo 256: 0 to 1
+        {{"127", "0", " 2 ", "+2", "-255", "1"}, 1, "127.0.2.1"}, // blanks, sign; -255 is 1
+    };
+    for (const auto& c : cases) {
+        const auto targets = SweepOf(c.range);
+        ASSERT_EQ(targets.size(), c.count) << c.range.subF << "-" << c.range.subT;
+        if (c.count > 0) {
+            EXPECT_EQ(targets.back().host, c.last);
+        }
+    }
+}
+
+TEST(SweepTargets, RangeTextsThatAreNotNumbersSendNothing) {
+    for (const SweepRange& range : {SweepRange{"127", "0", "x", "4", "1", "3"},
+                                    SweepRange{"127", "0", "0", "4", "1", ""},
+                                    SweepRange{"127", "0", "0", "4.5", "1", "3"}}) {
+        bool completed = true;
+        EXPECT_TRUE(SweepOf(range, &completed).empty());
+        EXPECT_FALSE(completed);
+    }
+}
+
+TEST(SweepTargets, TheVisitorEndsTheWalk) {
+    int visits = 0;
+    EXPECT_FALSE(ForEachSweepTarget({"127", "0", "0", "254", "1", "254"}, [&](const ScanTarget&) {
+        return ++visits < 3;
+    }));
+    EXPECT_EQ(visits, 3);
+}
+
+TEST(MonitorTargets, EntryWithoutPortEndsThePassAndUnresolvableEntriesArePassedOver) {
+    std::vector<ScanTarget> targets;
+    const bool completed = ForEachMonitorTarget(
+        {"127.0.0.4:27015", "no-such-host.invalid:27016", "localhost:27017", "127.0.0.5",
+         "127.0.0.6:27016"},
+        [&](const ScanTarget& t) {
+            targets.push_back(t);
+            return true;
+        });
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(targets, (std::vector<ScanTarget>{{"127.0.0.4", 27015, false}, {"127.0.0.1", 27017, false}}));
+    EXPECT_TRUE(ForEachMonitorTarget({}, [](const ScanTarget&) { return true; }));
+}
+
+TEST(BroadcastTargets, BroadcastThenOwnAddressForEachPortInRisingOrder) {
+    std::vector<ScanTarget> targets;
+    ForEachBroadcastTarget("127.0.0.1", [&](const ScanTarget& t) {
+        targets.push_back(t);
+        return true;
+    });
+    ASSERT_EQ(targets.size(), 20u);
+    for (std::size_t i = 0; i < targets.size(); i += 2) {
+        const auto port = static_cast<std::uint16_t>(27015 + i / 2);
+        EXPECT_EQ(targets[i], (ScanTarget{"", port, true}));
+        EXPECT_EQ(targets[i + 1], (ScanTarget{"127.0.0.1", port, false}));
+    }
+}
+
+}  // namespace
+}  // namespace vistral

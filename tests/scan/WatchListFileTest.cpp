@@ -1,0 +1,46 @@
+#include "WatchListFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vistral {
+namespace {
+
+TEST(ParseWatchList, LineRules) {
+    const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+        {"a:1\nb:2\n", {"a:1", "b:2"}},
+        {"a:1\r\nb:2\r\n", {"a:1", "b:2"}},
+        {"a:1\r\n\r\nb:2", {"a:1", "", "b:2"}},  // empty line kept; last line without end read
+        {"a\r:1\nb:2\r", {"a:1", "b:2"}},        // lone CR dropped
+        {"a:1\nb:2\x1A" "c:3\n", {"a:1", "b:2"}}, // 0x1A ends the file
+        {"", {}},
+        {"\n", {""}},
+    };
+    for (const auto& [bytes, entries] : cases) {
+        EXPECT_EQ(ParseWatchList(bytes), entries) << bytes;
+    }
+}
+
+TEST(SaveWatchList, WritesCrLfAfterEveryEntryAndReadsBack) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vistral-watch-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "servers.scn").string();
+    const std::vector<std::string> entries{"127.0.0.2:27015", "", "host.example:27016"};
+    ASSERT_TRUE(SaveWatchList(path, entries));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes, "127.0.0.2:27015\r\n\r\nhost.example:27016\r\n");
+    EXPECT_EQ(LoadWatchList(path), entries);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // A write that cannot be made leaves the old file whole.
+    std::filesystem::create_directory(path + ".tmp");
+    EXPECT_FALSE(SaveWatchList(path, {"other:1"}));
+    EXPECT_EQ(LoadWatchList(path), entries);
+    EXPECT_FALSE(LoadWatchList((dir / "missing.scn").string()));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vistral

@@ -1,0 +1,82 @@
+#pragma once
+// The servers one fakehlds process plays, read from a line-based config file
+// (the format is described in README.md).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fakehlds {
+
+enum class Personality { GoldSrc, Source, Silent };
+
+// How a rules reply too long for one datagram is cut: the 9-byte header with a
+// numbering nibble pair, or the 12-byte header with a part size field.
+enum class SplitForm { GoldSrc, Source };
+
+using Challenge = std::array<char, 4>;
+
+struct Player {
+    std::string name;
+    std::int32_t frags = 0;
+};
+
+struct Rule {
+    std::string name;
+    std::string value;
+};
+
+// The optional modification block of a GoldSrc 'm' reply.
+struct ModInfo {
+    std::string link;
+    std::string download;
+    std::uint32_t version = 1;
+    std::uint32_t size = 0;
+    std::uint8_t serverOnly = 0;
+    std::uint8_t clientDll = 1;
+};
+
+struct ServerConfig {
+    std::string ip;
+    std::uint16_t port = 27015;
+    Personality personality = Personality::GoldSrc;
+    std::string name = "Fake Server";
+    std::string map = "de_dust2";
+    std::string folder = "cstrike";
+    std::string description = "Counter-Strike";
+    std::vector<Player> players;
+    std::optional<std::uint8_t> playerCount;  // reported count; the list's size by default
+    std::uint8_t maxPlayers = 32;
+    std::uint8_t bots = 0;
+    std::vector<Rule> rules;
+    bool password = false;
+    bool secure = false;
+    char os = 'l';
+    char type = 'd';
+    std::uint8_t protocol = 47;
+    std::uint16_t appId = 10;
+    std::string version = "1.0.0.18";
+    bool edf = true;
+    std::optional<ModInfo> mod;
+    std::optional<Challenge> challenge;  // a random one when not given
+    bool infoChallenge = false;
+    SplitForm split = SplitForm::GoldSrc;
+
+    std::string Address() const { return ip + ":" + std::to_string(port); }
+    std::uint8_t ReportedPlayers() const;
+};
+
+struct ConfigResult {
+    std::vector<ServerConfig> servers;
+    std::string error;  // "line N: ..." when the text was refused
+};
+
+// Addresses outside 127.0.0.0/8 are refused unless `anyAddress` is set.
+ConfigResult ParseConfig(std::string_view text, bool anyAddress);
+
+std::string_view PersonalityName(Personality personality);
+
+}  // namespace fakehlds

@@ -1,0 +1,59 @@
+#pragma once
+// One fake server: what it answers to each request, and what it received.
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Config.h"
+#include "Requests.h"
+
+namespace fakehlds {
+
+struct Counters {
+    std::array<std::uint64_t, kRequestKindCount> byKind{};
+    std::uint64_t received = 0;
+    std::uint64_t sent = 0;
+};
+
+struct Answer {
+    RequestKind kind = RequestKind::Other;
+    std::vector<std::string> datagrams;  // to send back, in order
+};
+
+class FakeServer {
+  public:
+    // Throws std::runtime_error when the rules are too long for the split form.
+    FakeServer(ServerConfig config, Challenge challenge);
+
+    // Counts one received datagram and answers it.
+    Answer Handle(std::string_view request);
+
+    const ServerConfig& config() const { return config_; }
+    const Counters& counters() const { return counters_; }
+
+  private:
+    std::vector<std::string> GoldSrcAnswer(RequestKind kind);
+    std::vector<std::string> SourceAnswer(RequestKind kind, std::string_view request);
+    std::vector<std::string> RulesDatagrams();
+
+    ServerConfig config_;
+    Challenge challenge_;
+    // Replies are built once; only split ids change between answers.
+    std::string infoString_;
+    std::string info_;
+    std::string challengeReply_;
+    std::string players_;
+    std::string rules_;
+    std::uint32_t nextSplitId_ = 1;
+    Counters counters_;
+};
+
+// The configured challenge, or a random one that a client's "no challenge yet"
+// bytes cannot match.
+Challenge ChooseChallenge(const ServerConfig& config, std::mt19937& random);
+
+}  // namespace fakehlds

@@ -27,8 +27,8 @@ void ReadTexts(ByteReader& reader, ServerFields& row) {
 }
 
 void SetEngine(ServerFields& row, std::string_view version, std::string_view engine) {
-    row[Field::Version] = version;
-    row[Field::Engine] = engine;
+    row[Field::Version].assign(version);
+    row[Field::Engine].assign(engine);
 }
 
 }  // namespace

@@ -51,8 +51,11 @@ std::optional<std::string> SplitRules::First(std::string_view datagram, const En
 
 std::optional<std::string> SplitRules::Later(std::string_view datagram, const Endpoint& sender,
                                              Clock::time_point now) {
+    if (!pending_) {
+        return std::nullopt;
+    }
     const auto number = NumberOf(datagram, header_);
-    if (!pending_ || sender != sender_ || datagram.substr(4, 4) != id_ || !number ||
+    if (sender != sender_ || datagram.substr(4, 4) != id_ || !number ||
         number->number == 0 || number->number >= parts_.size()) {
         return std::nullopt;
     }

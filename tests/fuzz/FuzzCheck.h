@@ -4,11 +4,10 @@
 
 #include <cstdio>
 
-#define VISTRAL_FUZZ_CHECK(condition)                                                      \
-    do {                                                                                   \
-        if (!(condition)) {                                                                \
-            std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, \
-                         #condition);                                                      \
-            __builtin_trap();                                                              \
-        }                                                                                  \
+#define VISTRAL_FUZZ_CHECK(condition)                                                              \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "%s:%d: invariant failed: %s\n", __FILE__, __LINE__, #condition); \
+            __builtin_trap();                                                                      \
+        }                                                                                          \
     } while (false)

@@ -15,7 +15,9 @@ namespace {
 
 using namespace vistral;
 
-bool IsCyrillicLead(char c) { return c == '\xD0' || c == '\xD1'; }
+bool IsCyrillicLead(char c) {
+    return c == '\xD0' || c == '\xD1';
+}
 
 void CheckConversion(std::string_view name) {
     const std::string converted = ConvertCyrillicName(name);

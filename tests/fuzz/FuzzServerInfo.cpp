@@ -41,8 +41,8 @@ void CheckBinaryReply(const std::optional<ServerFields>& fields, std::string_vie
     VISTRAL_FUZZ_CHECK((*fields)[Field::Version] == version);
     VISTRAL_FUZZ_CHECK((*fields)[Field::Engine] == engine);
     // Counts and flags are single bytes written in decimal.
-    for (const Field f : {Field::Protocol, Field::Players, Field::Max, Field::Password,
-                          Field::Secure}) {
+    for (const Field f :
+         {Field::Protocol, Field::Players, Field::Max, Field::Password, Field::Secure}) {
         const std::string& text = (*fields)[f];
         VISTRAL_FUZZ_CHECK(!text.empty() && text.size() <= 3);
         VISTRAL_FUZZ_CHECK(text.find_first_not_of("0123456789") == std::string::npos);
@@ -70,10 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The dispatcher must agree with the decoder that the reply's type names.
     const auto any = DecodeServerInfo(datagram, kSender);
     switch (ClassifyReply(datagram)) {
-        case ReplyKind::SourceInfo: VISTRAL_FUZZ_CHECK(any == source); break;
-        case ReplyKind::GoldSrcInfo: VISTRAL_FUZZ_CHECK(any == goldSrc); break;
-        case ReplyKind::InfoString: VISTRAL_FUZZ_CHECK(any == info); break;
-        default: VISTRAL_FUZZ_CHECK(!any); break;
+        case ReplyKind::SourceInfo:
+            VISTRAL_FUZZ_CHECK(any == source);
+            break;
+        case ReplyKind::GoldSrcInfo:
+            VISTRAL_FUZZ_CHECK(any == goldSrc);
+            break;
+        case ReplyKind::InfoString:
+            VISTRAL_FUZZ_CHECK(any == info);
+            break;
+        default:
+            VISTRAL_FUZZ_CHECK(!any);
+            break;
     }
 
     // Side work on the same bytes: the split header and challenge readers.

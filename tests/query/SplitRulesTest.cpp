@@ -76,3 +76,17 @@ TEST(QueryClock, PingFallsBackToTheBroadcastAndAChallengeIsAnsweredOncePerQuery)
 
 }  // namespace
 }  // namespace vistral
+
+namespace vistral {
+namespace {
+
+TEST(SplitRules, ALaterPartWithNoFirstPartIsIgnoredWhateverItsLength) {
+    SplitRules split;
+    for (const std::string& part : {std::string("\xFE\xFF\xFF\xFF\x34\x12", 6), Part(1, 2, "x")}) {
+        // A copy of exactly its size, so a sanitizer sees any read beyond it.
+        EXPECT_FALSE(split.Later(std::string(part), kServer, Clock::now()));
+    }
+}
+
+}  // namespace
+}  // namespace vistral

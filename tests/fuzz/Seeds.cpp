@@ -1,0 +1,273 @@
+// Writes the starting corpus of every fuzz target: a few small, well-formed and
+// slightly broken inputs of each kind, built byte by byte.
+// Usage: vistral_fuzz_seeds OUT_DIR (one folder per target is made inside).
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+class Bytes {
+  public:
+    Bytes& Raw(std::string_view raw) {
+        bytes_ += raw;
+        return *this;
+    }
+    Bytes& Text(std::string_view text) {
+        bytes_ += text;
+        bytes_ += '\0';
+        return *this;
+    }
+    Bytes& Byte(std::uint8_t value) {
+        bytes_ += static_cast<char>(value);
+        return *this;
+    }
+    Bytes& Int32(std::int32_t value) {
+        const auto bits = static_cast<std::uint32_t>(value);
+        for (int i = 0; i < 4; ++i) {
+            Byte(static_cast<std::uint8_t>(bits >> (8 * i)));
+        }
+        return *this;
+    }
+    std::string Take() { return std::move(bytes_); }
+
+  private:
+    std::string bytes_;
+};
+
+constexpr std::string_view kSingle = "\xFF\xFF\xFF\xFF"sv;
+constexpr std::string_view kSplit = "\xFE\xFF\xFF\xFF"sv;
+
+std::string SourceInfo() {
+    return Bytes()
+        .Raw(kSingle)
+        .Raw("I")
+        .Byte(17)
+        .Text("Test server")
+        .Text("de_dust2")
+        .Text("cstrike")
+        .Text("Counter-Strike: Source")
+        .Byte(240)
+        .Byte(0)
+        .Byte(5)
+        .Byte(16)
+        .Byte(0)
+        .Raw("dl")
+        .Byte(0)
+        .Byte(1)
+        .Text("1.0.0.22")
+        .Take();
+}
+
+std::string GoldSrcInfo(bool withMod) {
+    Bytes b;
+    b.Raw(kSingle)
+        .Raw("m")
+        .Text("127.0.0.1:27015")
+        .Text("\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80")  // "Сервер"
+        .Text("cs_office")
+        .Text("cstrike")
+        .Text("Counter-Strike")
+        .Byte(3)
+        .Byte(32)
+        .Byte(47)
+        .Raw("dw")
+        .Byte(0);
+    if (withMod) {
+        b.Byte(1).Text("http://127.0.0.1").Text("").Byte(0).Int32(1).Int32(184000).Byte(0).Byte(1);
+    } else {
+        b.Byte(0);
+    }
+    return b.Byte(1).Byte(0).Take();
+}
+
+std::string InfoString() {
+    return Bytes()
+        .Raw(kSingle)
+        .Text("infostringresponse")
+        .Raw(
+            "\\protocol\\47\\address\\127.0.0.1:27015\\players\\2\\max\\20"
+            "\\gamedir\\valve\\description\\Half-Life\\hostname\\LAN party\\map\\crossfire"
+            "\\type\\l\\password\\0\\os\\w\\secure\\0\\")
+        .Byte(0)
+        .Take();
+}
+
+std::string Players(std::uint8_t announced) {
+    return Bytes()
+        .Raw(kSingle)
+        .Raw("D")
+        .Byte(announced)
+        .Byte(0)
+        .Text("Player")
+        .Int32(12)
+        .Int32(0x42C80000)
+        .Byte(1)
+        .Text("\xD0\x98\xD0\xB3\xD1\x80\xD0\xBE\xD0\xBA")  // "Игрок" in UTF-8
+        .Int32(-3)
+        .Int32(0x41200000)
+        .Byte(2)
+        .Text("\xC8\xE3\xF0\xEE\xEA")  // "Игрок" in Windows-1251
+        .Int32(7)
+        .Int32(0)
+        .Take();
+}
+
+std::string RulesBody() {
+    return Bytes()
+        .Raw(kSingle)
+        .Raw("E")
+        .Byte(7)
+        .Byte(0)
+        .Text("mp_timelimit")
+        .Text("20")
+        .Text("amx_timeleft")
+        .Text("12:30")
+        .Text("mp_friendlyfire")
+        .Text("1")
+        .Text("cdversion")
+        .Text("4.14")
+        .Text("amxmodx_version")
+        .Text("1.8.2")
+        .Text("amx_nextmap")
+        .Text("de_inferno")
+        .Text("sv_gravity")
+        .Text("800")
+        .Take();
+}
+
+// Part `number` of `total` of a split reply: the split header (`header` bytes
+// in all) and the body.
+std::string SplitPart(std::size_t header, std::uint8_t number, std::uint8_t total,
+                      std::string_view body) {
+    Bytes b;
+    b.Raw(kSplit).Int32(0x1234);
+    if (header == 9) {
+        b.Byte(static_cast<std::uint8_t>(number << 4 | total));
+    } else {
+        b.Byte(total).Byte(number);
+        if (header == 12) {
+            b.Byte(0x78).Byte(0x05);
+        }
+    }
+    return b.Raw(body).Take();
+}
+
+// The delimiter, field number and key length bytes, then the key and the text.
+std::string FieldsInput(char delimiter, std::uint8_t n, std::string_view key,
+                        std::string_view text) {
+    return Bytes()
+        .Byte(static_cast<std::uint8_t>(delimiter))
+        .Byte(n)
+        .Byte(static_cast<std::uint8_t>(key.size()))
+        .Raw(key)
+        .Raw(text)
+        .Take();
+}
+
+// Datagrams in the split rules target's input form: length, sender and delay
+// byte, then the bytes.
+std::string Datagrams(const std::vector<std::pair<std::uint8_t, std::string>>& datagrams) {
+    Bytes b;
+    for (const auto& [senderAndDelay, bytes] : datagrams) {
+        b.Byte(static_cast<std::uint8_t>(bytes.size())).Byte(senderAndDelay).Raw(bytes);
+    }
+    return b.Take();
+}
+
+using Seeds = std::vector<std::pair<std::string, std::string>>;
+
+bool WriteAll(const std::filesystem::path& dir, const Seeds& seeds) {
+    std::filesystem::create_directories(dir);
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", (dir / name).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    const std::string sourceInfo = SourceInfo();
+    const std::string rules = RulesBody();
+
+    const Seeds serverInfo{
+        {"source", sourceInfo},
+        {"source-short", sourceInfo.substr(0, sourceInfo.size() - 12)},
+        {"goldsrc", GoldSrcInfo(false)},
+        {"goldsrc-mod", GoldSrcInfo(true)},
+        {"infostring", InfoString()},
+        {"challenge", Bytes().Raw(kSingle).Raw("A").Int32(0x5A5A1234).Take()},
+        {"split-rules", SplitPart(12, 0, 2, rules.substr(0, 40))},
+    };
+    const Seeds players{
+        {"three", Players(3)},
+        {"announces-more", Players(9)},
+        {"cut-score", Players(3).substr(0, 40)},
+        {"empty", Bytes().Raw(kSingle).Raw("D").Byte(0).Take()},
+    };
+    const Seeds rulesSeeds{
+        {"single", rules},
+        {"split-goldsrc", SplitPart(9, 0, 2, rules.substr(0, 60))},
+        {"split-source", SplitPart(12, 0, 2, rules.substr(0, 60))},
+        {"split-early-source", SplitPart(10, 0, 2, rules.substr(0, 60))},
+        {"later-part", SplitPart(9, 1, 2, rules.substr(60))},
+    };
+    const Seeds splitRules{
+        {"goldsrc-two-parts", Datagrams({{0, SplitPart(9, 0, 2, rules.substr(0, 60))},
+                                         {20, SplitPart(9, 1, 2, rules.substr(60))}})},
+        {"source-three-parts", Datagrams({{0, SplitPart(12, 0, 3, rules.substr(0, 50))},
+                                          {40, SplitPart(12, 2, 3, rules.substr(100))},
+                                          {40, SplitPart(12, 1, 3, rules.substr(50, 50))}})},
+        {"part-missing", Datagrams({{0, SplitPart(10, 0, 3, rules.substr(0, 50))},
+                                    {1, SplitPart(10, 2, 3, rules.substr(100))}})},
+    };
+    const Seeds stringWork{
+        {"address", FieldsInput(':', 2, "", "127.0.0.1:27015")},
+        {"runs", FieldsInput(':', 3, "", "::a::b::")},
+        {"info-key", FieldsInput('\\', 1, "hostname", "\\hostname\\LAN\\map\\c1a0\\")},
+        {"info-last", FieldsInput('\\', 0, "MAP", "\\hostname\\LAN\\map")},
+        {"info-missing", FieldsInput('\\', 9, "players", "\\a\\\\b\\")},
+    };
+    const Seeds text{
+        {"ascii", "10.0.0.1:27016"},
+        {"utf8", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91\xD0\xB5"},
+        {"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2 \xB8\xE5"},
+        {"mixed", "abc\xE2\x82\xAC\xFF\xC3"},
+        {"surrogate", "\xED\xA0\x80x\xF4\x90\x80\x80"},
+        {"addresses", "10.0.0.1:27016\\10.0.0.10:27015\\10.0.0.1:27015"},
+    };
+    const Seeds rowEscape{
+        {"plain", "127.0.0.1:27015"},
+        {"separator", "\xD1\x86\x86"},
+        {"escape",
+         "\x1B\x1B"
+         "e\x1Bx\x1B"},
+        {"fields", "a\\b\\\\\\c\\d\xD1\x86\\\\e\x1B\\f"},
+    };
+
+    const bool ok = WriteAll(out / "server_info", serverInfo) &&
+                    WriteAll(out / "players", players) && WriteAll(out / "rules", rulesSeeds) &&
+                    WriteAll(out / "split_rules", splitRules) &&
+                    WriteAll(out / "string_work", stringWork) && WriteAll(out / "text", text) &&
+                    WriteAll(out / "row_escape", rowEscape);
+    return ok ? 0 : 1;
+}

@@ -4,7 +4,7 @@ DEEP_BUILD ?= build-deep
 BENCH_BUILD ?= build-bench
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build test bench check-deep format clean
+.PHONY: all deps build test demo bench check-deep format clean
 
 all: build
 
@@ -18,6 +18,10 @@ build: deps
 # Every test runs inside a private network namespace with only loopback up.
 test: build
 	scripts/netns-run ctest --test-dir $(BUILD) --output-on-failure -j 2
+
+# The program on a sandboxed LAN of fake servers (under Xvfb when there is no display).
+demo: build
+	scripts/demo $(BUILD)
 
 bench: deps
 	scripts/bench $(BENCH_BUILD)

@@ -1,0 +1,219 @@
+#include "Lang.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QWidget>
+
+namespace vistral::app {
+namespace {
+
+// The third line of the anti-cheat message: where the client can be had.
+const QString kAnticheatDownload = QStringLiteral("http://www.unitedadmins.com/cdeath.php");
+
+InterfaceTexts current;
+
+void SetCaption(QObject* component, const QString& text) {
+    if (auto* action = qobject_cast<QAction*>(component)) {
+        action->setText(text);
+    } else if (auto* menu = qobject_cast<QMenu*>(component)) {
+        menu->setTitle(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(component)) {
+        button->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(component)) {
+        label->setText(text);
+    } else if (auto* page = qobject_cast<QWidget*>(component)) {
+        // A page of a tab widget: its caption is the tab's text.
+        for (QWidget* up = page->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(up); tabs && tabs->indexOf(page) >= 0) {
+                tabs->setTabText(tabs->indexOf(page), text);
+                break;
+            }
+        }
+    }
+}
+
+void SetLanguage(Language language, const LanguageScope& scope) {
+    current = TextsOf(language);
+    const bool russian = language == Language::Russian;
+    for (QWidget* window : scope.windows) {
+        for (const Caption& caption : Captions()) {
+            if (window->objectName() != QLatin1String(caption.window)) {
+                continue;
+            }
+            const QString& text = russian ? caption.russian : caption.english;
+            if (*caption.component == '\0') {
+                window->setWindowTitle(text);
+            } else if (QObject* component = FindComponent(window, QLatin1String(caption.component))) {
+                SetCaption(component, text);
+            }
+        }
+    }
+    for (const auto& [label, setting] : scope.settingLabels) {
+        label->setText(setting);
+    }
+    if (scope.russianItem && scope.englishItem) {
+        scope.russianItem->setChecked(russian);
+        scope.englishItem->setChecked(!russian);
+    }
+    if (scope.scanStatus) {
+        scope.scanStatus->setText(scope.autoScan ? current.sAutoScanStatus : current.sManualScanStatus);
+    }
+}
+
+}  // namespace
+
+const InterfaceTexts& TextsOf(Language language) {
+    static const InterfaceTexts russian{
+        .sNoAdminRights = QStringLiteral("У Вас нет прав Администратора.\r\nПрограмма может работать не корректно."),
+        .sServerFull = QStringLiteral("Сервер уже полный."),
+        .sConnectToServer = QStringLiteral("Запустить игру на сервере: "),
+        .sAnticheatNotRunning = QStringLiteral("Cheating-Death не запущен.\n\rСкачать последнюю версию CD можно с\n\r") + kAnticheatDownload,
+        .sAnticheatPathNotFound = QStringLiteral("Путь к файлу CDeath.exe не найден.\n\rCD не запущен. Проверьте настройки."),
+        .sLaunchError = QStringLiteral("Ошибка запуска hl.exe"),
+        .sEnterPassword = QStringLiteral("Введите пароль"),
+        .sPasswordPrompt = QStringLiteral("Пароль:"),
+        .sInputError = QStringLiteral("Ошибка ввода."),
+        .sServerLabel = QStringLiteral("Сервер: "),
+        .sEditCaption = QStringLiteral("Редактировать"),
+        .sAddressPrompt = QStringLiteral("Адрес:Порт (напр.: 10.0.12.2:27015)"),
+        .sDeleteCaption = QStringLiteral("Удалить "),
+        .sAddServerCaption = QStringLiteral("Добавить сервер"),
+        .sMapLabel = QStringLiteral("Карта:  "),
+        .sPlayersLabel = QStringLiteral("Игроки: "),
+        .sColNick = QStringLiteral(" Ник "),
+        .sColKills = QStringLiteral("Фраги"),
+        .sColRule = QStringLiteral("Правило"),
+        .sColValue = QStringLiteral("Значение"),
+        .sColAddress = QStringLiteral("IP Адрес:Порт"),
+        .sColMod = QStringLiteral("Мод"),
+        .sColServerName = QStringLiteral("Сервер"),
+        .sColMap = QStringLiteral("Карта"),
+        .sColPlayers = QStringLiteral("Игроки"),
+        .sColPing = QStringLiteral("Пинг"),
+        .sAutoScanStatus = QStringLiteral(" Автоматическое сканирование каждые 5 сек..."),
+        .sManualScanStatus = QStringLiteral(" Ручное сканирование. Нажмите \"Обновить\""),
+    };
+    static const InterfaceTexts english{
+        .sNoAdminRights = QStringLiteral("You don`t have Administrator rights.\r\nThe program may work not correctly."),
+        .sServerFull = QStringLiteral("Server is full."),
+        .sConnectToServer = QStringLiteral("Connect to server: "),
+        .sAnticheatNotRunning = QStringLiteral("Cheating-Death is not run.\n\rPlease download last version of CD\n\r") + kAnticheatDownload,
+        .sAnticheatPathNotFound = QStringLiteral("C-Death path not found.\n\rCD not activated. Check settings."),
+        .sLaunchError = QStringLiteral("Lounch  hl.exe"),
+        .sEnterPassword = QStringLiteral("Enter Password"),
+        .sPasswordPrompt = QStringLiteral("Password:"),
+        .sInputError = QStringLiteral("Input error."),
+        .sServerLabel = QStringLiteral("Server: "),
+        .sEditCaption = QStringLiteral("Edit"),
+        .sAddressPrompt = QStringLiteral("Adress:Pord (Example: 10.0.12.2:27015)"),
+        .sDeleteCaption = QStringLiteral("Delete "),
+        .sAddServerCaption = QStringLiteral("Add server"),
+        .sMapLabel = QStringLiteral("Map:  "),
+        .sPlayersLabel = QStringLiteral("Players: "),
+        .sColNick = QStringLiteral(" Nick "),
+        .sColKills = QStringLiteral("Kills"),
+        .sColRule = QStringLiteral("Rule"),
+        .sColValue = QStringLiteral("Value"),
+        .sColAddress = QStringLiteral("IP Addr:Port"),
+        .sColMod = QStringLiteral("Mod"),
+        .sColServerName = QStringLiteral("Server name"),
+        .sColMap = QStringLiteral("Map"),
+        .sColPlayers = QStringLiteral("Players"),
+        .sColPing = QStringLiteral("Ping"),
+        .sAutoScanStatus = QStringLiteral(" Automatic scaning every 5 sec..."),
+        .sManualScanStatus = QStringLiteral(" Manual scaning. Press \"Refresh\""),
+    };
+    return language == Language::Russian ? russian : english;
+}
+
+const InterfaceTexts& Texts() { return current; }
+
+const std::vector<Caption>& Captions() {
+    static const std::vector<Caption> captions{
+        {"main", "Flie1", QStringLiteral("Файл"), QStringLiteral("File")},
+        {"main", "adds", QStringLiteral("Добавить сервер"), QStringLiteral("Add server")},
+        {"main", "dels", QStringLiteral("Удалить сервер"), QStringLiteral("Delete server")},
+        {"main", "edits", QStringLiteral("Редактировать..."), QStringLiteral("Edit...")},
+        {"main", "Exit1", QStringLiteral("Выход"), QStringLiteral("Exit")},
+        {"main", "Setting1", QStringLiteral("Настройки"), QStringLiteral("Settings")},
+        {"main", "ScanT", QStringLiteral("Тип сканирования"), QStringLiteral("Scaning type")},
+        {"main", "per", QStringLiteral("Перебор адресов"), QStringLiteral("Search of addresses")},
+        {"main", "Brc", QStringLiteral("Широковещательный"), QStringLiteral("Broadcast")},
+        {"main", "Server1", QStringLiteral("Диапазон адресов..."), QStringLiteral("Range of addresses...")},
+        {"main", "N20", QStringLiteral("Автоматический скан"), QStringLiteral("Automatic scaning")},
+        {"main", "HalfLifedir1", QStringLiteral("Настройки Half-Life..."), QStringLiteral("Half-Life settings...")},
+        {"main", "HalfLife21", QStringLiteral("Настройки Half-Life2..."), QStringLiteral("Half-Life2 settings...")},
+        {"main", "N18", QStringLiteral("Запускать C-Death"), QStringLiteral("Launch C-Death")},
+        {"main", "CD1", QStringLiteral("Предупреждение C-Death"), QStringLiteral("Cheating-Death warning")},
+        {"main", "CDeath1", QStringLiteral("C-Death директория..."), QStringLiteral("C-Death path...")},
+        {"main", "N2", QStringLiteral("Запрос при коннекте"), QStringLiteral("Confirm connection")},
+        {"main", "N16", QStringLiteral("Выход при коннекте"), QStringLiteral("Exit on connect")},
+        {"main", "N4", QStringLiteral("Язык"), QStringLiteral("Language")},
+        {"main", "N7", QStringLiteral("Поверх всех окон"), QStringLiteral("Stay on Top")},
+        {"main", "N19", QStringLiteral("Обновить"), QStringLiteral("Refresh")},
+        {"main", "Help1", QStringLiteral("O программе..."), QStringLiteral("About...")},
+        {"main", "TS1", QStringLiteral("Сканер"), QStringLiteral("Scaner")},
+        {"main", "TS2", QStringLiteral("Монитор"), QStringLiteral("Monitor")},
+        {"main", "Serverinfo1", QStringLiteral("Сервер инфо"), QStringLiteral("Server info")},
+        {"main", "Connect1", QStringLiteral("Играть..."), QStringLiteral("Connect...")},
+        {"main", "Exit2", QStringLiteral("Выход"), QStringLiteral("Exit")},
+        {"main", "Serverinfo2", QStringLiteral("Сервер инфо"), QStringLiteral("Server info")},
+        {"main", "N10", QStringLiteral("Играть..."), QStringLiteral("Connect...")},
+        {"main", "Addserver1", QStringLiteral("Добавить сервер"), QStringLiteral("Add server")},
+        {"main", "Deleteserver1", QStringLiteral("Удалить сервер"), QStringLiteral("Delete server")},
+        {"main", "Edit1", QStringLiteral("Редактировать..."), QStringLiteral("Edit...")},
+        {"Sett", "", QStringLiteral("Диапазон сканирования"), QStringLiteral("Range of scanning")},
+        {"Sett", "Button2", QStringLiteral("Отмена"), QStringLiteral("Cancel")},
+        {"Sett", "Label3", QStringLiteral("Подсети"), QStringLiteral("Subnet")},
+        {"Sett", "Label4", QStringLiteral("с:"), QStringLiteral("from:")},
+        {"Sett", "Label5", QStringLiteral("по:"), QStringLiteral("to:")},
+        {"Sett", "Label8", QStringLiteral("Компы"), QStringLiteral("Comps")},
+        {"Sett", "Label6", QStringLiteral("c:"), QStringLiteral("from:")},
+        {"Sett", "Label7", QStringLiteral("по:"), QStringLiteral("to:")},
+        {"Setth", "", QStringLiteral("Настройка запуска HL"), QStringLiteral("HL launch settings")},
+        {"Setth", "Label3", QStringLiteral("Параметры запуска hl.exe:"), QStringLiteral("hl.exe launch parameters:")},
+        {"Setth", "Label1", QStringLiteral("Директория Half-Life:"), QStringLiteral("Half-Life directory:")},
+        {"Setth", "Button1", QStringLiteral("Обзор..."), QStringLiteral("Browse...")},
+        {"Setth", "SpeedButton1", QStringLiteral("Стандартные"), QStringLiteral("Default")},
+        {"Setth2", "", QStringLiteral("Настройка запуска HL2"), QStringLiteral("HL2 launch settings")},
+        {"Setth2", "Label3", QStringLiteral("Параметры запуска hl2.exe:"), QStringLiteral("hl2.exe launch parameters:")},
+        {"Setth2", "Label1", QStringLiteral("Директория Half-Life2:"), QStringLiteral("Half-Life2 directory:")},
+        {"Setth2", "Button1", QStringLiteral("Обзор..."), QStringLiteral("Browse...")},
+        {"Setth2", "SpeedButton1", QStringLiteral("Стандартные"), QStringLiteral("Default")},
+        {"CDF", "", QStringLiteral("Директория С-Death"), QStringLiteral("С-Death Drictory")},
+        {"CDF", "SpeedButton1", QStringLiteral("Обзор..."), QStringLiteral("Browse...")},
+        {"plrs", "", QStringLiteral("Сервер инфо:"), QStringLiteral("Server info:")},
+        {"plrs", "Label1", QStringLiteral("Игра:"), QStringLiteral("Game:")},
+        {"plrs", "Label2", QStringLiteral("Время:"), QStringLiteral("Limits:")},
+        {"plrs", "Label3", QStringLiteral("Огонь по своим:"), QStringLiteral("Friendly Fire:")},
+        {"plrs", "Label4", QStringLiteral("Аддоны:"), QStringLiteral("Addons:")},
+        {"plrs", "Label5", QStringLiteral("Античиты:"), QStringLiteral("Anticheat Tools:")},
+        {"plrs", "Label6", QStringLiteral("Версия:"), QStringLiteral("Version:")},
+    };
+    return captions;
+}
+
+QObject* FindComponent(QObject* window, const QString& name) {
+    for (QObject* child : window->children()) {
+        const auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isWindow() && !qobject_cast<const QMenu*>(widget)) {
+            continue;  // another window's components are its own
+        }
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QObject* found = FindComponent(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void SetRussian(const LanguageScope& scope) { SetLanguage(Language::Russian, scope); }
+
+void SetEnglish(const LanguageScope& scope) { SetLanguage(Language::English, scope); }
+
+}  // namespace vistral::app

@@ -1,0 +1,82 @@
+#pragma once
+// The interface texts in Russian and English, and the language switch that
+// sets them and the captions of every window but the About box.
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QObject;
+class QWidget;
+
+namespace vistral::app {
+
+enum class Language { Russian, English };
+
+struct InterfaceTexts {
+    QString sNoAdminRights;
+    QString sServerFull;
+    QString sConnectToServer;
+    QString sAnticheatNotRunning;
+    QString sAnticheatPathNotFound;
+    QString sLaunchError;
+    QString sEnterPassword;
+    QString sPasswordPrompt;
+    QString sInputError;
+    QString sServerLabel;
+    QString sEditCaption;
+    QString sAddressPrompt;
+    QString sDeleteCaption;
+    QString sAddServerCaption;
+    QString sMapLabel;
+    QString sPlayersLabel;
+    QString sColNick;
+    QString sColKills;
+    QString sColRule;
+    QString sColValue;
+    QString sColAddress;
+    QString sColMod;
+    QString sColServerName;
+    QString sColMap;
+    QString sColPlayers;
+    QString sColPing;
+    QString sAutoScanStatus;
+    QString sManualScanStatus;
+};
+
+const InterfaceTexts& TextsOf(Language language);
+
+// The texts in force: empty until the first switch. Window thread only.
+const InterfaceTexts& Texts();
+
+// A caption the switch sets: the component (by object name) of a window (by
+// object name); an empty component names the window's own title.
+struct Caption {
+    const char* window;
+    const char* component;
+    QString russian;
+    QString english;
+};
+const std::vector<Caption>& Captions();
+
+// The component of `window` with that object name, not looking into other
+// windows (dialogs) that `window` owns; menus and actions count as its own.
+QObject* FindComponent(QObject* window, const QString& name);
+
+// What the switch reaches beyond the caption table.
+struct LanguageScope {
+    std::vector<QWidget*> windows;
+    QAction* russianItem = nullptr;  // N5
+    QAction* englishItem = nullptr;  // nglish1
+    QLabel* scanStatus = nullptr;    // the status bar's second panel
+    bool autoScan = false;           // N20 ticked
+    // Labels that show a setting rather than a text of the language.
+    std::vector<std::pair<QLabel*, QString>> settingLabels;
+};
+
+void SetRussian(const LanguageScope& scope);
+void SetEnglish(const LanguageScope& scope);
+
+}  // namespace vistral::app

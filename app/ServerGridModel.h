@@ -1,0 +1,30 @@
+#pragma once
+// The content of a server grid (SG or sg2): row 0 of the computed content is
+// the header, the rest the data rows. A refresh replaces it whole.
+
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "ServerGrid.h"
+
+namespace vistral::app {
+
+class ServerGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // `grid` holds the header row first, as the grid contents are computed.
+    void SetContent(std::vector<GridRow> grid);
+    const std::vector<GridRow>& Content() const { return grid_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<GridRow> grid_{GridRow{}, GridRow{}};  // a header and one empty row
+};
+
+}  // namespace vistral::app

@@ -1,0 +1,38 @@
+#pragma once
+// The settings store: every value a text in the group "settings" of the user's
+// settings file (on Linux Vistral/settings.conf in the user's config folder).
+// Integers are decimal texts and booleans "1" or "0". A value that is not text
+// (a list or a typed value another tool wrote) cannot be read: reading it fails.
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace vistral::app {
+
+class SettingsStore {
+public:
+    SettingsStore();  // the user's store
+    explicit SettingsStore(const QString& iniFile);  // a given file, for tests
+
+    // Each read gives the default for an absent value and nothing when the
+    // stored value is not text.
+    std::optional<QString> ReadText(const QString& name, const QString& fallback);
+    // Text that is not a whole number (empty text too) gives the default.
+    std::optional<int> ReadInteger(const QString& name, int fallback);
+    // An integer with default 1 or 0; any number but 0 is true.
+    std::optional<bool> ReadBool(const QString& name, bool fallback);
+
+    void WriteText(const QString& name, const QString& value);
+    void WriteInteger(const QString& name, int value);
+    void WriteBool(const QString& name, bool value);
+
+    void Sync();
+    QSettings& Raw() { return *settings_; }
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace vistral::app

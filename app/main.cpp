@@ -1,0 +1,57 @@
+// Vistral: start-up and the message loop.
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "CDpath.h"
+#include "Lang.h"
+#include "MainF.h"
+#include "MyAbout.h"
+#include "Only_One.h"
+#include "Pls.h"
+#include "Prompts.h"
+#include "SettHL.h"
+#include "SettingsStore.h"
+#include "setthl2.h"
+#include "setts.h"
+
+namespace {
+
+// Administrator rights here means running as root.
+bool IsAdmin() { return geteuid() == 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vistral;
+    if (!app::IsFirstInstance(app::kInstanceName)) {
+        return 0;  // another instance runs: no window, no message
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vistral v4.0"));
+
+    app::SettingsStore store;
+    app::QtPrompts prompts;
+    app::MainEnvironment environment;
+    environment.store = &store;
+    environment.prompts = &prompts;
+
+    // The windows in their order; the main window's creation starts the engine.
+    app::Tmain main(environment);
+    prompts.SetParent(&main);
+    ui::TMyAboutForm about;
+    ui::TSett range;
+    ui::Tplrs details;
+    ui::TSetth halfLife;
+    ui::TSetth2 halfLife2;
+    ui::TCDF anticheatPath;
+    main.SetLanguageWindows({&range, &halfLife, &halfLife2, &anticheatPath, &details});
+    main.ApplyLanguage();
+
+    main.show();
+    if (!IsAdmin()) {
+        prompts.Error(app::Texts().sNoAdminRights);
+    }
+    return QApplication::exec();
+}

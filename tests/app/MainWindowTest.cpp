@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <chrono>
+#include <thread>
+
+#include "Lang.h"
+#include "MainF.h"
+#include "ServerGridModel.h"
+#include "TempDir.h"
+#include "WatchListFile.h"
+
+namespace vistral::app {
+namespace {
+
+using test::TempDir;
+
+// Answers nothing and records what was shown.
+struct RecordingPrompts : Prompts {
+    QStringList shown;
+    void Error(const QString& t) override { shown << t; }
+    void Warning(const QString& t) override { shown << t; }
+    bool Confirm(const QString& t) override {
+        shown << t;
+        return false;
+    }
+    void Message(const QString& t) override { shown << t; }
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+};
+
+// Runs the window thread's events until `done` holds, for at most two seconds.
+template <typename Done>
+void WaitUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// A main window over a settings file and a watch list in a temporary folder.
+struct MainFixture {
+    TempDir temp;
+    std::unique_ptr<SettingsStore> store;
+    RecordingPrompts prompts;
+    std::unique_ptr<Tmain> window;
+
+    explicit MainFixture(const std::map<QString, QString>& stored = {}) {
+        store = std::make_unique<SettingsStore>(temp.Path("settings.conf"));
+        // Scans stay on loopback whatever a test leaves unset.
+        store->WriteText("ip1", "127");
+        store->WriteText("ip2", "0");
+        store->WriteText("subT", "0");
+        store->WriteText("compT", "1");
+        for (const auto& [name, value] : stored) {
+            store->WriteText(name, value);
+        }
+        store->Sync();
+    }
+
+    Tmain& Start() {
+        MainEnvironment env;
+        env.store = store.get();
+        env.prompts = &prompts;
+        env.watchListPath = temp.Path("servers.scn");
+        env.echo = QueryEngine::Echo::Never;
+        window = std::make_unique<Tmain>(env);
+        window->ApplyLanguage();
+        return *window;
+    }
+};
+
+TEST(Tmain, FirstStartWritesTheDefaultWatchListAndCloseRewritesIt) {
+    MainFixture f;
+    Tmain& w = f.Start();
+    EXPECT_EQ(w.Lists().monitor.Snapshot(), DefaultWatchList());
+    EXPECT_EQ(LoadWatchList(f.temp.Path("servers.scn").toStdString()), DefaultWatchList());
+    w.Lists().monitor.Add("127.0.0.9:27015");
+    w.close();
+    QFile file(f.temp.Path("servers.scn"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.endsWith("127.0.0.9:27015\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 5);
+}
+
+TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {
+    MainFixture f({{"AutoS", "1"}, {"CDRun", "0"}, {"Per", "0"}, {"Brc", "0"}, {"0", "164"},
+                   {"Height", "300"}, {"Rus", "0"}});
+    Tmain& w = f.Start();
+    EXPECT_TRUE(w.Action("N20")->isChecked());
+    EXPECT_FALSE(w.Action("N19")->isVisible());
+    EXPECT_FALSE(w.Action("N18")->isChecked());
+    EXPECT_FALSE(w.Action("CD1")->isEnabled());
+    EXPECT_FALSE(w.Action("CDeath1")->isEnabled());
+    EXPECT_FALSE(w.Action("per")->isChecked());
+    EXPECT_FALSE(w.Action("Brc")->isChecked());
+    EXPECT_FALSE(w.Action("Server1")->isEnabled());
+    EXPECT_EQ(w.SG()->columnWidth(0), 164);
+    EXPECT_EQ(w.sg2()->columnWidth(0), 164);
+    EXPECT_EQ(w.width(), 680);
+    EXPECT_EQ(w.minimumWidth(), 680);
+    EXPECT_EQ(w.maximumWidth(), 680);
+    EXPECT_EQ(w.height(), 300);
+    EXPECT_TRUE(w.Action("nglish1")->isChecked());
+    EXPECT_EQ(w.StatusPanel(1)->text(), " Automatic scaning every 5 sec...");
+}
+
+TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {
+    MainFixture f;
+    Tmain& w = f.Start();
+    for (const auto language : {Language::English, Language::Russian, Language::English}) {
+        language == Language::Russian ? w.N5Click() : w.nglish1Click();
+        const bool russian = language == Language::Russian;
+        EXPECT_EQ(w.Action("N5")->isChecked(), russian);
+        EXPECT_EQ(w.Action("nglish1")->isChecked(), !russian);
+        for (const Caption& caption : Captions()) {
+            if (qstrcmp(caption.window, "main") != 0) {
+                continue;
+            }
+            QObject* component = FindComponent(&w, caption.component);
+            ASSERT_NE(component, nullptr) << caption.component;
+            const QString expected = russian ? caption.russian : caption.english;
+            QString shown;
+            if (auto* action = qobject_cast<QAction*>(component)) {
+                shown = action->text();
+            } else if (auto* menu = qobject_cast<QMenu*>(component)) {
+                shown = menu->title();
+            } else {
+                shown = w.PC()->tabText(w.PC()->indexOf(qobject_cast<QWidget*>(component)));
+            }
+            EXPECT_EQ(shown, expected) << caption.component;
+        }
+        EXPECT_EQ(w.StatusPanel(1)->text(), TextsOf(language).sManualScanStatus);
+        EXPECT_EQ(Texts().sColPing, TextsOf(language).sColPing);
+    }
+    EXPECT_EQ(w.Action("Help1")->text(), "About...");
+    EXPECT_EQ(w.Action("N5")->text(), "Русский");  // the language items keep their captions
+    EXPECT_EQ(w.windowTitle(), "Vistral v4.0");
+}
+
+TEST(Tmain, TogglesAndExitWriteTheSettings) {
+    MainFixture f;
+    Tmain& w = f.Start();
+    w.Action("N18")->trigger();
+    EXPECT_FALSE(w.Action("N18")->isChecked());
+    EXPECT_FALSE(w.Action("CD1")->isEnabled());
+    EXPECT_FALSE(w.Action("CDeath1")->isEnabled());
+    w.Action("N2")->trigger();
+    w.Action("N16")->trigger();
+    w.Action("N7")->trigger();
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Nothing is stored until a write.
+    EXPECT_EQ(f.store->ReadBool("conf", true), true);
+    w.Exit1Click();
+    SettingsStore reread(f.temp.Path("settings.conf"));
+    EXPECT_EQ(reread.ReadBool("CDRun", true), false);
+    EXPECT_EQ(reread.ReadBool("conf", true), false);
+    EXPECT_EQ(reread.ReadBool("Eoc", false), true);
+    EXPECT_EQ(reread.ReadBool("Sot", false), true);
+    EXPECT_EQ(reread.ReadText("ip1", ""), QString("127"));
+}
+
+TEST(Tmain, TheCycleFillsTheScannerGridFromTheSnapshot) {
+    MainFixture f;
+    Tmain& w = f.Start();
+    ServerFields fields;
+    fields.texts.fill("x");
+    fields[Field::Address] = "127.0.0.2:27015";
+    fields[Field::Name] = "Arena";
+    StoreServerRow(w.Lists().found, JoinServerRow(fields));
+    w.Timer1Timer();
+    ServerGridModel* model = w.GridModel(0);
+    WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][0].empty(); });
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "127.0.0.2:27015");
+    EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(), "Arena");
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), Texts().sColAddress);
+    EXPECT_EQ(w.Cycle().State().intervalMs, 2000);
+}
+
+}  // namespace
+}  // namespace vistral::app

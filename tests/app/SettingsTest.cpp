@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QSize>
+
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "TempDir.h"
+
+namespace vistral::app {
+namespace {
+
+using test::TempDir;
+
+TEST(SettingsStore, ReadsTextsNumbersAndBooleansByTheirRules) {
+    TempDir temp;
+    SettingsStore store(temp.Path("s.conf"));
+    store.WriteText("two", "2");
+    store.WriteText("yes", "yes");
+    store.WriteText("empty", "");
+    store.WriteText("minus", "-7");
+    store.WriteBool("off", false);
+    EXPECT_EQ(store.ReadBool("two", false), true);
+    EXPECT_EQ(store.ReadBool("yes", true), true);
+    EXPECT_EQ(store.ReadBool("yes", false), false);
+    EXPECT_EQ(store.ReadBool("empty", true), true);
+    EXPECT_EQ(store.ReadBool("off", true), false);
+    EXPECT_EQ(store.ReadBool("absent", true), true);
+    EXPECT_EQ(store.ReadInteger("minus", 5), -7);
+    EXPECT_EQ(store.ReadInteger("yes", 5), 5);
+    EXPECT_EQ(store.ReadText("empty", "fallback"), QString(""));
+    EXPECT_EQ(store.ReadText("absent", "fallback"), QString("fallback"));
+}
+
+TEST(SettingsStore, AValueThatIsNotTextCannotBeRead) {
+    TempDir temp;
+    SettingsStore store(temp.Path("s.conf"));
+    store.Raw().setValue("settings/list", QStringList{"a", "b"});
+    store.Raw().setValue("settings/number", QVariant::fromValue(QSize(1, 2)));
+    store.Sync();
+    SettingsStore reread(temp.Path("s.conf"));
+    EXPECT_FALSE(reread.ReadText("list", "x"));
+    EXPECT_FALSE(reread.ReadInteger("number", 1));
+    EXPECT_FALSE(reread.ReadBool("list", true));
+}
+
+TEST(Settings, FirstLoadGivesEveryDefaultAndTheWindowWidthIs640) {
+    TempDir temp;
+    SettingsStore store(temp.Path("s.conf"));
+    MainSettings s;
+    const LoadOutcome outcome = LoadSettings(store, s);
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_TRUE(outcome.unread.isEmpty());
+    EXPECT_EQ(s.Path, "d:\\valve\\hl.exe");
+    EXPECT_EQ(s.cdp, "C:\\Program Files\\Cheating-Death\\cdeath.exe");
+    EXPECT_EQ(s.Left, 20);
+    EXPECT_EQ(s.Height, 230);
+    EXPECT_EQ(s.subT, "92");
+    EXPECT_EQ(s.compF, "2");
+    EXPECT_EQ(s.Param, "-console -unsecure -noauth -nomaster");
+    EXPECT_TRUE(s.Per);
+    EXPECT_FALSE(s.Brc);
+    EXPECT_EQ(MainWindowWidth(s.columns), 640);
+    EXPECT_TRUE(store.Raw().allKeys().isEmpty());  // nothing stored by a load
+}
+
+TEST(Settings, SaveThenLoadGivesBackEveryValue) {
+    TempDir temp;
+    MainSettings saved;
+    saved.columns = {100, 90, 80, 70, 60, 50};
+    saved.Path = "";
+    saved.Path2 = "/games/hl2";
+    saved.cdp = "c";
+    saved.CDRun = false;
+    saved.AutoS = true;
+    saved.Left = -5;
+    saved.Top = 7;
+    saved.Height = 300;
+    saved.conf = false;
+    saved.ip1 = "127";
+    saved.ip2 = "1";
+    saved.subF = "50";
+    saved.subT = "10";
+    saved.compF = "3";
+    saved.compT = "4";
+    saved.Rus = false;
+    saved.Eoc = true;
+    saved.Sot = true;
+    saved.Per = false;
+    saved.Brc = false;
+    saved.Param = "-x, -y";
+    saved.Param2 = "";
+    saved.CD = false;
+    DetailsSettings details;
+    details.PHeight = 500;
+    details.columns = {1, 2, 3, 4};
+    {
+        SettingsStore store(temp.Path("s.conf"));
+        SaveSettings(store, saved, details, {});
+    }
+    SettingsStore store(temp.Path("s.conf"));
+    MainSettings loaded;
+    DetailsSettings loadedDetails;
+    EXPECT_TRUE(LoadSettings(store, loaded).complete);
+    EXPECT_TRUE(LoadDetailsSettings(store, loadedDetails).complete);
+    EXPECT_EQ(loaded.columns, saved.columns);
+    EXPECT_EQ(loaded.Path, saved.Path);
+    EXPECT_EQ(loaded.Path2, saved.Path2);
+    EXPECT_EQ(loaded.Left, saved.Left);
+    EXPECT_EQ(loaded.subF, saved.subF);
+    EXPECT_EQ(loaded.Param, saved.Param);
+    EXPECT_EQ(loaded.Param2, saved.Param2);
+    EXPECT_EQ(loaded.CDRun, saved.CDRun);
+    EXPECT_EQ(loaded.AutoS, saved.AutoS);
+    EXPECT_EQ(loaded.Rus, saved.Rus);
+    EXPECT_EQ(loaded.Per, saved.Per);
+    EXPECT_EQ(loaded.Brc, saved.Brc);
+    EXPECT_EQ(loaded.CD, saved.CD);
+    EXPECT_EQ(loadedDetails.PHeight, 500);
+    EXPECT_EQ(loadedDetails.columns, details.columns);
+    // Every value is stored as text.
+    EXPECT_EQ(store.Raw().value("settings/AutoS").toString(), "1");
+    EXPECT_EQ(store.Raw().value("settings/0").toString(), "100");
+}
+
+TEST(Settings, AnUnreadableValueEndsTheLoadAndWhatFollowsIsNeverWritten) {
+    TempDir temp;
+    {
+        SettingsStore store(temp.Path("s.conf"));
+        store.WriteText("Path", "/hl");
+        store.WriteText("Top", "77");
+        store.WriteText("ip1", "127");
+        store.Raw().setValue("settings/Left", QStringList{"1", "2"});
+        store.Sync();
+    }
+    SettingsStore store(temp.Path("s.conf"));
+    MainSettings s;
+    const LoadOutcome outcome = LoadSettings(store, s);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(s.Path, "/hl");            // read before the failure
+    EXPECT_EQ(s.Top, 368);               // after it: the state from before loading
+    EXPECT_EQ(s.ip1, "");
+    EXPECT_TRUE(outcome.unread.contains("Left"));
+    EXPECT_TRUE(outcome.unread.contains("CD"));
+    EXPECT_FALSE(outcome.unread.contains("Path"));
+
+    s.Path = "/changed";
+    s.Top = 1;
+    s.ip1 = "10";
+    SaveSettings(store, s, DetailsSettings{}, outcome.unread);
+    SettingsStore reread(temp.Path("s.conf"));
+    EXPECT_EQ(reread.ReadText("Path", ""), QString("/changed"));
+    EXPECT_EQ(reread.ReadText("Top", ""), QString("77"));
+    EXPECT_EQ(reread.ReadText("ip1", ""), QString("127"));
+    EXPECT_FALSE(reread.ReadText("Left", ""));
+}
+
+}  // namespace
+}  // namespace vistral::app

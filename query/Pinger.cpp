@@ -42,7 +42,13 @@ std::unique_ptr<Pinger> Pinger::Open() {
 }
 
 Pinger::Pinger(int fd, bool raw)
-    : fd_(fd), raw_(raw), id_(static_cast<std::uint16_t>(getpid() & 0xFFFF)) {}
+    : fd_(fd), raw_(raw), id_(static_cast<std::uint16_t>(getpid() & 0xFFFF)) {
+    // Echo replies of a whole sweep arrive together: room for them all.
+    const int queueBytes = 4 << 20;
+    if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &queueBytes, sizeof queueBytes) != 0) {
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof queueBytes);
+    }
+}
 
 Pinger::~Pinger() { close(fd_); }
 

@@ -34,6 +34,7 @@ void RowPinger::Add(ServerFields fields, const Endpoint& sender) {
     entry->second.rows.push_back(std::move(fields));
     if (added) {
         entry->second.sent = Clock::now();
+        deadlines_.emplace_back(sender.address, entry->second.sent);
         pinger_->SendEcho(sender.address);  // unanswered, it simply runs out its wait
     }
 }
@@ -55,35 +56,43 @@ std::chrono::steady_clock::time_point RowPinger::LastStored() const {
     return Clock::time_point(Clock::duration(lastStored_.load()));
 }
 
+std::vector<RowPinger::Waiting> RowPinger::TakeDone(std::optional<in_addr_t> replied,
+                                                    Clock::time_point now) {
+    std::vector<Waiting> done;
+    const std::lock_guard lock(mutex_);
+    if (replied) {
+        if (const auto found = waiting_.find(*replied); found != waiting_.end()) {
+            done.push_back(std::move(found->second));
+            waiting_.erase(found);
+        }
+    }
+    while (!deadlines_.empty() && now - deadlines_.front().second >= kEchoWait) {
+        const auto [address, sent] = deadlines_.front();
+        deadlines_.pop_front();
+        // The host may have answered already, and been asked again since.
+        if (const auto found = waiting_.find(address); found != waiting_.end() && found->second.sent == sent) {
+            done.push_back(std::move(found->second));
+            waiting_.erase(found);
+        }
+    }
+    return done;
+}
+
 void RowPinger::Run(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
         std::chrono::milliseconds wait = kIdlePoll;
         {
             const std::lock_guard lock(mutex_);
-            const auto now = Clock::now();
-            for (const auto& [address, entry] : waiting_) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    entry.sent + kEchoWait - now);
+            if (!deadlines_.empty()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    deadlines_.front().second + kEchoWait - Clock::now());
                 wait = std::clamp(left, std::chrono::milliseconds(0), wait);
             }
         }
         const auto reply = pinger_->ReceiveReply(wait);
         const auto now = Clock::now();
-        std::vector<std::pair<std::vector<ServerFields>, std::chrono::milliseconds>> done;
-        {
-            const std::lock_guard lock(mutex_);
-            for (auto it = waiting_.begin(); it != waiting_.end();) {
-                const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - it->second.sent);
-                if ((reply && *reply == it->first) || waited >= kEchoWait) {
-                    done.emplace_back(std::move(it->second.rows), waited);
-                    it = waiting_.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
-        for (auto& [rows, ping] : done) {
-            Complete(rows, ping);
+        for (Waiting& entry : TakeDone(reply, now)) {
+            Complete(entry.rows, std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.sent));
         }
     }
 }

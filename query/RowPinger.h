@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -42,6 +44,8 @@ private:
         Clock::time_point sent;
         std::vector<ServerFields> rows;
     };
+    // Rows taken out of waiting_: those of `replied`, and those whose wait is over.
+    std::vector<Waiting> TakeDone(std::optional<in_addr_t> replied, Clock::time_point now);
 
     void Run(const std::stop_token& stop);
     void Complete(std::vector<ServerFields>& rows, std::chrono::milliseconds ping);
@@ -51,6 +55,8 @@ private:
     const QueryClock& clock_;
     mutable std::mutex mutex_;
     std::unordered_map<in_addr_t, Waiting> waiting_;
+    // Hosts in the order their echo went out, which is the order their waits end.
+    std::deque<std::pair<in_addr_t, Clock::time_point>> deadlines_;
     std::atomic<Clock::rep> lastStored_{0};
     std::jthread thread_;
 };

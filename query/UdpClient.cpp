@@ -52,6 +52,13 @@ UdpClient::UdpClient(std::uint16_t localPort) {
     if (fd_ < 0) {
         return;
     }
+    // Replies to a sweep come back in a burst; a large receive queue keeps them
+    // until the listener reads them. Forcing the size needs privilege; without
+    // it the system's limit applies.
+    const int queueBytes = 8 << 20;
+    if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &queueBytes, sizeof queueBytes) != 0) {
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof queueBytes);
+    }
     Endpoint any{INADDR_ANY, localPort};
     const sockaddr_in local = ToSockaddr(any);
     if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {

@@ -1,0 +1,43 @@
+#pragma once
+// Helpers the forms share: their colours and fonts, and placing a component
+// at its design position under its component name.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace vistral::ui {
+
+// The blue-grey face of the program's own windows.
+QColor FaceColour();
+
+// The forms' text size: 8 points at 96 dpi.
+constexpr int kFormFontPixels = 11;
+
+QFont PixelFont(const QFont& base, int pixels, bool bold = false);
+
+// Fills the widget's background with `colour`.
+void SetBackground(QWidget* widget, const QColor& colour);
+
+// A component of `T` named `name` at `geometry` in `parent`.
+template <typename T>
+T* Place(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* component = new T(parent);
+    component->setObjectName(QLatin1String(name));
+    component->setGeometry(geometry);
+    return component;
+}
+
+QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
+                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+
+// A flat button, raised only under the mouse.
+QToolButton* PlaceSpeedButton(QWidget* parent, const char* name, const QString& caption,
+                              const QRect& geometry);
+
+}  // namespace vistral::ui

@@ -1,0 +1,51 @@
+#include "GameLaunchForm.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "FormParts.h"
+
+namespace vistral::ui {
+
+GameLaunchForm::GameLaunchForm(const GameLaunchCaptions& captions, int clientWidth, QWidget* parent)
+    : QDialog(parent, Qt::Tool) {
+    setObjectName(QLatin1String(captions.formName));
+    setWindowTitle(captions.windowTitle);
+    setFont(PixelFont(font(), kFormFontPixels));
+    SetBackground(this, FaceColour());
+    setFixedSize(clientWidth, kClientHeight);
+
+    const int inner = clientWidth - 16;
+    const int right = clientWidth - 8;
+
+    Label3_ = PlaceLabel(this, "Label3", captions.parameters, QRect(8, 8, inner, 14));
+    Edit1_ = Place<QLineEdit>(this, "Edit1", QRect(8, 24, inner, 21));
+
+    // The Default button hangs under the field's right end, in a grey frame.
+    auto* frame = Place<QFrame>(this, "Shape1", QRect(right - 89, 48, 89, 25));
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    QPalette grey = frame->palette();
+    grey.setColor(QPalette::WindowText, Qt::gray);
+    frame->setPalette(grey);
+    SpeedButton1_ = PlaceSpeedButton(this, "SpeedButton1", QStringLiteral("Стандартные"),
+                                     QRect(right - 88, 49, 87, 23));
+
+    Label1_ = PlaceLabel(this, "Label1", captions.directory, QRect(8, 62, right - 89 - 16, 14));
+    Label2_ = PlaceLabel(this, "Label2", captions.path, QRect(8, 80, inner, 20),
+                         Qt::AlignLeft | Qt::AlignVCenter);
+    Label2_->setFont(PixelFont(font(), kFormFontPixels, true));
+    Label2_->setIndent(4);
+    SetBackground(Label2_, Qt::white);
+
+    Button1_ = Place<QPushButton>(this, "Button1", QRect(8, 116, 75, 25));
+    Button1_->setText(QStringLiteral("Обзор..."));
+    Button1_->setAutoDefault(false);
+    Button2_ = Place<QPushButton>(this, "Button2", QRect(right - 75, 116, 75, 25));
+    Button2_->setText(QStringLiteral("Ок"));
+    Button2_->setAutoDefault(false);
+}
+
+}  // namespace vistral::ui

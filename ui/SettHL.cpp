@@ -1,0 +1,13 @@
+#include "SettHL.h"
+
+namespace vistral::ui {
+
+TSetth::TSetth(QWidget* parent)
+    : GameLaunchForm({.formName = "Setth",
+                      .windowTitle = QStringLiteral("Настройка запуска HL"),
+                      .parameters = QStringLiteral("Параметры запуска hl.exe "),
+                      .directory = QStringLiteral("Директория Half-Life:"),
+                      .path = QStringLiteral("D:\\Gams\\CS")},
+                     kClientWidth, parent) {}
+
+}  // namespace vistral::ui

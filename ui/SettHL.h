@@ -1,0 +1,16 @@
+#pragma once
+// The Half-Life launch settings dialog: hl.exe's path and parameters.
+
+#include "GameLaunchForm.h"
+
+namespace vistral::ui {
+
+class TSetth : public GameLaunchForm {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 317;
+
+    explicit TSetth(QWidget* parent = nullptr);
+};
+
+}  // namespace vistral::ui

@@ -1,0 +1,16 @@
+#pragma once
+// The Half-Life 2 launch settings dialog: hl2.exe's path and parameters.
+
+#include "GameLaunchForm.h"
+
+namespace vistral::ui {
+
+class TSetth2 : public GameLaunchForm {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 316;
+
+    explicit TSetth2(QWidget* parent = nullptr);
+};
+
+}  // namespace vistral::ui

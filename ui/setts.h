@@ -1,0 +1,43 @@
+#pragma once
+// The scan range dialog: the two fixed numbers of the address sweep and its
+// ranges of subnets and computers.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vistral::ui {
+
+class TSett : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSett(QWidget* parent = nullptr);
+
+    static constexpr int kClientWidth = 255;
+    static constexpr int kClientHeight = 174;
+
+    QLineEdit* Edit1() const { return Edit1_; }  // first number
+    QLineEdit* Edit2() const { return Edit2_; }  // second number
+    QLineEdit* subF() const { return subF_; }
+    QLineEdit* subT() const { return subT_; }
+    QLineEdit* compF() const { return compF_; }
+    QLineEdit* compT() const { return compT_; }
+    QLabel* Label9() const { return Label9_; }  // the stored range in one line
+    QPushButton* Button1() const { return Button1_; }  // OK
+    QPushButton* Button2() const { return Button2_; }  // Cancel
+
+private:
+    QLineEdit* Edit1_;
+    QLineEdit* Edit2_;
+    QLineEdit* subF_;
+    QLineEdit* subT_;
+    QLineEdit* compF_;
+    QLineEdit* compT_;
+    QLabel* Label9_;
+    QPushButton* Button1_;
+    QPushButton* Button2_;
+};
+
+}  // namespace vistral::ui

@@ -23,6 +23,11 @@ namespace {
 
 constexpr int kColumnWidthBeyond = 64;  // columns 6 to 13, past the window's edge
 constexpr int kRowHeight = 17;
+// A column's stored width leaves out the grid line after it; a section of the
+// view holds both.
+constexpr int kGridLine = 1;
+// The room the width rule keeps beside the columns: the vertical scroll bar.
+constexpr int kScrollBarWidth = 16;
 
 // Design captions of the main window where they differ from the Russian texts.
 const std::map<QString, QString>& DesignCaptionExceptions() {
@@ -86,6 +91,7 @@ QTableView* ServerGridView(QWidget* parent, const char* name, ServerGridModel* m
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(kScrollBarWidth));
     grid->setWordWrap(false);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -97,7 +103,7 @@ QTableView* ServerGridView(QWidget* parent, const char* name, ServerGridModel* m
         grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { border: none; }"));
     }
     for (int c = 0; c < static_cast<int>(kGridColumns); ++c) {
-        grid->setColumnWidth(c, c < 6 ? kGridDesignWidths[static_cast<std::size_t>(c)] : kColumnWidthBeyond);
+        grid->setColumnWidth(c, (c < 6 ? kGridDesignWidths[static_cast<std::size_t>(c)] : kColumnWidthBeyond) + kGridLine);
     }
     return grid;
 }
@@ -287,7 +293,7 @@ void Tmain::FormCreate() {
 void Tmain::ApplySettings(const MainSettings& s, bool widthRule) {
     settings_ = s;
     for (int i = 0; i < 6; ++i) {
-        SG_->setColumnWidth(i, s.columns[static_cast<std::size_t>(i)]);
+        SG_->setColumnWidth(i, s.columns[static_cast<std::size_t>(i)] + kGridLine);
         sg2_->setColumnWidth(i, SG_->columnWidth(i));
     }
     Action("N18")->setChecked(s.CDRun);
@@ -314,7 +320,7 @@ void Tmain::ApplySettings(const MainSettings& s, bool widthRule) {
 void Tmain::ApplyWidthRule() {
     std::array<int, 6> columns{};
     for (int i = 0; i < 6; ++i) {
-        columns[static_cast<std::size_t>(i)] = SG_->columnWidth(i);
+        columns[static_cast<std::size_t>(i)] = ColumnWidth(i);
     }
     const int w = MainWindowWidth(columns);
     setMinimumWidth(w);
@@ -325,7 +331,7 @@ void Tmain::ApplyWidthRule() {
 MainSettings Tmain::CurrentSettings() const {
     MainSettings s = settings_;
     for (int i = 0; i < 6; ++i) {
-        s.columns[static_cast<std::size_t>(i)] = SG_->columnWidth(i);
+        s.columns[static_cast<std::size_t>(i)] = ColumnWidth(i);
     }
     s.CDRun = Action("N18")->isChecked();
     s.AutoS = Action("N20")->isChecked();
@@ -341,6 +347,8 @@ MainSettings Tmain::CurrentSettings() const {
     s.Brc = Action("Brc")->isChecked();
     return s;
 }
+
+int Tmain::ColumnWidth(int column) const { return SG_->columnWidth(column) - kGridLine; }
 
 QAction* Tmain::Action(const char* name) const {
     return qobject_cast<QAction*>(FindComponent(const_cast<Tmain*>(this), QLatin1String(name)));

@@ -59,6 +59,7 @@ public:
     const ScanCycle& Cycle() const { return *cycle_; }
 
     QAction* Action(const char* name) const;
+    int ColumnWidth(int column) const;  // as stored: without its grid line
     QTableView* SG() const { return SG_; }
     QTableView* sg2() const { return sg2_; }
     QTabWidget* PC() const { return PC_; }

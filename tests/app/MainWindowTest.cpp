@@ -105,8 +105,8 @@ TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {
     EXPECT_FALSE(w.Action("per")->isChecked());
     EXPECT_FALSE(w.Action("Brc")->isChecked());
     EXPECT_FALSE(w.Action("Server1")->isEnabled());
-    EXPECT_EQ(w.SG()->columnWidth(0), 164);
-    EXPECT_EQ(w.sg2()->columnWidth(0), 164);
+    EXPECT_EQ(w.ColumnWidth(0), 164);
+    EXPECT_EQ(w.sg2()->columnWidth(0), w.SG()->columnWidth(0));
     EXPECT_EQ(w.width(), 680);
     EXPECT_EQ(w.minimumWidth(), 680);
     EXPECT_EQ(w.maximumWidth(), 680);

@@ -24,6 +24,13 @@ std::chrono::milliseconds QueryClock::SinceQuery(const Endpoint& from, Clock::ti
 bool QueryClock::TakeChallengeAnswer(const Endpoint& from) {
     const std::lock_guard lock(mutex_);
     const auto found = sent_.find(Key(from));
+    // A server that answered a broadcast: once for each broadcast at its port
+    // sent after the latest query sent to it directly.
+    const auto broadcast = sent_.find(Key(Endpoint{INADDR_BROADCAST, from.port}));
+    if (broadcast != sent_.end() && (found == sent_.end() || found->second.at < broadcast->second.at)) {
+        sent_[Key(from)] = Sent{broadcast->second.at, false};
+        return true;
+    }
     if (found == sent_.end() || !found->second.challengeAnswerable) {
         return false;
     }

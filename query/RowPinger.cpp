@@ -49,7 +49,7 @@ void RowPinger::Complete(std::vector<ServerFields>& rows, std::chrono::milliseco
 
 bool RowPinger::Idle() const {
     const std::lock_guard lock(mutex_);
-    return waiting_.empty();
+    return waiting_.empty() && storing_ == 0;
 }
 
 std::chrono::steady_clock::time_point RowPinger::LastStored() const {
@@ -75,6 +75,7 @@ std::vector<RowPinger::Waiting> RowPinger::TakeDone(std::optional<in_addr_t> rep
             waiting_.erase(found);
         }
     }
+    storing_ += done.size();
     return done;
 }
 
@@ -91,8 +92,13 @@ void RowPinger::Run(const std::stop_token& stop) {
         }
         const auto reply = pinger_->ReceiveReply(wait);
         const auto now = Clock::now();
-        for (Waiting& entry : TakeDone(reply, now)) {
+        std::vector<Waiting> done = TakeDone(reply, now);
+        for (Waiting& entry : done) {
             Complete(entry.rows, std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.sent));
+        }
+        if (!done.empty()) {
+            const std::lock_guard lock(mutex_);
+            storing_ -= done.size();
         }
     }
 }

@@ -57,6 +57,7 @@ private:
     std::unordered_map<in_addr_t, Waiting> waiting_;
     // Hosts in the order their echo went out, which is the order their waits end.
     std::deque<std::pair<in_addr_t, Clock::time_point>> deadlines_;
+    std::size_t storing_ = 0;  // rows taken off the waiting list, not yet stored
     std::atomic<Clock::rep> lastStored_{0};
     std::jthread thread_;
 };

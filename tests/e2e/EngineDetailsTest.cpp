@@ -1,0 +1,201 @@
+// The details request through the whole engine against fakehlds: GoldSrc's
+// plain players and rules queries, Source's challenge exchange, rules split
+// over datagrams in both header forms, and challenges from other servers. The
+// tests in this file own the addresses 127.33.0.0/16.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Details.h"
+#include "EngineHarness.h"
+#include "Packets.h"
+#include "Printers.h"
+
+namespace vistral::e2e {
+namespace {
+
+constexpr std::string_view kPlayers = R"(
+player 12 Alice
+player -3 Bob the Builder
+player 5 Привет
+)";
+
+// As the details list shows them: sorted, Cyrillic in Windows-1251 ("Привет").
+const std::vector<Player> kExpectedPlayers{
+    {"Alice", 12}, {"Bob the Builder", -3}, {"\xCF\xF0\xE8\xE2\xE5\xF2", 5}};
+
+const std::vector<Rule> kShortRules{
+    {"mp_timelimit", "20"}, {"sv_contact", "admin@example.com"}, {"sv_motd", "Привет мир"}};
+
+// About 6 KB of rules: four parts of 1400 bytes, or five of 1260.
+std::vector<Rule> LongRules() {
+    std::vector<Rule> rules;
+    for (int i = 0; i < 120; ++i) {
+        const std::string number = std::to_string(1000 + i).substr(1);
+        rules.push_back({"sv_rule_" + number, "value " + number + " of a long reply"});
+    }
+    rules.push_back({"sv_motd", "Привет мир"});
+    return rules;
+}
+
+std::string RuleLines(const std::vector<Rule>& rules) {
+    std::string lines;
+    for (const Rule& rule : rules) {
+        lines += "rule " + rule.name + " " + rule.value + "\n";
+    }
+    return lines;
+}
+
+struct Case {
+    std::string_view address;
+    std::string settings;  // after the server line
+    std::vector<Rule> rules;
+    std::size_t partSize;  // 0: the rules come in one datagram
+};
+
+std::vector<Case> Cases() {
+    return {
+        {"127.33.1.1:27015", "goldsrc\n", kShortRules, 0},
+        // Challenge bytes with a zero in them.
+        {"127.33.2.1:27015", "source\nchallenge 12340078\n", kShortRules, 0},
+        {"127.33.3.1:27015", "goldsrc\nsplit goldsrc\n", LongRules(), 1400},
+        {"127.33.4.1:27015", "source\nsplit source\nchallenge 00ab0012\n", LongRules(), 1260},
+    };
+}
+
+// Waits until the server has answered every request the engine sent it, and
+// the engine has handled every answer (two rounds: challenges, then players
+// and rules). The server's settled counters.
+std::optional<ServerCounts> SettleExchange(FakeHlds& fake, TestEngine& engine,
+                                           std::string_view address) {
+    for (std::uint64_t round = 0; round < 2; ++round) {
+        if (!SettledCounts(fake, address, round) || !engine.Settle(0, 0)) {
+            return std::nullopt;
+        }
+    }
+    return SettledCounts(fake, address, 2);
+}
+
+TEST(EngineDetails, PlayersAndAllRulesArriveInOrderFromEitherEngine) {
+    const std::vector<Case> cases = Cases();
+    std::string config;
+    for (const Case& c : cases) {
+        config += "server " + std::string(c.address) + " " + c.settings + std::string(kPlayers) +
+                  RuleLines(c.rules);
+    }
+    FakeHlds fake(config);
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        RecordingSink sink;
+        TestEngine engine(QueryEngine::Echo::IfAllowed, &sink);
+        engine.Start();
+        const Endpoint server = At(c.address);
+        engine.engine().RequestDetails(server);
+        const auto counts = SettleExchange(fake, engine, c.address);
+        ASSERT_TRUE(counts);
+
+        const bool source = c.settings.starts_with("source");
+        if (source) {
+            // Every challenge answered once, with the server's own bytes: a probe
+            // carrying other bytes would be counted as a probe again.
+            const std::size_t challenges = engine.Seen(ReplyKind::Challenge, server);
+            EXPECT_GE(challenges, 1u);
+            EXPECT_EQ(counts->at("players_with_challenge"), challenges);
+            EXPECT_EQ(counts->at("rules_with_challenge"), challenges);
+            EXPECT_EQ(counts->at("players_challenge_probe"), 1u);
+            EXPECT_EQ(counts->at("rules_challenge_probe"), 1u);
+        } else {
+            EXPECT_EQ(counts->at("players"), 1u);
+            EXPECT_EQ(counts->at("rules"), 1u);
+            EXPECT_EQ(engine.Seen(ReplyKind::Challenge, server), 0u);
+        }
+
+        // One delivery per answered request (Source answers only those with its
+        // challenge, GoldSrc the plain ones), each whole.
+        const auto players = sink.Players();
+        EXPECT_EQ(players.size(), counts->at(source ? "players_with_challenge" : "players"));
+        for (const std::string& datagram : players) {
+            EXPECT_EQ(DecodePlayers(datagram), kExpectedPlayers);
+        }
+        const auto rules = sink.Rules();
+        EXPECT_EQ(rules.size(), counts->at(source ? "rules_with_challenge" : "rules"));
+        for (const std::string& text : rules) {
+            EXPECT_EQ(DecodeRules(text), c.rules);
+        }
+
+        if (c.partSize == 0) {
+            EXPECT_EQ(engine.Seen(ReplyKind::Rules, server), rules.size());
+            continue;
+        }
+        // Split: every part before the last of a reply is a full one.
+        const auto firsts = engine.SeenSizes(ReplyKind::SplitRulesFirst, server);
+        const auto laters = engine.SeenSizes(ReplyKind::SplitPart, server);
+        EXPECT_EQ(firsts.size(), rules.size());
+        EXPECT_THAT(firsts, ::testing::Each(c.partSize));
+        ASSERT_FALSE(laters.empty());
+        EXPECT_EQ(laters.size() % firsts.size(), 0u);
+        const std::size_t later = laters.size() / firsts.size();
+        for (std::size_t i = 0; i < laters.size(); ++i) {
+            if ((i + 1) % later != 0) {
+                EXPECT_EQ(laters[i], c.partSize) << "part " << i % later + 1;
+            } else {
+                EXPECT_LT(laters[i], c.partSize);
+            }
+        }
+    }
+}
+
+// Only the server whose details were asked for gets the players and rules
+// requests; another server's challenge is not answered with them.
+TEST(EngineDetails, AChallengeFromAnotherServerIsNotAnswered) {
+    FakeHlds fake(R"(
+server 127.33.9.1 source
+challenge 12340078
+player 12 Alice
+rule mp_timelimit 20
+
+server 127.33.9.2 source
+challenge 0000abcd
+player 99 Mallory
+rule mp_timelimit 99
+)");
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    RecordingSink sink;
+    TestEngine engine(QueryEngine::Echo::IfAllowed, &sink);
+    engine.Start();
+    const Endpoint target = At("127.33.9.1:27015");
+    const Endpoint other = At("127.33.9.2:27015");
+    engine.engine().RequestDetails(target);
+    // The other server challenges the engine's socket too.
+    ASSERT_TRUE(engine.engine().Udp().Send(other, kPlayersChallengeProbe));
+    ASSERT_TRUE(engine.engine().Udp().Send(other, kRulesChallengeProbe));
+
+    ASSERT_TRUE(SettledCounts(fake, "127.33.9.2:27015"));
+    const auto targetCounts = SettleExchange(fake, engine, "127.33.9.1:27015");
+    ASSERT_TRUE(targetCounts);
+    const auto otherCounts = SettledCounts(fake, "127.33.9.2:27015", 1);
+    ASSERT_TRUE(otherCounts);
+
+    EXPECT_EQ(engine.Seen(ReplyKind::Challenge, other), 2u);
+    EXPECT_EQ(otherCounts->at("players_with_challenge"), 0u);
+    EXPECT_EQ(otherCounts->at("rules_with_challenge"), 0u);
+    EXPECT_EQ(otherCounts->at("engine_info_with_challenge"), 0u);
+    EXPECT_EQ(otherCounts->at("received"), 2u);
+    EXPECT_GE(targetCounts->at("players_with_challenge"), 1u);
+
+    const auto players = sink.Players();
+    ASSERT_FALSE(players.empty());
+    for (const std::string& datagram : players) {
+        EXPECT_EQ(DecodePlayers(datagram), (std::vector<Player>{{"Alice", 12}}));
+    }
+    const auto rules = sink.Rules();
+    ASSERT_FALSE(rules.empty());
+    for (const std::string& text : rules) {
+        EXPECT_EQ(DecodeRules(text), (std::vector<Rule>{{"mp_timelimit", "20"}}));
+    }
+}
+
+}  // namespace
+}  // namespace vistral::e2e

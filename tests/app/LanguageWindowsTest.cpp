@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QLabel>
+
+#include "CDpath.h"
+#include "Lang.h"
+#include "Pls.h"
+#include "SettHL.h"
+#include "setthl2.h"
+#include "setts.h"
+
+namespace vistral::app {
+namespace {
+
+QString CaptionOf(QWidget* window, const char* component) {
+    if (*component == '\0') {
+        return window->windowTitle();
+    }
+    QObject* found = FindComponent(window, QLatin1String(component));
+    if (auto* label = qobject_cast<QLabel*>(found)) {
+        return label->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(found)) {
+        return button->text();
+    }
+    return QStringLiteral("<missing %1>").arg(QLatin1String(component));
+}
+
+TEST(LanguageSwitch, SetsEveryCaptionOfEveryDialogInBothLanguages) {
+    ui::TSett range;
+    ui::TSetth halfLife;
+    ui::TSetth2 halfLife2;
+    ui::TCDF anticheat;
+    ui::Tplrs details;
+    LanguageScope scope;
+    scope.windows = {&range, &halfLife, &halfLife2, &anticheat, &details};
+    auto* path = qobject_cast<QLabel*>(FindComponent(&halfLife, "Label2"));
+    auto* path2 = qobject_cast<QLabel*>(FindComponent(&halfLife2, "Label2"));
+    ASSERT_TRUE(path && path2);
+    scope.settingLabels = {{path, "d:\\valve\\hl.exe"}, {path2, "d:\\hl2\\hl2.exe"}};
+    int checked = 0;
+    for (const Language language : {Language::English, Language::Russian}) {
+        language == Language::Russian ? SetRussian(scope) : SetEnglish(scope);
+        for (const Caption& caption : Captions()) {
+            for (QWidget* window : scope.windows) {
+                if (window->objectName() == QLatin1String(caption.window)) {
+                    const QString& expected = language == Language::Russian ? caption.russian : caption.english;
+                    EXPECT_EQ(CaptionOf(window, caption.component), expected)
+                        << caption.window << "." << caption.component;
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_EQ(path->text(), "d:\\valve\\hl.exe");
+        EXPECT_EQ(path2->text(), "d:\\hl2\\hl2.exe");
+        // Untouched: the OK buttons keep their design captions.
+        EXPECT_EQ(CaptionOf(&range, "Button1"), "Ок");
+        EXPECT_EQ(CaptionOf(&anticheat, "Button1"), "Oк");
+    }
+    // Every caption of the five dialogs was found, in both languages.
+    const auto dialogCaptions = std::count_if(Captions().begin(), Captions().end(),
+                                              [](const Caption& c) { return qstrcmp(c.window, "main") != 0; });
+    EXPECT_EQ(checked, 2 * dialogCaptions);
+    EXPECT_GT(dialogCaptions, 20);
+}
+
+}  // namespace
+}  // namespace vistral::app

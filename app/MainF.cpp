@@ -13,7 +13,11 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "GridDrawing.h"
+#include "GridMouse.h"
+#include "RangeDialog.h"
 #include "ScanPass.h"
+#include "WatchListEditing.h"
 #include "ServerGrid.h"
 #include "ServerGridModel.h"
 #include "WatchListFile.h"
@@ -151,9 +155,15 @@ void Tmain::BuildMenus() {
 
     QMenu* file = Submenu(this, "Flie1", DesignCaption("Flie1"));
     bar->addMenu(file);
-    Item(file, "adds")->setEnabled(false);
-    Item(file, "dels")->setEnabled(false);
-    Item(file, "edits")->setEnabled(false);
+    QAction* adds = Item(file, "adds");
+    QAction* dels = Item(file, "dels");
+    QAction* edits = Item(file, "edits");
+    for (QAction* item : {adds, dels, edits}) {
+        item->setEnabled(false);
+    }
+    connect(adds, &QAction::triggered, this, &Tmain::Addserver1Click);
+    connect(dels, &QAction::triggered, this, &Tmain::Deleteserver1Click);  // as Deleteserver1 does
+    connect(edits, &QAction::triggered, this, &Tmain::Edit1Click);
     Separator(file, "N14");
     connect(Item(file, "Exit1"), &QAction::triggered, this, &Tmain::Exit1Click);
 
@@ -165,7 +175,7 @@ void Tmain::BuildMenus() {
     QAction* brc = Item(scanType, "Brc", true, false);
     brc->setToolTip(QStringLiteral("Аналог команды Slist"));
     connect(brc, &QAction::triggered, this, &Tmain::BrcClick);
-    Item(settings, "Server1");
+    connect(Item(settings, "Server1"), &QAction::triggered, this, &Tmain::Server1Click);
     connect(Item(settings, "N20", true, false), &QAction::triggered, this, &Tmain::N20Click);
     Separator(settings, "N9");
     Item(settings, "HalfLifedir1");
@@ -217,9 +227,9 @@ void Tmain::BuildMenus() {
     Separator(PopupMenu2_, "N12");
     Item(PopupMenu2_, "N10");
     Separator(PopupMenu2_, "N11");
-    Item(PopupMenu2_, "Addserver1");
-    Item(PopupMenu2_, "Deleteserver1");
-    Item(PopupMenu2_, "Edit1");
+    connect(Item(PopupMenu2_, "Addserver1"), &QAction::triggered, this, &Tmain::Addserver1Click);
+    connect(Item(PopupMenu2_, "Deleteserver1"), &QAction::triggered, this, &Tmain::Deleteserver1Click);
+    connect(Item(PopupMenu2_, "Edit1"), &QAction::triggered, this, &Tmain::Edit1Click);
 }
 
 void Tmain::BuildPages() {
@@ -240,6 +250,19 @@ void Tmain::BuildPages() {
     sg2_ = ServerGridView(this, "sg2", monitorModel_, false);
     page("TS1", SG_);
     page("TS2", sg2_);
+    ui::InstallServerGridDrawing(SG_, true);
+    ui::InstallServerGridDrawing(sg2_, false);
+    // A press on either grid brings the details window to the front when it is shown.
+    const auto raiseDetails = [this] {
+        for (QWidget* dialog : dialogs_) {
+            if (dialog->objectName() == QLatin1String("plrs")) {
+                ui::RaiseIfVisible(dialog);
+            }
+        }
+    };
+    ui::InstallServerGridPress(SG_, raiseDetails);
+    ui::InstallServerGridPress(sg2_, raiseDetails);
+    ui::InstallColumnWidthSync(SG_, sg2_, [this](int) { ApplyWidthRule(); });
     SG_->setContextMenuPolicy(Qt::CustomContextMenu);
     sg2_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SG_, &QWidget::customContextMenuRequested, this,
@@ -406,6 +429,59 @@ void Tmain::N18Click() {
     Action("CDeath1")->setEnabled(!Action("CDeath1")->isEnabled());
 }
 
+void Tmain::AttachRangeDialog(ui::TSett& form) {
+    rangeDialog_ = new ui::RangeDialog(
+        form, {.settings = [this] {
+                   return ui::RangeSettings{settings_.ip1,  settings_.ip2,   settings_.subF,
+                                            settings_.subT, settings_.compF, settings_.compT};
+               },
+               .store =
+                   [this](const ui::RangeSettings& r) {
+                       settings_.ip1 = r.ip1;
+                       settings_.ip2 = r.ip2;
+                       settings_.subF = r.subF;
+                       settings_.subT = r.subT;
+                       settings_.compF = r.compF;
+                       settings_.compT = r.compT;
+                   },
+               .inputError = [this] { env_.prompts->Message(Texts().sInputError); },
+               .closed =
+                   [this] {
+                       cycle_->RangeDialogClosed();
+                       ShowCycleState();
+                   }});
+}
+
+void Tmain::Server1Click() {
+    if (rangeDialog_ == nullptr) {
+        return;
+    }
+    cycle_->RangeDialogOpened();
+    ShowCycleState();
+    rangeDialog_->Exec();
+}
+
+void Tmain::WatchListChanged(bool changed) {
+    if (changed) {
+        cycle_->WatchListChanged();
+        ShowCycleState();
+    }
+}
+
+void Tmain::Addserver1Click() {
+    WatchListChanged(app::AddServer(*env_.prompts, Texts(), lists_.monitor));
+}
+
+void Tmain::Edit1Click() {
+    WatchListChanged(app::EditServer(*env_.prompts, Texts(), lists_.monitor,
+                                     SelectedMonitorEntry(*sg2_, *monitorModel_)));
+}
+
+void Tmain::Deleteserver1Click() {
+    WatchListChanged(app::DeleteServer(*env_.prompts, Texts(), lists_.monitor,
+                                       SelectedMonitorEntry(*sg2_, *monitorModel_)));
+}
+
 void Tmain::Exit1Click() {
     SaveSettings();
     close();
@@ -543,7 +619,13 @@ void Tmain::StartRefresh() {
         auto grid = scanner ? ScannerGrid(shown, headers)
                             : MonitorGrid(lists_.monitor.Snapshot(), shown, headers);
         QMetaObject::invokeMethod(this, [this, scanner, grid = std::move(grid)]() mutable {
+            // The selected row stays selected across a refresh, as far as it still exists.
+            QTableView* view = scanner ? SG_ : sg2_;
+            const int selected = view->currentIndex().row();
             (scanner ? scannerModel_ : monitorModel_)->SetContent(std::move(grid));
+            if (selected >= 0 && selected < view->model()->rowCount()) {
+                view->selectRow(selected);
+            }
         }, Qt::QueuedConnection);
     });
 }

@@ -27,6 +27,11 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QTableView;
 
+namespace vistral::ui {
+class TSett;
+class RangeDialog;
+}  // namespace vistral::ui
+
 namespace vistral::app {
 
 class ServerGridModel;
@@ -50,6 +55,8 @@ public:
 
     // The other windows the language switch reaches; set once they exist.
     void SetLanguageWindows(std::vector<QWidget*> dialogs);
+    // The range dialog's form: Server1 opens it over the sweep range in force.
+    void AttachRangeDialog(ui::TSett& form);
     void ApplyLanguage();  // SetRussian when N5 is ticked, else SetEnglish
 
     MainSettings CurrentSettings() const;
@@ -82,6 +89,10 @@ public:
     void N18Click();
     void N5Click();
     void nglish1Click();
+    void Server1Click();
+    void Addserver1Click();
+    void Edit1Click();
+    void Deleteserver1Click();
     void Exit1Click();
     void Exit2Click();
     void SaveSettings();
@@ -112,6 +123,8 @@ private:
     DetailsSettings details_;
     LoadOutcome loaded_;
     std::vector<QWidget*> dialogs_;
+    ui::RangeDialog* rangeDialog_ = nullptr;  // owned by its form
+    void WatchListChanged(bool changed);
 
     ScanLists lists_;
     std::unique_ptr<QueryEngine> engine_;

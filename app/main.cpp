@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     ui::TSetth2 halfLife2;
     ui::TCDF anticheatPath;
     main.SetLanguageWindows({&range, &halfLife, &halfLife2, &anticheatPath, &details});
+    main.AttachRangeDialog(range);
     main.ApplyLanguage();
 
     main.show();

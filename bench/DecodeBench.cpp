@@ -16,7 +16,7 @@
 namespace vistral::bench {
 namespace {
 
-constexpr std::string_view kSender = "10.0.0.1:27015";
+constexpr std::string_view kSender = "127.0.0.1:27015";
 
 void DecodeInfoReply(benchmark::State& state, const std::string& reply) {
     for (auto _ : state) {

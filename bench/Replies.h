@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "ByteBuilder.h"
 #include <utility>
 #include <vector>
 
@@ -13,33 +15,7 @@
 
 namespace vistral::bench {
 
-class Bytes {
-  public:
-    Bytes& Raw(std::string_view raw) {
-        bytes_ += raw;
-        return *this;
-    }
-    Bytes& Text(std::string_view text) {
-        bytes_ += text;
-        bytes_ += '\0';
-        return *this;
-    }
-    Bytes& Byte(std::uint8_t value) {
-        bytes_ += static_cast<char>(value);
-        return *this;
-    }
-    Bytes& Int32(std::int32_t value) {
-        const auto bits = static_cast<std::uint32_t>(value);
-        for (int i = 0; i < 4; ++i) {
-            Byte(static_cast<std::uint8_t>(bits >> (8 * i)));
-        }
-        return *this;
-    }
-    std::string Take() { return std::move(bytes_); }
-
-  private:
-    std::string bytes_;
-};
+using Bytes = vistral::test::ByteBuilder;
 
 inline constexpr std::string_view kSingle{"\xFF\xFF\xFF\xFF", 4};
 inline constexpr std::string_view kSplit{"\xFE\xFF\xFF\xFF", 4};
@@ -75,7 +51,7 @@ inline std::string GoldSrcInfoReply() {
     return Bytes()
         .Raw(kSingle)
         .Raw("m")
-        .Text("10.0.0.1:27015")
+        .Text("127.0.0.1:27015")
         // "Сервер общежития №3" in UTF-8
         .Text(
             "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80 \xD0\xBE\xD0\xB1\xD1\x89"
@@ -107,7 +83,7 @@ inline std::string InfoStringReply() {
         .Raw(kSingle)
         .Text("infostringresponse")
         .Raw(
-            "\\protocol\\47\\address\\10.0.0.1:27015\\players\\14\\proxytarget\\0\\lan\\1"
+            "\\protocol\\47\\address\\127.0.0.1:27015\\players\\14\\proxytarget\\0\\lan\\1"
             "\\max\\32\\bots\\0\\gamedir\\cstrike\\description\\Counter-Strike"
             "\\hostname\\LAN party server\\map\\de_nuke\\type\\d\\password\\0\\os\\w"
             "\\secure\\1\\")

@@ -43,7 +43,7 @@ TEST(DatagramJson, PrintsEachKindOfReply) {
 }
 
 TEST(ParseHostPort, AcceptsOnlyHostAndAPortInRange) {
-    EXPECT_EQ(ParseHostPort("10.0.0.4:27016")->Text(), "10.0.0.4:27016");
+    EXPECT_EQ(ParseHostPort("127.0.0.4:27016")->Text(), "127.0.0.4:27016");
     EXPECT_EQ(ParseHostPort("host.example:1")->port, 1);
     for (const char* bad : {"", "host", ":27015", "host:", "host:0", "host:65536", "host:12x", "host:-1"}) {
         EXPECT_FALSE(ParseHostPort(bad)) << bad;

@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 struct LanConfigs {
-    std::string peer1;  // on 10.250.0.2
+    std::string peer1;  // on 10.250.0.2, inside the test's own network namespace
     std::string peer2;  // on 10.250.0.3
     std::string local;  // on loopback beside the engine; empty for none
 };

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include "ByteBuilder.h"
 #include <utility>
 #include <vector>
 
@@ -15,33 +17,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-class Bytes {
-  public:
-    Bytes& Raw(std::string_view raw) {
-        bytes_ += raw;
-        return *this;
-    }
-    Bytes& Text(std::string_view text) {
-        bytes_ += text;
-        bytes_ += '\0';
-        return *this;
-    }
-    Bytes& Byte(std::uint8_t value) {
-        bytes_ += static_cast<char>(value);
-        return *this;
-    }
-    Bytes& Int32(std::int32_t value) {
-        const auto bits = static_cast<std::uint32_t>(value);
-        for (int i = 0; i < 4; ++i) {
-            Byte(static_cast<std::uint8_t>(bits >> (8 * i)));
-        }
-        return *this;
-    }
-    std::string Take() { return std::move(bytes_); }
-
-  private:
-    std::string bytes_;
-};
+using Bytes = vistral::test::ByteBuilder;
 
 constexpr std::string_view kSingle = "\xFF\xFF\xFF\xFF"sv;
 constexpr std::string_view kSplit = "\xFE\xFF\xFF\xFF"sv;

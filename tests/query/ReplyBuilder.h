@@ -5,36 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "ByteBuilder.h"
+
 namespace vistral::test {
 
-class ReplyBuilder {
+// A reply: FF FF FF FF and its type byte, then what the test adds.
+class ReplyBuilder : public ByteBuilder {
 public:
-    explicit ReplyBuilder(char type) : bytes_(4, '\xFF') { bytes_ += type; }
-
-    ReplyBuilder& Text(std::string_view text) {
-        bytes_ += text;
-        bytes_ += '\0';
-        return *this;
-    }
-    ReplyBuilder& Raw(std::string_view raw) {
-        bytes_ += raw;
-        return *this;
-    }
-    ReplyBuilder& Byte(std::uint8_t value) {
-        bytes_ += static_cast<char>(value);
-        return *this;
-    }
-    ReplyBuilder& Int32(std::int32_t value) {
-        const auto bits = static_cast<std::uint32_t>(value);
-        for (int i = 0; i < 4; ++i) {
-            Byte(static_cast<std::uint8_t>(bits >> (8 * i)));
-        }
-        return *this;
-    }
-    const std::string& Bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
+    explicit ReplyBuilder(char type) : ByteBuilder(std::string(4, '\xFF') + type) {}
 };
 
 // A Source 'I' reply with the given texts and numbers.

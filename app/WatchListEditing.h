@@ -1,0 +1,40 @@
+#pragma once
+// The Monitor tab's add, edit and delete as the main window runs them: the
+// prompts and the message, around the watch-list editor of the scan folder.
+// Each returns true when the cycle should come soon (ScanCycle::WatchListChanged).
+
+#include <cstddef>
+#include <string>
+
+#include "Lang.h"
+#include "Prompts.h"
+#include "StringList.h"
+#include "WatchListEditor.h"
+
+class QTableView;
+
+namespace vistral::app {
+
+class ServerGridModel;
+
+// The top row of the Monitor grid's selection: its grid row (from 1, the
+// header being row 0) and its column 0 as stored. Row 1 when nothing is selected.
+struct MonitorSelection {
+    std::size_t row = 1;
+    std::string entry;
+};
+MonitorSelection SelectedMonitorEntry(const QTableView& sg2, const ServerGridModel& model);
+
+// Addserver1Click.
+bool AddServer(Prompts& prompts, const InterfaceTexts& texts, StringList& monitor,
+               const HostResolver& resolve = BoundedResolver());
+
+// Edit1Click.
+bool EditServer(Prompts& prompts, const InterfaceTexts& texts, StringList& monitor,
+                const MonitorSelection& selected, const HostResolver& resolve = BoundedResolver());
+
+// Deleteserver1Click.
+bool DeleteServer(Prompts& prompts, const InterfaceTexts& texts, StringList& monitor,
+                  const MonitorSelection& selected);
+
+}  // namespace vistral::app

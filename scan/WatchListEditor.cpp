@@ -1,0 +1,168 @@
+#include "WatchListEditor.h"
+
+#include <algorithm>
+#include <exception>
+#include <future>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "ScanTargets.h"
+#include "StringWork.h"
+
+namespace vistral {
+namespace {
+
+bool Within(const std::optional<long long>& value, long long low, long long high) {
+    return value && *value >= low && *value <= high;
+}
+
+// Sorts in the list's standard order and hands the entries over in one step.
+void AssignSorted(StringList& monitor, std::vector<std::string> entries) {
+    StringList staged;
+    staged.Assign(std::move(entries));
+    monitor.Assign(staged.TakeSorted());
+}
+
+}  // namespace
+
+std::string TypedPort(std::string_view typed) {
+    return FieldCount(typed, ':') == 2 ? ExtractField(typed, 2, ':')
+                                       : std::string(kDefaultPortText);
+}
+
+std::string TypedHost(std::string_view typed) {
+    return ExtractField(typed, 1, ':');
+}
+
+bool CheckMonitorEntry(std::string_view typed, const HostResolver& resolve) {
+    const std::string port = TypedPort(typed);
+    const std::string address = resolve(TypedHost(typed));
+    if (address.empty() || FieldCount(address, '.') != 4) {
+        return false;
+    }
+    // Only the first number and the port have a lower bound; a dotted address
+    // from the look-up has no negative numbers anyway.
+    constexpr long long kNoLowerBound = std::numeric_limits<long long>::min();
+    return Within(WholeNumber(ExtractField(address, 1, '.')), 1, 254) &&
+           Within(WholeNumber(ExtractField(address, 2, '.')), kNoLowerBound, 255) &&
+           Within(WholeNumber(ExtractField(address, 3, '.')), kNoLowerBound, 255) &&
+           Within(WholeNumber(ExtractField(address, 4, '.')), kNoLowerBound, 254) &&
+           Within(WholeNumber(port), 1, 65534);
+}
+
+std::optional<std::string> StoredMonitorEntry(std::string_view typed) {
+    const auto port = WholeNumber(TypedPort(typed));
+    if (!port) {
+        return std::nullopt;
+    }
+    return TypedHost(typed) + ":" + std::to_string(*port);
+}
+
+bool AddMonitorEntry(std::vector<std::string>& entries, std::string_view typed) {
+    auto entry = StoredMonitorEntry(typed);
+    if (!entry || std::find(entries.begin(), entries.end(), *entry) != entries.end()) {
+        return false;
+    }
+    entries.push_back(std::move(*entry));
+    return true;
+}
+
+bool AddMonitorEntry(StringList& monitor, std::string_view typed) {
+    std::vector<std::string> entries = monitor.Snapshot();
+    if (!AddMonitorEntry(entries, typed)) {
+        return false;
+    }
+    monitor.Assign(std::move(entries));
+    return true;
+}
+
+std::string BoundedResolve(std::string_view host, std::chrono::milliseconds timeout,
+                           HostResolver resolve) {
+    // The promise is shared with the worker, so an answer that comes after we
+    // gave up lands in state the worker still owns.
+    auto answer = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> result = answer->get_future();
+    try {
+        std::thread([answer, name = std::string(host), look = std::move(resolve)] {
+            try {
+                answer->set_value(look(name));
+            } catch (...) {
+                answer->set_exception(std::current_exception());
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        return {};  // no thread to be had: as if the name did not resolve
+    }
+    if (result.wait_for(timeout) != std::future_status::ready) {
+        return {};
+    }
+    try {
+        return result.get();
+    } catch (...) {
+        return {};
+    }
+}
+
+HostResolver BoundedResolver(std::chrono::milliseconds timeout) {
+    return [timeout](std::string_view host) { return BoundedResolve(host, timeout); };
+}
+
+WatchListOutcome AddToWatchList(StringList& monitor, std::string_view typed,
+                                const HostResolver& resolve) {
+    if (typed.empty()) {
+        return {};
+    }
+    WatchListOutcome outcome{.cycleSoon = true};
+    const bool accepted = CheckMonitorEntry(typed, resolve);
+    std::vector<std::string> entries = monitor.Snapshot();
+    if (accepted) {
+        AddMonitorEntry(entries, typed);
+    } else {
+        outcome.notice = WatchListNotice::InputError;
+    }
+    // A refused text still leaves the list sorted.
+    AssignSorted(monitor, std::move(entries));
+    return outcome;
+}
+
+WatchListOutcome EditInWatchList(StringList& monitor, std::size_t row, std::string_view shown,
+                                 std::string_view typed, const HostResolver& resolve) {
+    if (shown.empty() || typed.empty()) {
+        return {};
+    }
+    if (!CheckMonitorEntry(typed, resolve)) {
+        return {.notice = WatchListNotice::InputError};
+    }
+    std::vector<std::string> entries = monitor.Snapshot();
+    auto edited = entries.end();
+    if (row >= 1 && row <= entries.size() && entries[row - 1] == shown) {
+        edited = entries.begin() + static_cast<std::ptrdiff_t>(row - 1);
+    } else {
+        edited = std::find(entries.begin(), entries.end(), shown);
+    }
+    if (edited != entries.end()) {
+        entries.erase(edited);
+    }
+    AddMonitorEntry(entries, typed);
+    AssignSorted(monitor, std::move(entries));
+    return {.cycleSoon = true};
+}
+
+WatchListOutcome DeleteFromWatchList(StringList& monitor, std::string_view shown) {
+    if (shown.empty()) {
+        return {};
+    }
+    std::vector<std::string> entries = monitor.Snapshot();
+    const auto found = std::find(entries.begin(), entries.end(), shown);
+    if (found == entries.end()) {
+        return {};
+    }
+    entries.erase(found);
+    monitor.Assign(std::move(entries));
+    return {.cycleSoon = true};
+}
+
+}  // namespace vistral

@@ -1,0 +1,259 @@
+#include "GridDrawing.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QPainter>
+#include <QTableView>
+#include <algorithm>
+#include <string>
+
+#include "FormParts.h"
+#include "GridPictures.h"
+#include "StringWork.h"
+
+namespace vistral::ui {
+namespace {
+
+// Positions of the pictures and texts within a cell, from its left and top.
+constexpr int kTextOffset = 2;   // the standard text, from the left and from the top
+constexpr int kPictureLeft = 2;  // the picture before the text
+constexpr int kTextAfterPicture = 18;
+constexpr int kSecureFromRight = 34;  // column 0's two pictures at its right end
+constexpr int kSystemFromRight = 17;
+constexpr int kUnclippedWidth = 1 << 16;
+
+// Rows and the header: 17 pixels and, in each section, the grid line under them.
+constexpr int kCellHeight = 17;
+constexpr int kGridLine = 1;
+
+// ASCII letters only: a folder such as "cſtrike" must not pass for CSTRIKE.
+QString AsciiUpper(const QString& text) {
+    QString upper = text;
+    for (QChar& c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+            c = QChar(c.unicode() - ('a' - 'A'));
+        }
+    }
+    return upper;
+}
+
+QString CellText(const QModelIndex& index, int column) {
+    return index.sibling(index.row(), column).data(Qt::DisplayRole).toString();
+}
+
+// The text as every cell first gets it, cut at the cell's edges.
+void DrawStandardText(QPainter* painter, const QRect& cell, const QString& text) {
+    painter->save();
+    painter->setClipRect(cell);
+    painter->drawText(cell.adjusted(kTextOffset, kTextOffset, 0, 0),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+    painter->restore();
+}
+
+// The text again, beside a picture: one line centred in the cell below its top
+// pixel, not cut at the right edge (the next cell paints over what runs on).
+// A glyph that leans left of its start (the bar of a T) must not touch the picture.
+void RedrawText(QPainter* painter, const QRect& cell, int left, const QString& text) {
+    const QRect box(cell.left() + left, cell.top() + 1, std::max(cell.width() - left, 0),
+                    cell.height() - 1);
+    painter->save();
+    painter->setClipRect(QRect(box.left(), cell.top(), kUnclippedWidth, cell.height()));
+    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                      text);
+    painter->restore();
+}
+
+void DrawPicture(QPainter* painter, int x, int y, int picture) {
+    painter->drawImage(QPoint(x, y), GridPictureImage(picture));
+}
+
+// Paints the header itself: the grid's fixed row as a row of raised cells in
+// the header colour, framed by black lines above and below.
+class HeaderPainter final : public QObject {
+public:
+    HeaderPainter(QHeaderView* header, bool headerLine)
+        : QObject(header), header_(header), headerLine_(headerLine) {
+        header_->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == header_->viewport() && event->type() == QEvent::Paint) {
+            Paint();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Paint() const {
+        QWidget* surface = header_->viewport();
+        QPainter painter(surface);
+        painter.fillRect(surface->rect(), GridHeaderBackground());
+        painter.setFont(header_->font());
+        for (int visual = 0; visual < header_->count(); ++visual) {
+            const int logical = header_->logicalIndex(visual);
+            const int x = header_->sectionViewportPosition(logical);
+            const int width = header_->sectionSize(logical);
+            if (header_->isSectionHidden(logical) || width <= 0 || x + width <= 0 ||
+                x >= surface->width()) {
+                continue;
+            }
+            const QString caption = header_->model()
+                                        ? header_->model()
+                                              ->headerData(logical, Qt::Horizontal, Qt::DisplayRole)
+                                              .toString()
+                                        : QString();
+            PaintSection(painter, QRect(x, 0, width, surface->height()), caption);
+        }
+    }
+
+    // A section is the cell and, at its right end, the grid line.
+    void PaintSection(QPainter& painter, const QRect& section, const QString& caption) const {
+        const QRect cell(section.left(), section.top(), section.width() - 1, section.height());
+        const int top = cell.top();
+        const int bottom = cell.bottom();
+        painter.fillRect(cell, GridHeaderBackground());
+        if (cell.width() > 0) {
+            painter.setPen(Qt::white);
+            painter.drawLine(cell.left(), top + 1, cell.left(), bottom - 1);
+            painter.setPen(GridHeaderBackground().darker(140));
+            painter.drawLine(cell.right(), top + 1, cell.right(), bottom - 1);
+            if (headerLine_) {
+                painter.drawLine(cell.left(), bottom - 1, cell.right(), bottom - 1);
+            }
+        }
+        painter.setPen(Qt::black);
+        DrawStandardText(&painter, cell, caption);
+        painter.drawLine(section.right(), top, section.right(), bottom);
+        // The lines along the header's top and along its lower edge.
+        painter.drawLine(section.left(), top, section.right(), top);
+        painter.drawLine(section.left(), bottom, section.right(), bottom);
+    }
+
+    QHeaderView* header_;
+    bool headerLine_;
+};
+
+}  // namespace
+
+QColor GridBackground() {
+    return FaceColour();
+}
+QColor GridHeaderBackground() {
+    return QColor(0xCC, 0xCA, 0xD0);
+}
+QColor FullServerInk() {
+    return QColor(0xFF, 0x00, 0x00);
+}
+
+int ServerPicture(const QString& serverType, const QString& password) {
+    const int dedicated = serverType == QLatin1String("d") ? kDedicatedServer : kListenServer;
+    return dedicated + (password == QLatin1String("1") ? 1 : 0);
+}
+
+int GamePicture(const QString& engine, const QString& gameFolder, const QString& description) {
+    const bool goldSrc = engine == QLatin1String("1");
+    int picture = goldSrc ? kOtherGoldSrcGame : kOtherSourceGame;
+    // Later matches override earlier ones.
+    const QString folder = AsciiUpper(gameFolder);
+    if (folder == QLatin1String("CSTRIKE")) {
+        picture = goldSrc ? kCstrikeGoldSrc : kCstrikeSource;
+    }
+    if (folder == QLatin1String("CZERO") || folder == QLatin1String("CZEROR")) {
+        picture = kConditionZero;
+    }
+    if (folder == QLatin1String("TF")) {
+        picture = kTeamFortress;
+    }
+    if (folder == QLatin1String("DOD")) {
+        picture = kDayOfDefeat;
+    }
+    const QString game = AsciiUpper(description);
+    if (game == QLatin1String("DEATHMATCH") || game == QLatin1String("TEAM DEATHMATCH")) {
+        picture = kDeathmatch;
+    }
+    return picture;
+}
+
+int SystemPicture(const QString& os) {
+    return os == QLatin1String("l") ? kLinuxServer : kWindowsServer;
+}
+
+bool IsFullServer(const QString& players) {
+    // The blanks around the slash stay in both counts, so "16 / 16" compares " 16 " with " 16 ".
+    const std::string text = players.toStdString();
+    return ExtractField(" " + text, 1, '/') == ExtractField(text + " ", 2, '/');
+}
+
+void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const QRect cell = option.rect;
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    // The selected row keeps its highlight when the grid loses the focus.
+    const QPalette& palette = option.palette;
+    const QColor paper =
+        palette.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base);
+    const QColor ink =
+        palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int column = index.column();
+
+    painter->save();
+    painter->fillRect(cell, paper);
+    painter->setFont(option.font);
+    painter->setPen(ink);
+
+    // Empty rows and watch-list entries without a reply have no password flag;
+    // they, and the columns without pictures, keep the plain text.
+    const bool drawn = column == kColAddress || column == kColGame || column == kColPlayers;
+    if (!drawn || CellText(index, kColPassword).isEmpty()) {
+        DrawStandardText(painter, cell, text);
+        painter->restore();
+        return;
+    }
+
+    // The text beside a picture replaces the standard text, which the picture would cover.
+    const int right = cell.left() + cell.width();
+    if (column == kColAddress) {
+        DrawPicture(painter, cell.left() + kPictureLeft, cell.top(),
+                    ServerPicture(CellText(index, kColServerType), CellText(index, kColPassword)));
+        RedrawText(painter, cell, kTextAfterPicture, text);
+        if (CellText(index, kColSecure) == QLatin1String("1")) {
+            DrawPicture(painter, right - kSecureFromRight, cell.top() + 1, kSecureServer);
+        }
+        DrawPicture(painter, right - kSystemFromRight, cell.top() + 1,
+                    SystemPicture(CellText(index, kColOs)));
+    } else if (column == kColGame) {
+        DrawPicture(
+            painter, cell.left() + kPictureLeft, cell.top(),
+            GamePicture(CellText(index, kColEngine), CellText(index, kColGameFolder), text));
+        RedrawText(painter, cell, kTextAfterPicture, text);
+    } else {
+        if (IsFullServer(text)) {
+            painter->setPen(FullServerInk());
+        }
+        RedrawText(painter, cell, kTextOffset, text);
+    }
+    painter->restore();
+}
+
+void InstallServerGridDrawing(QTableView* grid, bool headerLine) {
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, GridBackground());
+    palette.setColor(QPalette::Text, Qt::black);
+    grid->setPalette(palette);
+    grid->setFont(PixelFont(grid->font(), kFormFontPixels));
+    // Fixed sizes, whatever the font would ask for.
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setMinimumSectionSize(kCellHeight + kGridLine);
+    rows->setDefaultSectionSize(kCellHeight + kGridLine);
+    grid->horizontalHeader()->setFixedHeight(kCellHeight + kGridLine);
+    // Silver lines between the cells, as on the window system's grids.
+    grid->setStyleSheet(grid->styleSheet() +
+                        QStringLiteral(" QTableView { gridline-color: #C0C0C0; }"));
+    grid->setItemDelegate(new ServerGridDelegate(grid));
+    new HeaderPainter(grid->horizontalHeader(), headerLine);
+}
+
+}  // namespace vistral::ui

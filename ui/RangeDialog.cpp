@@ -1,0 +1,90 @@
+#include "RangeDialog.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "RangeCheck.h"
+#include "setts.h"
+
+namespace vistral::ui {
+namespace {
+
+SweepRange ToSweepRange(const RangeSettings& r) {
+    return SweepRange{r.ip1.toStdString(),  r.ip2.toStdString(),   r.subF.toStdString(),
+                      r.subT.toStdString(), r.compF.toStdString(), r.compT.toStdString()};
+}
+
+}  // namespace
+
+QString RangeSummaryOf(const RangeSettings& range) {
+    return QString::fromStdString(RangeSummary(ToSweepRange(range)));
+}
+
+bool RangeAcceptedOf(const RangeSettings& range) {
+    return RangeAccepted(ToSweepRange(range));
+}
+
+RangeDialog::RangeDialog(TSett& form, Hooks hooks)
+    : QObject(&form), form_(form), hooks_(std::move(hooks)) {
+    connect(form_.Button1(), &QPushButton::clicked, this, &RangeDialog::Button1Click);
+    connect(form_.Button2(), &QPushButton::clicked, this, &RangeDialog::Button2Click);
+    // done() runs for OK, Cancel, Escape and the close box alike.
+    connect(&form_, &QDialog::finished, this, &RangeDialog::FormClose);
+    form_.installEventFilter(this);
+}
+
+int RangeDialog::Exec() {
+    return form_.exec();
+}
+
+bool RangeDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A restore from minimised is the system's show, not a new showing.
+    if (watched == &form_ && event->type() == QEvent::Show && !event->spontaneous()) {
+        FormShow();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RangeDialog::FormShow() {
+    const RangeSettings s = hooks_.settings ? hooks_.settings() : RangeSettings{};
+    form_.Edit1()->setText(s.ip1);
+    form_.Edit2()->setText(s.ip2);
+    form_.subF()->setText(s.subF);
+    form_.subT()->setText(s.subT);
+    form_.compF()->setText(s.compF);
+    form_.compT()->setText(s.compT);
+    form_.Label9()->setText(RangeSummaryOf(s));
+}
+
+RangeSettings RangeDialog::Typed() const {
+    return RangeSettings{form_.Edit1()->text(), form_.Edit2()->text(), form_.subF()->text(),
+                         form_.subT()->text(),  form_.compF()->text(), form_.compT()->text()};
+}
+
+void RangeDialog::Button1Click() {
+    const RangeSettings typed = Typed();
+    if (!RangeAcceptedOf(typed)) {
+        if (hooks_.inputError) {
+            hooks_.inputError();
+        }
+        return;  // the dialog stays open with what was typed
+    }
+    if (hooks_.store) {
+        hooks_.store(typed);
+    }
+    form_.accept();
+}
+
+void RangeDialog::Button2Click() {
+    form_.reject();
+}
+
+void RangeDialog::FormClose() {
+    if (hooks_.closed) {
+        hooks_.closed();
+    }
+}
+
+}  // namespace vistral::ui

@@ -1,0 +1,57 @@
+#pragma once
+// The scan range dialog's handlers: FormShow fills the fields and the summary
+// from the settings, OK checks and stores, Cancel stores nothing, and every
+// closing hands the cycle timer back.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace vistral::ui {
+
+class TSett;
+
+// The settings ip1, ip2, subF, subT, compF, compT.
+struct RangeSettings {
+    QString ip1, ip2, subF, subT, compF, compT;
+    bool operator==(const RangeSettings&) const = default;
+};
+
+// "ip1.ip2.(subF...subT).(compF...compT)".
+QString RangeSummaryOf(const RangeSettings& range);
+
+// Each text a whole number within the range the dialog accepts for it.
+bool RangeAcceptedOf(const RangeSettings& range);
+
+class RangeDialog : public QObject {
+public:
+    struct Hooks {
+        std::function<RangeSettings()> settings;          // the texts in force
+        std::function<void(const RangeSettings&)> store;  // OK on a valid range
+        std::function<void()> inputError;                 // sInputError, plain message box
+        std::function<void()> closed;                     // any closing: Timer1 on, at 500 ms
+    };
+
+    // Takes over the form's buttons, showing and closing; lives as long as the form.
+    RangeDialog(TSett& form, Hooks hooks);
+
+    // The form modally, as Server1Click shows it (after stopping the timer).
+    int Exec();
+
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+    void FormClose();
+
+    // The six fields as typed.
+    RangeSettings Typed() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TSett& form_;
+    Hooks hooks_;
+};
+
+}  // namespace vistral::ui

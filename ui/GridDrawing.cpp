@@ -72,13 +72,15 @@ void DrawPicture(QPainter* painter, int x, int y, int picture) {
 class HeaderPainter final : public QObject {
 public:
     HeaderPainter(QHeaderView* header, bool headerLine)
-        : QObject(header), header_(header), headerLine_(headerLine) {
-        header_->viewport()->installEventFilter(this);
+        : QObject(header), header_(header), viewport_(header->viewport()), headerLine_(headerLine) {
+        viewport_->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == header_->viewport() && event->type() == QEvent::Paint) {
+        // The viewport is kept, not asked of the header: while the header is being
+        // destroyed its viewport still gets events.
+        if (watched == viewport_ && event->type() == QEvent::Paint) {
             Paint();
             return true;
         }
@@ -87,7 +89,7 @@ protected:
 
 private:
     void Paint() const {
-        QWidget* surface = header_->viewport();
+        QWidget* surface = viewport_;
         QPainter painter(surface);
         painter.fillRect(surface->rect(), GridHeaderBackground());
         painter.setFont(header_->font());
@@ -132,6 +134,7 @@ private:
     }
 
     QHeaderView* header_;
+    QWidget* viewport_;
     bool headerLine_;
 };
 

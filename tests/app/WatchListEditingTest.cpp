@@ -49,7 +49,8 @@ const InterfaceTexts& English() { return TextsOf(Language::English); }
 const InterfaceTexts& Russian() { return TextsOf(Language::Russian); }
 
 TEST(AddServer, PromptsAddsAndReportsAsTheMenuItemDoes) {
-    const QString prompt = "input: Add server | Adress:Pord (Example: 10.0.12.2:27015) | ";
+    const QString prompt =
+        "input: " + English().sAddServerCaption + " | " + English().sAddressPrompt + " | ";
     struct Case {
         std::optional<QString> answer;
         Entries after;
@@ -92,7 +93,7 @@ TEST(AddServer, TheTextsFollowTheLanguage) {
 
 TEST(EditServer, PromptsWithTheEntryAndReplacesIt) {
     const Entries list{"127.0.0.9:27015", "127.0.0.5:027015", "localhost:27015"};
-    const QString label = " | Adress:Pord (Example: 10.0.12.2:27015) | ";
+    const QString label = " | " + English().sAddressPrompt + " | ";
     struct Case {
         MonitorSelection selected;
         std::optional<QString> answer;

@@ -20,11 +20,15 @@
 namespace vistral::e2e {
 namespace {
 
+// The two peers' addresses on the LAN bridge, inside the test's own network namespaces.
+const std::string kPeer1 = "10.250.0.2";  // netns peer 1
+const std::string kPeer2 = "10.250.0.3";  // netns peer 2
+
 using namespace std::chrono_literals;
 
 struct LanConfigs {
     std::string peer1;  // on 10.250.0.2, inside the test's own network namespace
-    std::string peer2;  // on 10.250.0.3
+    std::string peer2;  // on 10.250.0.3, inside the test's own network namespace
     std::string local;  // on loopback beside the engine; empty for none
 };
 
@@ -52,8 +56,8 @@ server 0.0.0.0:27017 silent
 };
 
 const std::map<std::string, std::string> kFound{
-    {"10.250.0.2:27015", "LAN One"},   {"10.250.0.2:27019", "LAN Two"},
-    {"10.250.0.3:27016", "LAN Three"}, {"10.250.0.3:27024", "LAN Four"},
+    {kPeer1 + ":27015", "LAN One"},   {kPeer1 + ":27019", "LAN Two"},
+    {kPeer2 + ":27016", "LAN Three"}, {kPeer2 + ":27024", "LAN Four"},
     {"127.0.0.1:27020", "Beside"},
 };
 constexpr std::size_t kInfoReplies = 4 + 2;  // GoldSrc answers both queries
@@ -86,7 +90,7 @@ const char* LanDirectory() {
 // A server's counters in a peer's stats, once all sent to it is counted.
 std::optional<ServerCounts> PeerCounts(int peer, std::uint16_t port) {
     const std::string statsAddress = "0.0.0.0:" + std::to_string(port);
-    const Endpoint at = At("10.250.0." + std::to_string(peer + 1) + ":" + std::to_string(port));
+    const Endpoint at = At((peer == 1 ? kPeer1 : kPeer2) + ":" + std::to_string(port));
     return SettledCounts(
         std::filesystem::path(LanDirectory()) / ("peer" + std::to_string(peer) + ".stats"),
         statsAddress, at);
@@ -154,8 +158,8 @@ TEST(EngineBroadcastLan, QueryToolScanBroadcastPrintsTheLanServers) {
         addresses.push_back(match[1]);
     }
     // In the list's order: addresses compared as texts.
-    const std::vector<std::string> expected{"10.250.0.2:27015", "10.250.0.2:27019",
-                                            "10.250.0.3:27016", "10.250.0.3:27024",
+    const std::vector<std::string> expected{kPeer1 + ":27015", kPeer1 + ":27019",
+                                            kPeer2 + ":27016", kPeer2 + ":27024",
                                             "127.0.0.1:27020"};
     EXPECT_EQ(addresses, expected) << run.out;
     EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(^\{"sent":40,"received":6,"rows":5,)")))
@@ -178,7 +182,7 @@ TEST(EngineBroadcastLan, WithoutAnOwnAddressThePassEndsAfterTheFirstBroadcast) {
     ASSERT_TRUE(engine.Settle(1, 1));
     const auto rows = engine.Rows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows.begin()->first, "10.250.0.2:27015");
+    EXPECT_EQ(rows.begin()->first, kPeer1 + ":27015");
     const auto counts = PeerCounts(1, 27019);
     ASSERT_TRUE(counts);
     EXPECT_EQ(counts->at("received"), 0u);
@@ -199,15 +203,15 @@ challenge 12340078
     }
     TestEngine engine;
     engine.Start();
-    const Endpoint modern = At("10.250.0.2:27018");
+    const Endpoint modern = At(kPeer1 + ":27018");
     ASSERT_TRUE(engine.Pass({ScanMode::Broadcast, {}, {}}).completed);
     ASSERT_TRUE(WaitUntil([&] { return engine.Seen(ReplyKind::Challenge, modern) >= 1; }));
     // The classic server's reply, and the modern one's once its challenge is answered.
     EXPECT_TRUE(engine.Settle(2, 2, 3s)) << engine.found().Size() << " rows";
     const auto rows = engine.Rows();
-    EXPECT_EQ(rows.count("10.250.0.3:27021"), 1u);
-    ASSERT_EQ(rows.count("10.250.0.2:27018"), 1u);
-    EXPECT_EQ(rows.at("10.250.0.2:27018")[Field::Name], "Modern LAN");
+    EXPECT_EQ(rows.count(kPeer2 + ":27021"), 1u);
+    ASSERT_EQ(rows.count(kPeer1 + ":27018"), 1u);
+    EXPECT_EQ(rows.at(kPeer1 + ":27018")[Field::Name], "Modern LAN");
     const auto counts = PeerCounts(1, 27018);
     ASSERT_TRUE(counts);
     EXPECT_EQ(counts->at("engine_info_with_challenge"), 1u);

@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 
+#include "Requests.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -25,22 +27,14 @@ using namespace std::chrono_literals;
 // An unknown request to fakehlds, an unknown reply to the engine.
 constexpr std::string_view kSentinel = "\xFF\xFF\xFF\xFFsentinel";
 
-constexpr std::string_view kCounters[] = {
-    "received",
-    "sent",
-    "infostring",
-    "engine_info",
-    "engine_info_with_challenge",
-    "players_probe",
-    "players_challenge_probe",
-    "players",
-    "rules_challenge_probe",
-    "rules",
-    "players_with_challenge",
-    "rules_with_challenge",
-    "details",
-    "other",
-};
+// The totals, then a counter per request kind, named as fakehlds names them.
+std::vector<std::string_view> CounterNames() {
+    std::vector<std::string_view> names{"received", "sent"};
+    for (std::size_t kind = 0; kind < fakehlds::kRequestKindCount; ++kind) {
+        names.push_back(fakehlds::KindName(static_cast<fakehlds::RequestKind>(kind)));
+    }
+    return names;
+}
 
 std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -179,7 +173,7 @@ Endpoint At(std::string_view text) {
 
 ServerCounts CountsOf(std::string_view stats, std::string_view address) {
     ServerCounts counts;
-    for (const std::string_view counter : kCounters) {
+    for (const std::string_view counter : CounterNames()) {
         if (const auto value = StatsCount(stats, address, counter)) {
             counts.emplace(counter, *value);
         }

@@ -55,7 +55,7 @@ void CheckPair(std::string_view a, std::string_view b) {
     VISTRAL_FUZZ_CHECK(StandardLess(a, b) == (ab < 0));
     // A common ASCII start, like the dotted host part of two addresses, must not
     // change the order of the rest.
-    const std::string prefix = "10.0.0.1:";
+    const std::string prefix = "127.0.0.1:";
     VISTRAL_FUZZ_CHECK(Sign(StandardCompare(prefix + std::string(a), prefix + std::string(b))) ==
                        ab);
 }

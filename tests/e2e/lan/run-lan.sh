@@ -11,7 +11,7 @@
 # and the host name VISTRAL_LAN_HOSTNAME (default localhost, which /etc/hosts
 # names); its exit status is the script's.
 #
-# The private addresses 10.250.0.0/24 exist only on this bridge, inside the
+# The private addresses 10.250.0.0/24 exist only on this bridge (netns only), inside the
 # namespaces the script made; nothing is routed anywhere else. Every process
 # started here is stopped by its PID, and the PID namespace ends whatever is left.
 set -euo pipefail
@@ -61,7 +61,7 @@ hostname "${VISTRAL_LAN_HOSTNAME:-localhost}"
 ip link set lo up
 ip link add lan0 type bridge
 ip link set lan0 up
-ip addr add 10.250.0.1/24 dev lan0
+ip addr add 10.250.0.1/24 dev lan0  # in this script's own netns
 # The limited broadcast 255.255.255.255 leaves by this route; there is no other.
 ip route add 255.255.255.255/32 dev lan0
 

@@ -224,12 +224,12 @@ int main(int argc, char** argv) {
         {"info-missing", FieldsInput('\\', 9, "players", "\\a\\\\b\\")},
     };
     const Seeds text{
-        {"ascii", "10.0.0.1:27016"},
+        {"ascii", "127.0.0.1:27016"},
         {"utf8", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91\xD0\xB5"},
         {"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2 \xB8\xE5"},
         {"mixed", "abc\xE2\x82\xAC\xFF\xC3"},
         {"surrogate", "\xED\xA0\x80x\xF4\x90\x80\x80"},
-        {"addresses", "10.0.0.1:27016\\10.0.0.10:27015\\10.0.0.1:27015"},
+        {"addresses", "127.0.0.1:27016\\127.0.0.10:27015\\127.0.0.1:27015"},
     };
     const Seeds rowEscape{
         {"plain", "127.0.0.1:27015"},

@@ -13,9 +13,9 @@ using test::ReplyBuilder;
 using test::SourceInfoReply;
 
 TEST(DecodeSourceInfo, FillsEveryFieldFromItsOffset) {
-    const auto row = DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "10.0.0.4:27016");
+    const auto row = DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "127.0.0.4:27016");
     ASSERT_TRUE(row);
-    const ServerFields expected{{"10.0.0.4:27016", "Arena", "de_dust", "cstrike",
+    const ServerFields expected{{"127.0.0.4:27016", "Arena", "de_dust", "cstrike",
                                  "Counter-Strike: Source", "17", "5", "16", "d", "l", "1", "1",
                                  "1.0.0.18+", "2", ""}};
     EXPECT_EQ(*row, expected);
@@ -33,9 +33,9 @@ TEST(DecodeGoldSrcInfo, FillsEveryFieldAndTakesSecureFromTheSecondToLastByte) {
                                     std::string(300, 'z') + '\0' + std::string(10, '\0');
     for (const std::string& modData : {std::string(1, '\0'), longModData}) {
         const auto row =
-            DecodeGoldSrcInfo(GoldSrcInfoReply("Arena", "de_dust", 5, 16, modData, 1), "10.0.0.4:27015");
+            DecodeGoldSrcInfo(GoldSrcInfoReply("Arena", "de_dust", 5, 16, modData, 1), "127.0.0.4:27015");
         ASSERT_TRUE(row);
-        const ServerFields expected{{"10.0.0.4:27015", "Arena", "de_dust", "cstrike",
+        const ServerFields expected{{"127.0.0.4:27015", "Arena", "de_dust", "cstrike",
                                      "Counter-Strike", "47", "5", "16", "d", "w", "0", "1",
                                      "1.1.2.5+", "1", ""}};
         EXPECT_EQ(*row, expected) << modData.size();
@@ -46,12 +46,12 @@ TEST(DecodeInfoString, TakesEveryFieldFromItsKey) {
     const std::string reply = ReplyBuilder('i')
                                   .Raw("nfostringresponse")
                                   .Byte(0)
-                                  .Text("\\protocol\\47\\address\\10.1.2.3:27016\\players\\3"
+                                  .Text("\\protocol\\47\\address\\127.1.2.3:27016\\players\\3"
                                         "\\hostname\\Arena\\map\\de_dust\\gamedir\\cstrike"
                                         "\\description\\CS\\max\\20\\type\\d\\os\\l"
                                         "\\password\\0\\secure\\1")
                                   .Bytes();
-    const ServerFields expected{{"10.1.2.3:27016", "Arena", "de_dust", "cstrike", "CS", "47", "3",
+    const ServerFields expected{{"127.1.2.3:27016", "Arena", "de_dust", "cstrike", "CS", "47", "3",
                                  "20", "d", "l", "0", "1", "1.1.2.5+", "1", ""}};
     EXPECT_EQ(DecodeInfoString(reply), expected);
 }
@@ -82,7 +82,7 @@ TEST(DecodeServerInfo, DropsEveryTruncationOfAFixedLayoutWithoutReadingPastIt) {
 }
 
 TEST(ServerRow, JoinedRowReadsBackTheSameFieldsInTheirPositions) {
-    auto row = DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "10.0.0.4:27016");
+    auto row = DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "127.0.0.4:27016");
     ASSERT_TRUE(row);
     (*row)[Field::Ping] = "12";
     const ServerRow text = JoinServerRow(*row);
@@ -91,7 +91,7 @@ TEST(ServerRow, JoinedRowReadsBackTheSameFieldsInTheirPositions) {
     EXPECT_EQ(ExtractField(text, 13, kRowSeparator), "1.0.0.18+");
     EXPECT_EQ(ExtractField(text, 15, kRowSeparator), "12");
     EXPECT_EQ(SplitServerRow(text), *row);
-    EXPECT_EQ(RowKey(text), "10.0.0.4:27016");
+    EXPECT_EQ(RowKey(text), "127.0.0.4:27016");
 }
 
 TEST(ServerRow, EmptyTextsAndSeparatorBytesKeepEveryFieldInPlace) {

@@ -29,20 +29,20 @@ std::vector<std::string> Names(const std::vector<std::string>& rows) {
 
 TEST(StoreServerRow, AppendsNewAddressesWithoutSorting) {
     StringList found;
-    StoreServerRow(found, Row("10.0.0.4:27015", "a"));
-    StoreServerRow(found, Row("10.0.0.10:27015", "b"));
+    StoreServerRow(found, Row("127.0.0.4:27015", "a"));
+    StoreServerRow(found, Row("127.0.0.10:27015", "b"));
     EXPECT_EQ(Names(found.Snapshot()),
-              (std::vector<std::string>{"10.0.0.4:27015=a", "10.0.0.10:27015=b"}));
+              (std::vector<std::string>{"127.0.0.4:27015=a", "127.0.0.10:27015=b"}));
 }
 
 TEST(StoreServerRow, ReplacesTheRowOfTheSameAddressAndSortsTheList) {
     StringList found;
-    StoreServerRow(found, Row("10.0.0.4:27015", "old"));
-    StoreServerRow(found, Row("10.0.0.5:27015", "b"));
-    StoreServerRow(found, Row("10.0.0.10:27015", "c"));
-    StoreServerRow(found, Row("10.0.0.4:27015", "new"));
+    StoreServerRow(found, Row("127.0.0.4:27015", "old"));
+    StoreServerRow(found, Row("127.0.0.5:27015", "b"));
+    StoreServerRow(found, Row("127.0.0.10:27015", "c"));
+    StoreServerRow(found, Row("127.0.0.4:27015", "new"));
     EXPECT_EQ(Names(found.Snapshot()),
-              (std::vector<std::string>{"10.0.0.10:27015=c", "10.0.0.4:27015=new", "10.0.0.5:27015=b"}));
+              (std::vector<std::string>{"127.0.0.10:27015=c", "127.0.0.4:27015=new", "127.0.0.5:27015=b"}));
     // Keys are compared exactly: a different case is another server.
     StoreServerRow(found, Row("HOST:1", "h"));
     StoreServerRow(found, Row("host:1", "h2"));

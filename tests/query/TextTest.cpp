@@ -27,12 +27,12 @@ TEST(TextCodec, ShowsValidUtf8AsItIsAndAnythingElseAsWindows1251) {
 }
 
 TEST(StandardOrder, SortsAddressesByTextWithPunctuationCounting) {
-    std::vector<std::string> rows{"10.0.0.4:27015", "10.0.0.10:27015", "10.0.0.1:27016",
-                                  "10.0.0.40:27015", "10.0.0.4:27016", "10.0.0.100:27015"};
+    std::vector<std::string> rows{"127.0.0.4:27015", "127.0.0.10:27015", "127.0.0.1:27016",
+                                  "127.0.0.40:27015", "127.0.0.4:27016", "127.0.0.100:27015"};
     std::sort(rows.begin(), rows.end(), StandardLess);
-    const std::vector<std::string> expected{"10.0.0.1:27016",  "10.0.0.10:27015",
-                                            "10.0.0.100:27015", "10.0.0.4:27015",
-                                            "10.0.0.4:27016",  "10.0.0.40:27015"};
+    const std::vector<std::string> expected{"127.0.0.1:27016",  "127.0.0.10:27015",
+                                            "127.0.0.100:27015", "127.0.0.4:27015",
+                                            "127.0.0.4:27016",  "127.0.0.40:27015"};
     EXPECT_EQ(rows, expected);
 }
 

@@ -96,11 +96,11 @@ TEST(ScanCycle, WithAutomaticScanningOnATickFollowsEachPassBy5000Ms) {
 
 TEST(ScanCycle, TickTakesTheSortedSnapshotAndEmptiesTheFoundList) {
     Harness h(false);
-    StoreServerRow(h.lists.found, "10.0.0.4:27015");
-    StoreServerRow(h.lists.found, "10.0.0.10:27015");
+    StoreServerRow(h.lists.found, "127.0.0.4:27015");
+    StoreServerRow(h.lists.found, "127.0.0.10:27015");
     h.cycle.Tick();
     EXPECT_TRUE(h.lists.shownReady);
-    EXPECT_EQ(h.lists.shown.Snapshot(), (std::vector<std::string>{"10.0.0.10:27015", "10.0.0.4:27015"}));
+    EXPECT_EQ(h.lists.shown.Snapshot(), (std::vector<std::string>{"127.0.0.10:27015", "127.0.0.4:27015"}));
     EXPECT_EQ(h.lists.found.Size(), 0u);
     EXPECT_EQ(h.cycle.State().intervalMs, 2000);
     EXPECT_FALSE(h.cycle.State().timerEnabled);

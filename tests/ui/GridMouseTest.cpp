@@ -32,9 +32,9 @@ void Click(QWidget* target, QPoint at, Qt::MouseButton button,
 }
 
 std::vector<Server> ThreeServers() {
-    return {{"10.0.0.1:27015", "cstrike", "Counter-Strike", "1", "16", "d", "w", "0", "0", "1"},
-            {"10.0.0.2:27015", "cstrike", "Counter-Strike", "2", "16", "d", "w", "0", "0", "1"},
-            {"10.0.0.3:27015", "cstrike", "Counter-Strike", "3", "16", "d", "w", "0", "0", "1"}};
+    return {{"127.0.0.1:27015", "cstrike", "Counter-Strike", "1", "16", "d", "w", "0", "0", "1"},
+            {"127.0.0.2:27015", "cstrike", "Counter-Strike", "2", "16", "d", "w", "0", "0", "1"},
+            {"127.0.0.3:27015", "cstrike", "Counter-Strike", "3", "16", "d", "w", "0", "0", "1"}};
 }
 
 enum class Where { Row0, Row1, Row2, Header, BelowRows };

@@ -1,4 +1,4 @@
-#include "Lang.h"
+#include "app/Lang.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "MainF.h"
+#include "app/MainF.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,14 +13,14 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "GridDrawing.h"
-#include "GridMouse.h"
-#include "RangeDialog.h"
-#include "ScanPass.h"
-#include "WatchListEditing.h"
-#include "ServerGrid.h"
-#include "ServerGridModel.h"
-#include "WatchListFile.h"
+#include "ui/GridDrawing.h"
+#include "ui/GridMouse.h"
+#include "ui/RangeDialog.h"
+#include "scan/ScanPass.h"
+#include "app/WatchListEditing.h"
+#include "scan/ServerGrid.h"
+#include "app/ServerGridModel.h"
+#include "scan/WatchListFile.h"
 
 namespace vistral::app {
 namespace {

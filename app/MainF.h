@@ -13,12 +13,12 @@
 #include <stop_token>
 #include <thread>
 
-#include "Lang.h"
-#include "Prompts.h"
-#include "QueryEngine.h"
-#include "ScanCycle.h"
-#include "Settings.h"
-#include "SettingsStore.h"
+#include "app/Lang.h"
+#include "app/Prompts.h"
+#include "query/QueryEngine.h"
+#include "scan/ScanCycle.h"
+#include "app/Settings.h"
+#include "app/SettingsStore.h"
 
 class QAction;
 class QLabel;

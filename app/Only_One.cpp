@@ -1,4 +1,4 @@
-#include "Only_One.h"
+#include "app/Only_One.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
-#include "ServerGridModel.h"
+#include "app/ServerGridModel.h"
 
-#include "TextCodec.h"
+#include "query/TextCodec.h"
 
 namespace vistral::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "ServerGrid.h"
+#include "scan/ServerGrid.h"
 
 namespace vistral::app {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <array>
 
-#include "SettingsStore.h"
+#include "app/SettingsStore.h"
 
 namespace vistral::app {
 

@@ -1,11 +1,11 @@
-#include "WatchListEditing.h"
+#include "app/WatchListEditing.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <algorithm>
 
-#include "ServerGridModel.h"
-#include "TextCodec.h"
+#include "app/ServerGridModel.h"
+#include "query/TextCodec.h"
 
 namespace vistral::app {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string>
 
-#include "Lang.h"
-#include "Prompts.h"
-#include "StringList.h"
-#include "WatchListEditor.h"
+#include "app/Lang.h"
+#include "app/Prompts.h"
+#include "query/StringList.h"
+#include "scan/WatchListEditor.h"
 
 class QTableView;
 

@@ -4,17 +4,17 @@
 
 #include <QApplication>
 
-#include "CDpath.h"
-#include "Lang.h"
-#include "MainF.h"
-#include "MyAbout.h"
-#include "Only_One.h"
-#include "Pls.h"
-#include "Prompts.h"
-#include "SettHL.h"
-#include "SettingsStore.h"
-#include "setthl2.h"
-#include "setts.h"
+#include "ui/CDpath.h"
+#include "app/Lang.h"
+#include "app/MainF.h"
+#include "ui/MyAbout.h"
+#include "app/Only_One.h"
+#include "ui/Pls.h"
+#include "app/Prompts.h"
+#include "ui/SettHL.h"
+#include "app/SettingsStore.h"
+#include "ui/setthl2.h"
+#include "ui/setts.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "ScanCycle.h"
-#include "ServerGrid.h"
-#include "ServerRow.h"
+#include "scan/ScanCycle.h"
+#include "scan/ServerGrid.h"
+#include "query/ServerRow.h"
 
 namespace vistral {
 namespace {

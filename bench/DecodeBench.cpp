@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Details.h"
-#include "Packets.h"
+#include "query/Details.h"
+#include "query/Packets.h"
 #include "Replies.h"
-#include "ServerInfo.h"
-#include "SplitRules.h"
+#include "query/ServerInfo.h"
+#include "query/SplitRules.h"
 
 namespace vistral::bench {
 namespace {

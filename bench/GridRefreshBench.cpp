@@ -9,10 +9,10 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include "GridDrawing.h"
-#include "ServerGrid.h"
-#include "ServerGridModel.h"
-#include "ServerRow.h"
+#include "ui/GridDrawing.h"
+#include "scan/ServerGrid.h"
+#include "app/ServerGridModel.h"
+#include "query/ServerRow.h"
 
 namespace vistral {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "ServerRow.h"
+#include "query/ServerRow.h"
 
 namespace vistral::bench {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Replies.h"
-#include "ServerRow.h"
-#include "StandardOrder.h"
-#include "StringList.h"
+#include "query/ServerRow.h"
+#include "query/StandardOrder.h"
+#include "query/StringList.h"
 
 namespace vistral::bench {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ScanPass.h"
+#include "scan/ScanPass.h"
 
 namespace vistral {
 namespace {

@@ -1,12 +1,12 @@
-#include "DecodeCommand.h"
+#include "cli/DecodeCommand.h"
 
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
 
-#include "Arguments.h"
-#include "ReplyJson.h"
+#include "cli/Arguments.h"
+#include "cli/ReplyJson.h"
 
 namespace vistral::cli {
 namespace {

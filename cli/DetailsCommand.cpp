@@ -1,17 +1,17 @@
-#include "DetailsCommand.h"
+#include "cli/DetailsCommand.h"
 
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <thread>
 
-#include "Arguments.h"
-#include "Details.h"
-#include "EngineRun.h"
-#include "Json.h"
-#include "Packets.h"
-#include "ReplyJson.h"
-#include "ServerGrid.h"
+#include "cli/Arguments.h"
+#include "query/Details.h"
+#include "cli/EngineRun.h"
+#include "cli/Json.h"
+#include "query/Packets.h"
+#include "cli/ReplyJson.h"
+#include "scan/ServerGrid.h"
 
 namespace vistral::cli {
 namespace {

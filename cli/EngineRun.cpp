@@ -1,9 +1,9 @@
-#include "EngineRun.h"
+#include "cli/EngineRun.h"
 
 #include <thread>
 
-#include "Json.h"
-#include "ServerInfo.h"
+#include "cli/Json.h"
+#include "query/ServerInfo.h"
 
 namespace vistral::cli {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "QueryEngine.h"
+#include "query/QueryEngine.h"
 
 namespace vistral::cli {
 

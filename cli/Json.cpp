@@ -1,8 +1,8 @@
-#include "Json.h"
+#include "cli/Json.h"
 
 #include <cstdio>
 
-#include "TextCodec.h"
+#include "query/TextCodec.h"
 
 namespace vistral::cli {
 

@@ -1,10 +1,10 @@
-#include "ReplyJson.h"
+#include "cli/ReplyJson.h"
 
 #include <array>
 
-#include "Json.h"
-#include "Packets.h"
-#include "ServerInfo.h"
+#include "cli/Json.h"
+#include "query/Packets.h"
+#include "query/ServerInfo.h"
 
 namespace vistral::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Details.h"
-#include "ServerRow.h"
+#include "query/Details.h"
+#include "query/ServerRow.h"
 
 namespace vistral::cli {
 

@@ -1,13 +1,13 @@
-#include "ScanCommand.h"
+#include "cli/ScanCommand.h"
 
 #include <iostream>
 
-#include "Arguments.h"
-#include "EngineRun.h"
-#include "ReplyJson.h"
-#include "ScanPass.h"
-#include "StringWork.h"
-#include "WatchListFile.h"
+#include "cli/Arguments.h"
+#include "cli/EngineRun.h"
+#include "cli/ReplyJson.h"
+#include "scan/ScanPass.h"
+#include "query/StringWork.h"
+#include "scan/WatchListFile.h"
 
 namespace vistral::cli {
 namespace {

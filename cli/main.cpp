@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "Arguments.h"
-#include "DecodeCommand.h"
-#include "DetailsCommand.h"
-#include "ScanCommand.h"
+#include "cli/Arguments.h"
+#include "cli/DecodeCommand.h"
+#include "cli/DetailsCommand.h"
+#include "cli/ScanCommand.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Details.h"
+#include "query/Details.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Packets.h"
-#include "StandardOrder.h"
+#include "query/Packets.h"
+#include "query/StandardOrder.h"
 
 namespace vistral {
 namespace {

@@ -1,4 +1,4 @@
-#include "IPWork.h"
+#include "query/IPWork.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,8 +1,8 @@
-#include "Listener.h"
+#include "query/Listener.h"
 
-#include "Details.h"
-#include "Packets.h"
-#include "ServerInfo.h"
+#include "query/Details.h"
+#include "query/Packets.h"
+#include "query/ServerInfo.h"
 
 namespace vistral {
 namespace {

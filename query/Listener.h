@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "Packets.h"
-#include "QueryClock.h"
-#include "RowPinger.h"
-#include "SplitRules.h"
-#include "UdpClient.h"
+#include "query/Packets.h"
+#include "query/QueryClock.h"
+#include "query/RowPinger.h"
+#include "query/SplitRules.h"
+#include "query/UdpClient.h"
 
 namespace vistral {
 

@@ -1,4 +1,4 @@
-#include "Packets.h"
+#include "query/Packets.h"
 
 namespace vistral {
 namespace {

@@ -1,4 +1,4 @@
-#include "Pinger.h"
+#include "query/Pinger.h"
 
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>

@@ -1,4 +1,4 @@
-#include "QueryClock.h"
+#include "query/QueryClock.h"
 
 namespace vistral {
 

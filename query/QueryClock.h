@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "UdpClient.h"
+#include "query/UdpClient.h"
 
 namespace vistral {
 

@@ -1,6 +1,6 @@
-#include "QueryEngine.h"
+#include "query/QueryEngine.h"
 
-#include "Packets.h"
+#include "query/Packets.h"
 
 namespace vistral {
 

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "Listener.h"
-#include "QueryClock.h"
-#include "RowPinger.h"
-#include "StringList.h"
-#include "UdpClient.h"
+#include "query/Listener.h"
+#include "query/QueryClock.h"
+#include "query/RowPinger.h"
+#include "query/StringList.h"
+#include "query/UdpClient.h"
 
 namespace vistral {
 

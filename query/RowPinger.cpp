@@ -1,4 +1,4 @@
-#include "RowPinger.h"
+#include "query/RowPinger.h"
 
 #include <algorithm>
 

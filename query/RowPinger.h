@@ -15,11 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Pinger.h"
-#include "QueryClock.h"
-#include "ServerRow.h"
-#include "StringList.h"
-#include "UdpClient.h"
+#include "query/Pinger.h"
+#include "query/QueryClock.h"
+#include "query/ServerRow.h"
+#include "query/StringList.h"
+#include "query/UdpClient.h"
 
 namespace vistral {
 

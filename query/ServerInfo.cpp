@@ -1,12 +1,12 @@
-#include "ServerInfo.h"
+#include "query/ServerInfo.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "ByteReader.h"
-#include "Packets.h"
-#include "StringWork.h"
+#include "query/ByteReader.h"
+#include "query/Packets.h"
+#include "query/StringWork.h"
 
 namespace vistral {
 namespace {

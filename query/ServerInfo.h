@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ServerRow.h"
+#include "query/ServerRow.h"
 
 namespace vistral {
 

@@ -1,6 +1,6 @@
-#include "ServerRow.h"
+#include "query/ServerRow.h"
 
-#include "StringWork.h"
+#include "query/StringWork.h"
 
 namespace vistral {
 namespace {

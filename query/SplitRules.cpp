@@ -1,10 +1,10 @@
-#include "SplitRules.h"
+#include "query/SplitRules.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "Details.h"
-#include "Packets.h"
+#include "query/Details.h"
+#include "query/Packets.h"
 
 namespace vistral {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "UdpClient.h"
+#include "query/UdpClient.h"
 
 namespace vistral {
 

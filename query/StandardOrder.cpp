@@ -1,8 +1,8 @@
-#include "StandardOrder.h"
+#include "query/StandardOrder.h"
 
 #include <cstdint>
 
-#include "TextCodec.h"
+#include "query/TextCodec.h"
 
 namespace vistral {
 namespace {

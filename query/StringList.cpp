@@ -1,10 +1,10 @@
-#include "StringList.h"
+#include "query/StringList.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "ServerRow.h"
-#include "StandardOrder.h"
+#include "query/ServerRow.h"
+#include "query/StandardOrder.h"
 
 namespace vistral {
 

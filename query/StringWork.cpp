@@ -1,4 +1,4 @@
-#include "StringWork.h"
+#include "query/StringWork.h"
 
 namespace vistral {
 namespace {

@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "query/TextCodec.h"
 
 #include <array>
 #include <cstdint>

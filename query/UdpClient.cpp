@@ -1,4 +1,4 @@
-#include "UdpClient.h"
+#include "query/UdpClient.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <mutex>
 
-#include "IPWork.h"
-#include "Packets.h"
+#include "query/IPWork.h"
+#include "query/Packets.h"
 
 namespace vistral {
 namespace {

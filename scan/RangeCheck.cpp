@@ -1,4 +1,4 @@
-#include "RangeCheck.h"
+#include "scan/RangeCheck.h"
 
 namespace vistral {
 namespace {

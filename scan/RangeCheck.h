@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ScanTargets.h"
+#include "scan/ScanTargets.h"
 
 namespace vistral {
 

@@ -1,4 +1,4 @@
-#include "ScanCycle.h"
+#include "scan/ScanCycle.h"
 
 namespace vistral {
 

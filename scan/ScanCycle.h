@@ -7,8 +7,8 @@
 #include <atomic>
 #include <string_view>
 
-#include "ScanTargets.h"
-#include "StringList.h"
+#include "scan/ScanTargets.h"
+#include "query/StringList.h"
 
 namespace vistral {
 

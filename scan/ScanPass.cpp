@@ -1,7 +1,7 @@
-#include "ScanPass.h"
+#include "scan/ScanPass.h"
 
-#include "IPWork.h"
-#include "Packets.h"
+#include "query/IPWork.h"
+#include "query/Packets.h"
 
 namespace vistral {
 

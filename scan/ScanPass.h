@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "QueryClock.h"
-#include "ScanTargets.h"
-#include "UdpClient.h"
+#include "query/QueryClock.h"
+#include "scan/ScanTargets.h"
+#include "query/UdpClient.h"
 
 namespace vistral {
 

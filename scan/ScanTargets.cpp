@@ -1,9 +1,9 @@
-#include "ScanTargets.h"
+#include "scan/ScanTargets.h"
 
 #include <charconv>
 
-#include "IPWork.h"
-#include "StringWork.h"
+#include "query/IPWork.h"
+#include "query/StringWork.h"
 
 namespace vistral {
 

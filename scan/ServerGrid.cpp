@@ -1,10 +1,10 @@
-#include "ServerGrid.h"
+#include "scan/ServerGrid.h"
 
 #include <unordered_map>
 
-#include "IPWork.h"
-#include "ServerRow.h"
-#include "StringWork.h"
+#include "query/IPWork.h"
+#include "query/ServerRow.h"
+#include "query/StringWork.h"
 
 namespace vistral {
 namespace {

@@ -1,4 +1,4 @@
-#include "WatchListEditor.h"
+#include "scan/WatchListEditor.h"
 
 #include <algorithm>
 #include <exception>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <utility>
 
-#include "ScanTargets.h"
-#include "StringWork.h"
+#include "scan/ScanTargets.h"
+#include "query/StringWork.h"
 
 namespace vistral {
 namespace {

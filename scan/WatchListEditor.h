@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "IPWork.h"
-#include "StringList.h"
+#include "query/IPWork.h"
+#include "query/StringList.h"
 
 namespace vistral {
 

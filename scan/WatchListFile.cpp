@@ -1,4 +1,4 @@
-#include "WatchListFile.h"
+#include "scan/WatchListFile.h"
 
 #include <unistd.h>
 

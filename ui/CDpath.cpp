@@ -1,10 +1,10 @@
-#include "CDpath.h"
+#include "ui/CDpath.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
-#include "FormParts.h"
+#include "ui/FormParts.h"
 
 namespace vistral::ui {
 

@@ -1,4 +1,4 @@
-#include "FormParts.h"
+#include "ui/FormParts.h"
 
 #include <QLabel>
 #include <QPalette>

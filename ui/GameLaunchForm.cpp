@@ -1,4 +1,4 @@
-#include "GameLaunchForm.h"
+#include "ui/GameLaunchForm.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "FormParts.h"
+#include "ui/FormParts.h"
 
 namespace vistral::ui {
 

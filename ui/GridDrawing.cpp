@@ -1,4 +1,4 @@
-#include "GridDrawing.h"
+#include "ui/GridDrawing.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
-#include "FormParts.h"
-#include "GridPictures.h"
-#include "StringWork.h"
+#include "ui/FormParts.h"
+#include "ui/GridPictures.h"
+#include "query/StringWork.h"
 
 namespace vistral::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "GridMouse.h"
+#include "ui/GridMouse.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "GridPictures.h"
+#include "ui/GridPictures.h"
 
 #include <QColor>
 #include <array>

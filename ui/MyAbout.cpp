@@ -1,10 +1,10 @@
-#include "MyAbout.h"
+#include "ui/MyAbout.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 
-#include "FormParts.h"
+#include "ui/FormParts.h"
 
 namespace vistral::ui {
 namespace {

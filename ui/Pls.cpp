@@ -1,4 +1,4 @@
-#include "Pls.h"
+#include "ui/Pls.h"
 
 #include <QAbstractItemView>
 #include <QFrame>
@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "FormParts.h"
+#include "ui/FormParts.h"
 
 namespace vistral::ui {
 namespace {

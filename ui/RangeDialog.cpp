@@ -1,12 +1,12 @@
-#include "RangeDialog.h"
+#include "ui/RangeDialog.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "RangeCheck.h"
-#include "setts.h"
+#include "scan/RangeCheck.h"
+#include "ui/setts.h"
 
 namespace vistral::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "SettHL.h"
+#include "ui/SettHL.h"
 
 namespace vistral::ui {
 

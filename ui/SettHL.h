@@ -1,7 +1,7 @@
 #pragma once
 // The Half-Life launch settings dialog: hl.exe's path and parameters.
 
-#include "GameLaunchForm.h"
+#include "ui/GameLaunchForm.h"
 
 namespace vistral::ui {
 

@@ -1,4 +1,4 @@
-#include "setthl2.h"
+#include "ui/setthl2.h"
 
 namespace vistral::ui {
 

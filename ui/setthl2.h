@@ -1,7 +1,7 @@
 #pragma once
 // The Half-Life 2 launch settings dialog: hl2.exe's path and parameters.
 
-#include "GameLaunchForm.h"
+#include "ui/GameLaunchForm.h"
 
 namespace vistral::ui {
 

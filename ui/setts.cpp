@@ -1,10 +1,10 @@
-#include "setts.h"
+#include "ui/setts.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "FormParts.h"
+#include "ui/FormParts.h"
 
 namespace vistral::ui {
 namespace {

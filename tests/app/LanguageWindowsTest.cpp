@@ -5,12 +5,12 @@
 #include <QAbstractButton>
 #include <QLabel>
 
-#include "CDpath.h"
-#include "Lang.h"
-#include "Pls.h"
-#include "SettHL.h"
-#include "setthl2.h"
-#include "setts.h"
+#include "ui/CDpath.h"
+#include "app/Lang.h"
+#include "ui/Pls.h"
+#include "ui/SettHL.h"
+#include "ui/setthl2.h"
+#include "ui/setts.h"
 
 namespace vistral::app {
 namespace {

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <thread>
 
-#include "Lang.h"
-#include "MainF.h"
-#include "ServerGridModel.h"
+#include "app/Lang.h"
+#include "app/MainF.h"
+#include "app/ServerGridModel.h"
 #include "TempDir.h"
-#include "WatchListFile.h"
+#include "scan/WatchListFile.h"
 
 namespace vistral::app {
 namespace {

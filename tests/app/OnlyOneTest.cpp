@@ -2,7 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Only_One.h"
+#include "app/Only_One.h"
 
 namespace vistral::app {
 namespace {

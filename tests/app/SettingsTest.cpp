@@ -3,8 +3,8 @@
 #include <QSettings>
 #include <QSize>
 
-#include "Settings.h"
-#include "SettingsStore.h"
+#include "app/Settings.h"
+#include "app/SettingsStore.h"
 #include "TempDir.h"
 
 namespace vistral::app {

@@ -4,9 +4,9 @@
 #include <QTableView>
 #include <deque>
 
-#include "Lang.h"
-#include "ServerGridModel.h"
-#include "WatchListEditing.h"
+#include "app/Lang.h"
+#include "app/ServerGridModel.h"
+#include "app/WatchListEditing.h"
 
 namespace vistral::app {
 namespace {

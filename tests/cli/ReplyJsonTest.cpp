@@ -1,9 +1,9 @@
-#include "ReplyJson.h"
+#include "cli/ReplyJson.h"
 
 #include <gtest/gtest.h>
 
-#include "Arguments.h"
-#include "Json.h"
+#include "cli/Arguments.h"
+#include "cli/Json.h"
 #include "../query/ReplyBuilder.h"
 
 namespace vistral::cli {

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "EngineHarness.h"
-#include "IPWork.h"
+#include "query/IPWork.h"
 
 namespace vistral::e2e {
 namespace {

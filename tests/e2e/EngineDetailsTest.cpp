@@ -6,9 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Details.h"
+#include "query/Details.h"
 #include "EngineHarness.h"
-#include "Packets.h"
+#include "query/Packets.h"
 #include "Printers.h"
 
 namespace vistral::e2e {

@@ -18,10 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "FakeHlds.h"
-#include "QueryEngine.h"
-#include "ScanPass.h"
-#include "ServerRow.h"
-#include "StringList.h"
+#include "query/QueryEngine.h"
+#include "scan/ScanPass.h"
+#include "query/ServerRow.h"
+#include "query/StringList.h"
 
 namespace vistral::e2e {
 

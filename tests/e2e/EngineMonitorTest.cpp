@@ -11,8 +11,8 @@
 #include <fstream>
 
 #include "EngineHarness.h"
-#include "ServerGrid.h"
-#include "WatchListFile.h"
+#include "scan/ServerGrid.h"
+#include "scan/WatchListFile.h"
 
 namespace vistral::e2e {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "EngineHarness.h"
-#include "Packets.h"
+#include "query/Packets.h"
 
 namespace vistral::e2e {
 namespace {

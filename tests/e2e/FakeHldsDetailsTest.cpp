@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <map>
 
-#include "Details.h"
+#include "query/Details.h"
 #include "FakeHlds.h"
 #include "LoopbackClient.h"
-#include "Packets.h"
+#include "query/Packets.h"
 #include "Printers.h"
 
 namespace vistral::e2e {

@@ -6,8 +6,8 @@
 
 #include "FakeHlds.h"
 #include "LoopbackClient.h"
-#include "Packets.h"
-#include "ServerInfo.h"
+#include "query/Packets.h"
+#include "query/ServerInfo.h"
 
 namespace vistral::e2e {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "Details.h"
+#include "query/Details.h"
 
 namespace vistral {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Details.h"
+#include "query/Details.h"
 #include "FuzzCheck.h"
-#include "StandardOrder.h"
+#include "query/StandardOrder.h"
 
 namespace {
 

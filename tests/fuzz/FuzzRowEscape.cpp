@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "ServerRow.h"
-#include "StringWork.h"
+#include "query/ServerRow.h"
+#include "query/StringWork.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Details.h"
+#include "query/Details.h"
 #include "FuzzCheck.h"
-#include "Packets.h"
+#include "query/Packets.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "Packets.h"
-#include "ServerInfo.h"
-#include "ServerRow.h"
-#include "StringWork.h"
+#include "query/Packets.h"
+#include "query/ServerInfo.h"
+#include "query/ServerRow.h"
+#include "query/StringWork.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Details.h"
+#include "query/Details.h"
 #include "FuzzCheck.h"
-#include "Packets.h"
-#include "SplitRules.h"
+#include "query/Packets.h"
+#include "query/SplitRules.h"
 
 namespace {
 

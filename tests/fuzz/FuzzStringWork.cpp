@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "StringWork.h"
+#include "query/StringWork.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "StandardOrder.h"
-#include "TextCodec.h"
+#include "query/StandardOrder.h"
+#include "query/TextCodec.h"
 
 namespace {
 

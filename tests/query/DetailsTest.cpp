@@ -1,4 +1,4 @@
-#include "Details.h"
+#include "query/Details.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Packets.h"
+#include "query/Packets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ServerInfo.h"
+#include "query/ServerInfo.h"
 
 #include <gtest/gtest.h>
 
 #include "ReplyBuilder.h"
-#include "StringWork.h"
+#include "query/StringWork.h"
 
 namespace vistral {
 namespace {

@@ -1,9 +1,9 @@
-#include "SplitRules.h"
+#include "query/SplitRules.h"
 
 #include <gtest/gtest.h>
 
-#include "Details.h"
-#include "QueryClock.h"
+#include "query/Details.h"
+#include "query/QueryClock.h"
 
 namespace vistral {
 namespace {

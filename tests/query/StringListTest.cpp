@@ -1,12 +1,12 @@
-#include "StringList.h"
+#include "query/StringList.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "ServerRow.h"
-#include "StandardOrder.h"
-#include "StringWork.h"
+#include "query/ServerRow.h"
+#include "query/StandardOrder.h"
+#include "query/StringWork.h"
 
 namespace vistral {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "StandardOrder.h"
-#include "TextCodec.h"
+#include "query/StandardOrder.h"
+#include "query/TextCodec.h"
 
 namespace vistral {
 namespace {

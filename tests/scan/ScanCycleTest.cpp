@@ -1,10 +1,10 @@
-#include "ScanCycle.h"
+#include "scan/ScanCycle.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "ServerRow.h"
+#include "query/ServerRow.h"
 
 namespace vistral {
 namespace {

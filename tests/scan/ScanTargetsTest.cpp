@@ -1,4 +1,4 @@
-#include "ScanTargets.h"
+#include "scan/ScanTargets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ServerGrid.h"
+#include "scan/ServerGrid.h"
 
 #include <gtest/gtest.h>
 
-#include "ServerRow.h"
+#include "query/ServerRow.h"
 
 namespace vistral {
 namespace {

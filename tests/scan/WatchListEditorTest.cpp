@@ -1,4 +1,4 @@
-#include "WatchListEditor.h"
+#include "scan/WatchListEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <vector>
 
-#include "MyAbout.h"
+#include "ui/MyAbout.h"
 
 namespace vistral::ui {
 namespace {

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "Pls.h"
+#include "ui/Pls.h"
 
 namespace vistral::ui {
 namespace {

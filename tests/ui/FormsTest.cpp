@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "CDpath.h"
+#include "ui/CDpath.h"
 #include "FormHelpers.h"
-#include "MyAbout.h"
-#include "Pls.h"
-#include "SettHL.h"
-#include "setthl2.h"
-#include "setts.h"
+#include "ui/MyAbout.h"
+#include "ui/Pls.h"
+#include "ui/SettHL.h"
+#include "ui/setthl2.h"
+#include "ui/setts.h"
 
 namespace vistral::ui {
 namespace {

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <set>
 
-#include "GridDrawing.h"
-#include "GridPictures.h"
+#include "ui/GridDrawing.h"
+#include "ui/GridPictures.h"
 #include "ServerGridFixture.h"
 
 namespace vistral::ui {

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <ostream>
 
-#include "GridMouse.h"
+#include "ui/GridMouse.h"
 #include "ServerGridFixture.h"
 
 namespace vistral::ui {

@@ -1,4 +1,4 @@
-#include "RangeDialog.h"
+#include "ui/RangeDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "setts.h"
+#include "ui/setts.h"
 
 namespace vistral::ui {
 namespace {

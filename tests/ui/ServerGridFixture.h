@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ServerGrid.h"
-#include "ServerGridModel.h"
-#include "ServerRow.h"
-#include "Settings.h"
+#include "scan/ServerGrid.h"
+#include "app/ServerGridModel.h"
+#include "query/ServerRow.h"
+#include "app/Settings.h"
 
 namespace vistral::ui::test {
 

@@ -46,7 +46,8 @@ void SetLanguage(Language language, const LanguageScope& scope) {
             const QString& text = russian ? caption.russian : caption.english;
             if (*caption.component == '\0') {
                 window->setWindowTitle(text);
-            } else if (QObject* component = FindComponent(window, QLatin1String(caption.component))) {
+            } else if (QObject* component =
+                           FindComponent(window, QLatin1String(caption.component))) {
                 SetCaption(component, text);
             }
         }
@@ -59,7 +60,8 @@ void SetLanguage(Language language, const LanguageScope& scope) {
         scope.englishItem->setChecked(!russian);
     }
     if (scope.scanStatus) {
-        scope.scanStatus->setText(scope.autoScan ? current.sAutoScanStatus : current.sManualScanStatus);
+        scope.scanStatus->setText(scope.autoScan ? current.sAutoScanStatus
+                                                 : current.sManualScanStatus);
     }
 }
 
@@ -67,11 +69,16 @@ void SetLanguage(Language language, const LanguageScope& scope) {
 
 const InterfaceTexts& TextsOf(Language language) {
     static const InterfaceTexts russian{
-        .sNoAdminRights = QStringLiteral("У Вас нет прав Администратора.\r\nПрограмма может работать не корректно."),
+        .sNoAdminRights = QStringLiteral(
+            "У Вас нет прав Администратора.\r\nПрограмма может работать не корректно."),
         .sServerFull = QStringLiteral("Сервер уже полный."),
         .sConnectToServer = QStringLiteral("Запустить игру на сервере: "),
-        .sAnticheatNotRunning = QStringLiteral("Cheating-Death не запущен.\n\rСкачать последнюю версию CD можно с\n\r") + kAnticheatDownload,
-        .sAnticheatPathNotFound = QStringLiteral("Путь к файлу CDeath.exe не найден.\n\rCD не запущен. Проверьте настройки."),
+        .sAnticheatNotRunning =
+            QStringLiteral(
+                "Cheating-Death не запущен.\n\rСкачать последнюю версию CD можно с\n\r") +
+            kAnticheatDownload,
+        .sAnticheatPathNotFound = QStringLiteral(
+            "Путь к файлу CDeath.exe не найден.\n\rCD не запущен. Проверьте настройки."),
         .sLaunchError = QStringLiteral("Ошибка запуска hl.exe"),
         .sEnterPassword = QStringLiteral("Введите пароль"),
         .sPasswordPrompt = QStringLiteral("Пароль:"),
@@ -97,11 +104,15 @@ const InterfaceTexts& TextsOf(Language language) {
         .sManualScanStatus = QStringLiteral(" Ручное сканирование. Нажмите \"Обновить\""),
     };
     static const InterfaceTexts english{
-        .sNoAdminRights = QStringLiteral("You don`t have Administrator rights.\r\nThe program may work not correctly."),
+        .sNoAdminRights = QStringLiteral(
+            "You don`t have Administrator rights.\r\nThe program may work not correctly."),
         .sServerFull = QStringLiteral("Server is full."),
         .sConnectToServer = QStringLiteral("Connect to server: "),
-        .sAnticheatNotRunning = QStringLiteral("Cheating-Death is not run.\n\rPlease download last version of CD\n\r") + kAnticheatDownload,
-        .sAnticheatPathNotFound = QStringLiteral("C-Death path not found.\n\rCD not activated. Check settings."),
+        .sAnticheatNotRunning =
+            QStringLiteral("Cheating-Death is not run.\n\rPlease download last version of CD\n\r") +
+            kAnticheatDownload,
+        .sAnticheatPathNotFound =
+            QStringLiteral("C-Death path not found.\n\rCD not activated. Check settings."),
         .sLaunchError = QStringLiteral("Lounch  hl.exe"),
         .sEnterPassword = QStringLiteral("Enter Password"),
         .sPasswordPrompt = QStringLiteral("Password:"),
@@ -129,7 +140,9 @@ const InterfaceTexts& TextsOf(Language language) {
     return language == Language::Russian ? russian : english;
 }
 
-const InterfaceTexts& Texts() { return current; }
+const InterfaceTexts& Texts() {
+    return current;
+}
 
 const std::vector<Caption>& Captions() {
     static const std::vector<Caption> captions{
@@ -142,13 +155,18 @@ const std::vector<Caption>& Captions() {
         {"main", "ScanT", QStringLiteral("Тип сканирования"), QStringLiteral("Scaning type")},
         {"main", "per", QStringLiteral("Перебор адресов"), QStringLiteral("Search of addresses")},
         {"main", "Brc", QStringLiteral("Широковещательный"), QStringLiteral("Broadcast")},
-        {"main", "Server1", QStringLiteral("Диапазон адресов..."), QStringLiteral("Range of addresses...")},
+        {"main", "Server1", QStringLiteral("Диапазон адресов..."),
+         QStringLiteral("Range of addresses...")},
         {"main", "N20", QStringLiteral("Автоматический скан"), QStringLiteral("Automatic scaning")},
-        {"main", "HalfLifedir1", QStringLiteral("Настройки Half-Life..."), QStringLiteral("Half-Life settings...")},
-        {"main", "HalfLife21", QStringLiteral("Настройки Half-Life2..."), QStringLiteral("Half-Life2 settings...")},
+        {"main", "HalfLifedir1", QStringLiteral("Настройки Half-Life..."),
+         QStringLiteral("Half-Life settings...")},
+        {"main", "HalfLife21", QStringLiteral("Настройки Half-Life2..."),
+         QStringLiteral("Half-Life2 settings...")},
         {"main", "N18", QStringLiteral("Запускать C-Death"), QStringLiteral("Launch C-Death")},
-        {"main", "CD1", QStringLiteral("Предупреждение C-Death"), QStringLiteral("Cheating-Death warning")},
-        {"main", "CDeath1", QStringLiteral("C-Death директория..."), QStringLiteral("C-Death path...")},
+        {"main", "CD1", QStringLiteral("Предупреждение C-Death"),
+         QStringLiteral("Cheating-Death warning")},
+        {"main", "CDeath1", QStringLiteral("C-Death директория..."),
+         QStringLiteral("C-Death path...")},
         {"main", "N2", QStringLiteral("Запрос при коннекте"), QStringLiteral("Confirm connection")},
         {"main", "N16", QStringLiteral("Выход при коннекте"), QStringLiteral("Exit on connect")},
         {"main", "N4", QStringLiteral("Язык"), QStringLiteral("Language")},
@@ -163,7 +181,8 @@ const std::vector<Caption>& Captions() {
         {"main", "Serverinfo2", QStringLiteral("Сервер инфо"), QStringLiteral("Server info")},
         {"main", "N10", QStringLiteral("Играть..."), QStringLiteral("Connect...")},
         {"main", "Addserver1", QStringLiteral("Добавить сервер"), QStringLiteral("Add server")},
-        {"main", "Deleteserver1", QStringLiteral("Удалить сервер"), QStringLiteral("Delete server")},
+        {"main", "Deleteserver1", QStringLiteral("Удалить сервер"),
+         QStringLiteral("Delete server")},
         {"main", "Edit1", QStringLiteral("Редактировать..."), QStringLiteral("Edit...")},
         {"Sett", "", QStringLiteral("Диапазон сканирования"), QStringLiteral("Range of scanning")},
         {"Sett", "Button2", QStringLiteral("Отмена"), QStringLiteral("Cancel")},
@@ -174,13 +193,18 @@ const std::vector<Caption>& Captions() {
         {"Sett", "Label6", QStringLiteral("c:"), QStringLiteral("from:")},
         {"Sett", "Label7", QStringLiteral("по:"), QStringLiteral("to:")},
         {"Setth", "", QStringLiteral("Настройка запуска HL"), QStringLiteral("HL launch settings")},
-        {"Setth", "Label3", QStringLiteral("Параметры запуска hl.exe:"), QStringLiteral("hl.exe launch parameters:")},
-        {"Setth", "Label1", QStringLiteral("Директория Half-Life:"), QStringLiteral("Half-Life directory:")},
+        {"Setth", "Label3", QStringLiteral("Параметры запуска hl.exe:"),
+         QStringLiteral("hl.exe launch parameters:")},
+        {"Setth", "Label1", QStringLiteral("Директория Half-Life:"),
+         QStringLiteral("Half-Life directory:")},
         {"Setth", "Button1", QStringLiteral("Обзор..."), QStringLiteral("Browse...")},
         {"Setth", "SpeedButton1", QStringLiteral("Стандартные"), QStringLiteral("Default")},
-        {"Setth2", "", QStringLiteral("Настройка запуска HL2"), QStringLiteral("HL2 launch settings")},
-        {"Setth2", "Label3", QStringLiteral("Параметры запуска hl2.exe:"), QStringLiteral("hl2.exe launch parameters:")},
-        {"Setth2", "Label1", QStringLiteral("Директория Half-Life2:"), QStringLiteral("Half-Life2 directory:")},
+        {"Setth2", "", QStringLiteral("Настройка запуска HL2"),
+         QStringLiteral("HL2 launch settings")},
+        {"Setth2", "Label3", QStringLiteral("Параметры запуска hl2.exe:"),
+         QStringLiteral("hl2.exe launch parameters:")},
+        {"Setth2", "Label1", QStringLiteral("Директория Half-Life2:"),
+         QStringLiteral("Half-Life2 directory:")},
         {"Setth2", "Button1", QStringLiteral("Обзор..."), QStringLiteral("Browse...")},
         {"Setth2", "SpeedButton1", QStringLiteral("Стандартные"), QStringLiteral("Default")},
         {"CDF", "", QStringLiteral("Директория С-Death"), QStringLiteral("С-Death Drictory")},
@@ -212,8 +236,12 @@ QObject* FindComponent(QObject* window, const QString& name) {
     return nullptr;
 }
 
-void SetRussian(const LanguageScope& scope) { SetLanguage(Language::Russian, scope); }
+void SetRussian(const LanguageScope& scope) {
+    SetLanguage(Language::Russian, scope);
+}
 
-void SetEnglish(const LanguageScope& scope) { SetLanguage(Language::English, scope); }
+void SetEnglish(const LanguageScope& scope) {
+    SetLanguage(Language::English, scope);
+}
 
 }  // namespace vistral::app

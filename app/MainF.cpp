@@ -13,14 +13,14 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "app/ServerGridModel.h"
+#include "app/WatchListEditing.h"
+#include "scan/ScanPass.h"
+#include "scan/ServerGrid.h"
+#include "scan/WatchListFile.h"
 #include "ui/GridDrawing.h"
 #include "ui/GridMouse.h"
 #include "ui/RangeDialog.h"
-#include "scan/ScanPass.h"
-#include "app/WatchListEditing.h"
-#include "scan/ServerGrid.h"
-#include "app/ServerGridModel.h"
-#include "scan/WatchListFile.h"
 
 namespace vistral::app {
 namespace {
@@ -82,9 +82,12 @@ QAction* Item(QMenu* menu, const char* name, bool checkable = false, bool checke
     return action;
 }
 
-void Separator(QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QLatin1String(name)); }
+void Separator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QLatin1String(name));
+}
 
-QTableView* ServerGridView(QWidget* parent, const char* name, ServerGridModel* model, bool headerLine) {
+QTableView* ServerGridView(QWidget* parent, const char* name, ServerGridModel* model,
+                           bool headerLine) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(QLatin1String(name));
     grid->setModel(model);
@@ -95,7 +98,8 @@ QTableView* ServerGridView(QWidget* parent, const char* name, ServerGridModel* m
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(kScrollBarWidth));
+    grid->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(kScrollBarWidth));
     grid->setWordWrap(false);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -104,19 +108,22 @@ QTableView* ServerGridView(QWidget* parent, const char* name, ServerGridModel* m
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setHighlightSections(false);
     if (!headerLine) {
-        grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { border: none; }"));
+        grid->horizontalHeader()->setStyleSheet(
+            QStringLiteral("QHeaderView::section { border: none; }"));
     }
     for (int c = 0; c < static_cast<int>(kGridColumns); ++c) {
-        grid->setColumnWidth(c, (c < 6 ? kGridDesignWidths[static_cast<std::size_t>(c)] : kColumnWidthBeyond) + kGridLine);
+        grid->setColumnWidth(
+            c, (c < 6 ? kGridDesignWidths[static_cast<std::size_t>(c)] : kColumnWidthBeyond) +
+                   kGridLine);
     }
     return grid;
 }
 
 GridHeaders CurrentHeaders() {
     const InterfaceTexts& t = Texts();
-    return GridHeaders{t.sColAddress.toStdString(), t.sColMod.toStdString(),
+    return GridHeaders{t.sColAddress.toStdString(),    t.sColMod.toStdString(),
                        t.sColServerName.toStdString(), t.sColMap.toStdString(),
-                       t.sColPlayers.toStdString(), t.sColPing.toStdString()};
+                       t.sColPlayers.toStdString(),    t.sColPing.toStdString()};
 }
 
 }  // namespace
@@ -147,7 +154,9 @@ Tmain::Tmain(const MainEnvironment& environment) : env_(environment) {
     FormCreate();
 }
 
-Tmain::~Tmain() { StopWorkers(); }
+Tmain::~Tmain() {
+    StopWorkers();
+}
 
 void Tmain::BuildMenus() {
     QMenuBar* bar = menuBar();
@@ -228,7 +237,8 @@ void Tmain::BuildMenus() {
     Item(PopupMenu2_, "N10");
     Separator(PopupMenu2_, "N11");
     connect(Item(PopupMenu2_, "Addserver1"), &QAction::triggered, this, &Tmain::Addserver1Click);
-    connect(Item(PopupMenu2_, "Deleteserver1"), &QAction::triggered, this, &Tmain::Deleteserver1Click);
+    connect(Item(PopupMenu2_, "Deleteserver1"), &QAction::triggered, this,
+            &Tmain::Deleteserver1Click);
     connect(Item(PopupMenu2_, "Edit1"), &QAction::triggered, this, &Tmain::Edit1Click);
 }
 
@@ -279,7 +289,8 @@ void Tmain::BuildPages() {
 void Tmain::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    panel0_ = new QLabel(QString::fromUtf8(kIdleStatus.data(), static_cast<int>(kIdleStatus.size())));
+    panel0_ =
+        new QLabel(QString::fromUtf8(kIdleStatus.data(), static_cast<int>(kIdleStatus.size())));
     panel0_->setObjectName(QStringLiteral("Panel0"));
     panel0_->setFixedWidth(80);
     panel1_ = new QLabel;
@@ -307,8 +318,8 @@ void Tmain::FormCreate() {
         entries = LoadWatchList(path);
     }
     lists_.monitor.Assign(entries.value_or(std::vector<std::string>{}));
-    cycle_ = std::make_unique<ScanCycle>(lists_, static_cast<CycleActions&>(*this), Action("N20")->isChecked(),
-                                         Action("per")->isChecked());
+    cycle_ = std::make_unique<ScanCycle>(lists_, static_cast<CycleActions&>(*this),
+                                         Action("N20")->isChecked(), Action("per")->isChecked());
     cycle_->Start();
     ShowCycleState();
 }
@@ -371,7 +382,9 @@ MainSettings Tmain::CurrentSettings() const {
     return s;
 }
 
-int Tmain::ColumnWidth(int column) const { return SG_->columnWidth(column) - kGridLine; }
+int Tmain::ColumnWidth(int column) const {
+    return SG_->columnWidth(column) - kGridLine;
+}
 
 QAction* Tmain::Action(const char* name) const {
     return qobject_cast<QAction*>(FindComponent(const_cast<Tmain*>(this), QLatin1String(name)));
@@ -383,7 +396,9 @@ void Tmain::SaveSettings() {
     }
 }
 
-void Tmain::SetLanguageWindows(std::vector<QWidget*> dialogs) { dialogs_ = std::move(dialogs); }
+void Tmain::SetLanguageWindows(std::vector<QWidget*> dialogs) {
+    dialogs_ = std::move(dialogs);
+}
 
 LanguageScope Tmain::Scope() const {
     LanguageScope scope;
@@ -404,11 +419,17 @@ LanguageScope Tmain::Scope() const {
     return scope;
 }
 
-void Tmain::ApplyLanguage() { Action("N5")->isChecked() ? N5Click() : nglish1Click(); }
+void Tmain::ApplyLanguage() {
+    Action("N5")->isChecked() ? N5Click() : nglish1Click();
+}
 
-void Tmain::N5Click() { SetRussian(Scope()); }
+void Tmain::N5Click() {
+    SetRussian(Scope());
+}
 
-void Tmain::nglish1Click() { SetEnglish(Scope()); }
+void Tmain::nglish1Click() {
+    SetEnglish(Scope());
+}
 
 void Tmain::N2Click() {}  // the tick is the setting; the action flips it itself
 
@@ -431,10 +452,11 @@ void Tmain::N18Click() {
 
 void Tmain::AttachRangeDialog(ui::TSett& form) {
     rangeDialog_ = new ui::RangeDialog(
-        form, {.settings = [this] {
-                   return ui::RangeSettings{settings_.ip1,  settings_.ip2,   settings_.subF,
-                                            settings_.subT, settings_.compF, settings_.compT};
-               },
+        form, {.settings =
+                   [this] {
+                       return ui::RangeSettings{settings_.ip1,  settings_.ip2,   settings_.subF,
+                                                settings_.subT, settings_.compF, settings_.compT};
+                   },
                .store =
                    [this](const ui::RangeSettings& r) {
                        settings_.ip1 = r.ip1;
@@ -487,7 +509,9 @@ void Tmain::Exit1Click() {
     close();
 }
 
-void Tmain::Exit2Click() { close(); }
+void Tmain::Exit2Click() {
+    close();
+}
 
 void Tmain::closeEvent(QCloseEvent* event) {
     FormCloseQuery();
@@ -556,7 +580,8 @@ void Tmain::N19Click() {
 
 void Tmain::N20Click() {
     cycle_->AutoScanClicked();
-    panel1_->setText(cycle_->State().autoScan ? Texts().sAutoScanStatus : Texts().sManualScanStatus);
+    panel1_->setText(cycle_->State().autoScan ? Texts().sAutoScanStatus
+                                              : Texts().sManualScanStatus);
     ShowCycleState();
 }
 
@@ -587,27 +612,33 @@ void Tmain::PCChange(int page) {
 void Tmain::StartScanPass() {
     ScanPassInputs inputs;
     inputs.mode = cycle_->State().Mode();
-    inputs.range = SweepRange{settings_.ip1.toStdString(),  settings_.ip2.toStdString(),
-                              settings_.subF.toStdString(), settings_.subT.toStdString(),
+    inputs.range = SweepRange{settings_.ip1.toStdString(),   settings_.ip2.toStdString(),
+                              settings_.subF.toStdString(),  settings_.subT.toStdString(),
                               settings_.compF.toStdString(), settings_.compT.toStdString()};
     inputs.monitor = lists_.monitor.Snapshot();
     latestPass_ = std::stop_source();
-    StartWorker([this, inputs = std::move(inputs), tabStop = latestPass_.get_token()](std::stop_token closing) {
+    StartWorker([this, inputs = std::move(inputs),
+                 tabStop = latestPass_.get_token()](std::stop_token closing) {
         // Stopped by a tab change (the latest pass only) or by the close.
         std::stop_source either;
         std::stop_callback onTab(tabStop, [&either] { either.request_stop(); });
         std::stop_callback onClose(closing, [&either] { either.request_stop(); });
         RunScanPass(inputs, engine_->Udp(), engine_->Clock(), either.get_token());
-        QMetaObject::invokeMethod(this, [this] {
-            if (cycle_ && !closed_) {
-                cycle_->PassEnded();
-                ShowCycleState();
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (cycle_ && !closed_) {
+                    cycle_->PassEnded();
+                    ShowCycleState();
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void Tmain::StopScanPass() { latestPass_.request_stop(); }
+void Tmain::StopScanPass() {
+    latestPass_.request_stop();
+}
 
 void Tmain::StartRefresh() {
     const bool scanner = PC_->currentIndex() == 0;
@@ -618,15 +649,18 @@ void Tmain::StartRefresh() {
         const std::vector<std::string> shown = lists_.shown.Snapshot();
         auto grid = scanner ? ScannerGrid(shown, headers)
                             : MonitorGrid(lists_.monitor.Snapshot(), shown, headers);
-        QMetaObject::invokeMethod(this, [this, scanner, grid = std::move(grid)]() mutable {
-            // The selected row stays selected across a refresh, as far as it still exists.
-            QTableView* view = scanner ? SG_ : sg2_;
-            const int selected = view->currentIndex().row();
-            (scanner ? scannerModel_ : monitorModel_)->SetContent(std::move(grid));
-            if (selected >= 0 && selected < view->model()->rowCount()) {
-                view->selectRow(selected);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, scanner, grid = std::move(grid)]() mutable {
+                // The selected row stays selected across a refresh, as far as it still exists.
+                QTableView* view = scanner ? SG_ : sg2_;
+                const int selected = view->currentIndex().row();
+                (scanner ? scannerModel_ : monitorModel_)->SetContent(std::move(grid));
+                if (selected >= 0 && selected < view->model()->rowCount()) {
+                    view->selectRow(selected);
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -15,10 +15,10 @@
 
 #include "app/Lang.h"
 #include "app/Prompts.h"
-#include "query/QueryEngine.h"
-#include "scan/ScanCycle.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
+#include "query/QueryEngine.h"
+#include "scan/ScanCycle.h"
 
 class QAction;
 class QLabel;
@@ -49,7 +49,7 @@ std::vector<std::string> DefaultWatchList();
 
 class Tmain : public QMainWindow, private CycleActions {
     Q_OBJECT
-public:
+  public:
     explicit Tmain(const MainEnvironment& environment);  // runs FormCreate
     ~Tmain() override;
 
@@ -97,10 +97,10 @@ public:
     void Exit2Click();
     void SaveSettings();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
 
-private:
+  private:
     void BuildMenus();
     void BuildPages();
     void BuildStatusBar();

@@ -23,7 +23,8 @@ std::string InstanceLockPath(std::string_view name) {
         mkdir(folder.c_str(), 0700);
         // Someone else's folder of that name must not decide where our lock lives.
         struct stat info {};
-        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
+        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != getuid()) {
             const char* home = std::getenv("HOME");
             folder = home != nullptr ? home : ".";
         }

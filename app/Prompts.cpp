@@ -26,7 +26,8 @@ void QtPrompts::Message(const QString& text) {
 std::optional<QString> QtPrompts::Input(const QString& caption, const QString& label,
                                         const QString& text) {
     bool ok = false;
-    const QString answer = QInputDialog::getText(parent_, caption, label, QLineEdit::Normal, text, &ok);
+    const QString answer =
+        QInputDialog::getText(parent_, caption, label, QLineEdit::Normal, text, &ok);
     if (!ok) {
         return std::nullopt;
     }

@@ -10,7 +10,7 @@ class QWidget;
 namespace vistral::app {
 
 class Prompts {
-public:
+  public:
     virtual ~Prompts() = default;
     virtual void Error(const QString& text) = 0;    // error, OK
     virtual void Warning(const QString& text) = 0;  // warning, OK
@@ -22,16 +22,17 @@ public:
 };
 
 class QtPrompts : public Prompts {
-public:
+  public:
     explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     void Error(const QString& text) override;
     void Warning(const QString& text) override;
     bool Confirm(const QString& text) override;
     void Message(const QString& text) override;
-    std::optional<QString> Input(const QString& caption, const QString& label, const QString& text) override;
+    std::optional<QString> Input(const QString& caption, const QString& label,
+                                 const QString& text) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

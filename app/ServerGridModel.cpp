@@ -6,7 +6,9 @@ namespace vistral::app {
 namespace {
 
 // Server texts are bytes as the server sent them; headers are ours, in UTF-8.
-QString Shown(const std::string& bytes) { return QString::fromStdString(DisplayUtf8(bytes)); }
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(DisplayUtf8(bytes));
+}
 
 }  // namespace
 
@@ -31,7 +33,8 @@ QVariant ServerGridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) {
         return {};
     }
-    return Shown(grid_[static_cast<std::size_t>(index.row()) + 1][static_cast<std::size_t>(index.column())]);
+    return Shown(
+        grid_[static_cast<std::size_t>(index.row()) + 1][static_cast<std::size_t>(index.column())]);
 }
 
 QVariant ServerGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -11,7 +11,7 @@ namespace vistral::app {
 
 class ServerGridModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // `grid` holds the header row first, as the grid contents are computed.
@@ -23,7 +23,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     std::vector<GridRow> grid_{GridRow{}, GridRow{}};  // a header and one empty row
 };
 

@@ -38,7 +38,8 @@ LoadOutcome LoadSettings(SettingsStore& store, MainSettings& s) {
     std::vector<Read> reads;
     const auto text = [&](const char* name, QString& field, const char* fallback) {
         reads.push_back({name, [&store, &field, name, fallback] {
-                             return Assign(store.ReadText(name, QString::fromUtf8(fallback)), field);
+                             return Assign(store.ReadText(name, QString::fromUtf8(fallback)),
+                                           field);
                          }});
     };
     const auto integer = [&](const QString& name, int& field, int fallback) {
@@ -82,7 +83,8 @@ LoadOutcome LoadSettings(SettingsStore& store, MainSettings& s) {
 
 LoadOutcome LoadDetailsSettings(SettingsStore& store, DetailsSettings& s) {
     std::vector<Read> reads;
-    reads.push_back({"PHeight", [&] { return Assign(store.ReadInteger("PHeight", 420), s.PHeight); }});
+    reads.push_back(
+        {"PHeight", [&] { return Assign(store.ReadInteger("PHeight", 420), s.PHeight); }});
     for (std::size_t c = 0; c < s.columns.size(); ++c) {
         const QString name = QString::number(6 + c);
         reads.push_back({name, [&store, &s, c, name] {
@@ -99,7 +101,9 @@ void SaveSettings(SettingsStore& store, const MainSettings& m, const DetailsSett
             store.WriteText(name, value);
         }
     };
-    const auto integer = [&](const QString& name, int value) { text(name, QString::number(value)); };
+    const auto integer = [&](const QString& name, int value) {
+        text(name, QString::number(value));
+    };
     const auto boolean = [&](const QString& name, bool value) { integer(name, value ? 1 : 0); };
     for (std::size_t i = 0; i < m.columns.size(); ++i) {
         integer(QString::number(i), m.columns[i]);

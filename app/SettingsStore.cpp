@@ -9,7 +9,8 @@ const QString kGroup = QStringLiteral("settings");
 
 SettingsStore::SettingsStore()
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            QStringLiteral("Vistral"), QStringLiteral("settings"))) {}
+                                            QStringLiteral("Vistral"),
+                                            QStringLiteral("settings"))) {}
 
 SettingsStore::SettingsStore(const QString& iniFile)
     : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
@@ -48,12 +49,16 @@ void SettingsStore::WriteText(const QString& name, const QString& value) {
     settings_->setValue(kGroup + QLatin1Char('/') + name, value);
 }
 
-void SettingsStore::WriteInteger(const QString& name, int value) { WriteText(name, QString::number(value)); }
+void SettingsStore::WriteInteger(const QString& name, int value) {
+    WriteText(name, QString::number(value));
+}
 
 void SettingsStore::WriteBool(const QString& name, bool value) {
     WriteText(name, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void SettingsStore::Sync() { settings_->sync(); }
+void SettingsStore::Sync() {
+    settings_->sync();
+}
 
 }  // namespace vistral::app

@@ -12,8 +12,8 @@
 namespace vistral::app {
 
 class SettingsStore {
-public:
-    SettingsStore();  // the user's store
+  public:
+    SettingsStore();                                 // the user's store
     explicit SettingsStore(const QString& iniFile);  // a given file, for tests
 
     // Each read gives the default for an absent value and nothing when the
@@ -31,7 +31,7 @@ public:
     void Sync();
     QSettings& Raw() { return *settings_; }
 
-private:
+  private:
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -4,22 +4,24 @@
 
 #include <QApplication>
 
-#include "ui/CDpath.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
-#include "ui/MyAbout.h"
 #include "app/Only_One.h"
-#include "ui/Pls.h"
 #include "app/Prompts.h"
-#include "ui/SettHL.h"
 #include "app/SettingsStore.h"
+#include "ui/CDpath.h"
+#include "ui/MyAbout.h"
+#include "ui/Pls.h"
+#include "ui/SettHL.h"
 #include "ui/setthl2.h"
 #include "ui/setts.h"
 
 namespace {
 
 // Administrator rights here means running as root.
-bool IsAdmin() { return geteuid() == 0; }
+bool IsAdmin() {
+    return geteuid() == 0;
+}
 
 }  // namespace
 

@@ -3,12 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
+#include "query/ServerRow.h"
 #include "scan/ScanCycle.h"
 #include "scan/ServerGrid.h"
-#include "query/ServerRow.h"
 
 namespace vistral {
 namespace {
@@ -18,12 +18,14 @@ double ResidentMiB() {
     long pages = 0;
     long resident = 0;
     statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
 }
 
 ServerRow Row(int i) {
     ServerFields f;
-    f[Field::Address] = "127." + std::to_string(i / 250 % 256) + "." + std::to_string(i % 250) + ".1:27015";
+    f[Field::Address] =
+        "127." + std::to_string(i / 250 % 256) + "." + std::to_string(i % 250) + ".1:27015";
     f[Field::Name] = "Server number " + std::to_string(i) + " | a typical long server name";
     f[Field::Map] = "de_dust2";
     f[Field::Folder] = "cstrike";

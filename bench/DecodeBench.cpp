@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Replies.h"
 #include "query/Details.h"
 #include "query/Packets.h"
-#include "Replies.h"
 #include "query/ServerInfo.h"
 #include "query/SplitRules.h"
 

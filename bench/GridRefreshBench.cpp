@@ -9,10 +9,10 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include "ui/GridDrawing.h"
-#include "scan/ServerGrid.h"
 #include "app/ServerGridModel.h"
 #include "query/ServerRow.h"
+#include "scan/ServerGrid.h"
+#include "ui/GridDrawing.h"
 
 namespace vistral {
 namespace {
@@ -21,10 +21,22 @@ std::vector<std::string> Rows(int count) {
     std::vector<std::string> rows;
     for (int i = 0; i < count; ++i) {
         ServerFields f;
-        f.texts = {"127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + ":27015",
-                   "Server " + std::to_string(i), "de_dust2", i % 2 ? "cstrike" : "tf", "Counter-Strike",
-                   "47", std::to_string(i % 33), "32", "d", i % 3 ? "l" : "w", i % 5 ? "0" : "1", "1",
-                   "1.1.2.5+", i % 2 ? "1" : "2", std::to_string(i % 90)};
+        f.texts = {
+            "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + ":27015",
+            "Server " + std::to_string(i),
+            "de_dust2",
+            i % 2 ? "cstrike" : "tf",
+            "Counter-Strike",
+            "47",
+            std::to_string(i % 33),
+            "32",
+            "d",
+            i % 3 ? "l" : "w",
+            i % 5 ? "0" : "1",
+            "1",
+            "1.1.2.5+",
+            i % 2 ? "1" : "2",
+            std::to_string(i % 90)};
         rows.push_back(JoinServerRow(f));
     }
     return rows;

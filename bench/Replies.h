@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "ByteBuilder.h"
 #include <utility>
 #include <vector>
+#include "ByteBuilder.h"
 
 #include "query/ServerRow.h"
 

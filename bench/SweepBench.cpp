@@ -25,7 +25,8 @@ void BM_SweepPass(benchmark::State& state) {
         sent += result.sent;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(sent));
-    state.counters["datagrams_per_pass"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+    state.counters["datagrams_per_pass"] =
+        static_cast<double>(sent) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SweepPass)->Unit(benchmark::kMillisecond)->Iterations(5);
 

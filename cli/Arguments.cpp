@@ -11,8 +11,10 @@ std::optional<HostPort> ParseHostPort(std::string_view text) {
     }
     const std::string_view portText = text.substr(colon + 1);
     unsigned port = 0;
-    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    if (error != std::errc() || end != portText.data() + portText.size() || port == 0 || port > 65535) {
+    const auto [end, error] =
+        std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (error != std::errc() || end != portText.data() + portText.size() || port == 0 ||
+        port > 65535) {
         return std::nullopt;
     }
     return HostPort{std::string(text.substr(0, colon)), static_cast<std::uint16_t>(port)};

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "cli/Arguments.h"
-#include "query/Details.h"
 #include "cli/EngineRun.h"
 #include "cli/Json.h"
-#include "query/Packets.h"
 #include "cli/ReplyJson.h"
+#include "query/Details.h"
+#include "query/Packets.h"
 #include "scan/ServerGrid.h"
 
 namespace vistral::cli {
@@ -18,7 +18,7 @@ namespace {
 
 // Keeps the latest players and rules replies, as the details window would.
 class CollectedDetails : public DetailsSink {
-public:
+  public:
     void PlayersReceived(std::string datagram) override {
         const std::lock_guard lock(mutex_);
         players_ = std::move(datagram);
@@ -40,7 +40,7 @@ public:
         return rules_ ? DecodeRules(*rules_) : std::vector<Rule>{};
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::optional<std::string> players_;
     std::optional<std::string> rules_;

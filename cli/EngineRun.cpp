@@ -12,7 +12,9 @@ EngineRun::EngineRun(DetailsSink* sink) : engine_(found_, sink) {
         [this](const ReceivedDatagram& datagram, ReplyKind kind) { Observe(datagram, kind); });
 }
 
-EngineRun::~EngineRun() { Stop(); }
+EngineRun::~EngineRun() {
+    Stop();
+}
 
 void EngineRun::Start() {
     start_ = Clock::now();
@@ -28,7 +30,9 @@ void EngineRun::Collect(std::chrono::milliseconds wait) {
     }
 }
 
-void EngineRun::Stop() { engine_.Stop(); }
+void EngineRun::Stop() {
+    engine_.Stop();
+}
 
 void EngineRun::Observe(const ReceivedDatagram& datagram, ReplyKind kind) {
     ++received_;
@@ -37,13 +41,18 @@ void EngineRun::Observe(const ReceivedDatagram& datagram, ReplyKind kind) {
     std::string type;
     std::string address = datagram.sender.Text();
     switch (kind) {
-        case ReplyKind::SourceInfo: type = "I"; break;
-        case ReplyKind::GoldSrcInfo: type = "m"; break;
+        case ReplyKind::SourceInfo:
+            type = "I";
+            break;
+        case ReplyKind::GoldSrcInfo:
+            type = "m";
+            break;
         case ReplyKind::InfoString:
             type = "i";
             address = DecodeInfoString(datagram.bytes)[Field::Address];
             break;
-        default: return;
+        default:
+            return;
     }
     const std::lock_guard lock(typesMutex_);
     types_[address] = type;
@@ -67,7 +76,8 @@ std::string EngineRun::StatsJson(std::size_t rows) const {
         .Number("sent", static_cast<long long>(engine_.Udp().SentCount()))
         .Number("received", static_cast<long long>(received_.load()))
         .Number("rows", static_cast<long long>(rows))
-        .Number("first_reply_ms", MsSinceStart(Clock::time_point(Clock::duration(firstReply_.load()))))
+        .Number("first_reply_ms",
+                MsSinceStart(Clock::time_point(Clock::duration(firstReply_.load()))))
         .Number("last_row_ms", MsSinceStart(engine_.Rows().LastStored()))
         .Str();
 }

@@ -13,7 +13,7 @@
 namespace vistral::cli {
 
 class EngineRun {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     explicit EngineRun(DetailsSink* sink = nullptr);
@@ -35,7 +35,7 @@ public:
     // {"sent":…,"received":…,"rows":…,"first_reply_ms":…,"last_row_ms":…}
     std::string StatsJson(std::size_t rows) const;
 
-private:
+  private:
     void Observe(const ReceivedDatagram& datagram, ReplyKind kind);
     long long MsSinceStart(Clock::time_point at) const;
 

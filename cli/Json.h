@@ -11,13 +11,13 @@ std::string JsonText(std::string_view bytes);
 
 // Builds one object: {"key":value,...}.
 class JsonObject {
-public:
+  public:
     JsonObject& Text(std::string_view key, std::string_view bytes);
     JsonObject& Number(std::string_view key, long long value);
     JsonObject& Raw(std::string_view key, std::string_view json);
     std::string Str() const { return body_ + "}"; }
 
-private:
+  private:
     JsonObject& Key(std::string_view key);
     std::string body_ = "{";
 };

@@ -10,8 +10,8 @@ namespace vistral::cli {
 namespace {
 
 constexpr std::array<std::string_view, kRowFieldCount> kFieldKeys{
-    "address", "name",     "map",    "folder",  "game",    "protocol", "players", "max",
-    "servertype", "os",    "password", "secure", "version", "engine",  "ping"};
+    "address",    "name", "map",      "folder", "game",    "protocol", "players", "max",
+    "servertype", "os",   "password", "secure", "version", "engine",   "ping"};
 
 template <typename Item, typename Write>
 std::string ArrayJson(const std::vector<Item>& items, Write write) {
@@ -27,10 +27,14 @@ std::string ArrayJson(const std::vector<Item>& items, Write write) {
 
 std::string_view TypeOf(ReplyKind kind) {
     switch (kind) {
-        case ReplyKind::SourceInfo: return "I";
-        case ReplyKind::GoldSrcInfo: return "m";
-        case ReplyKind::InfoString: return "i";
-        default: return "unknown";
+        case ReplyKind::SourceInfo:
+            return "I";
+        case ReplyKind::GoldSrcInfo:
+            return "m";
+        case ReplyKind::InfoString:
+            return "i";
+        default:
+            return "unknown";
     }
 }
 
@@ -62,7 +66,10 @@ std::string DatagramJson(std::string_view datagram, std::string_view sender) {
     const ReplyKind kind = ClassifyReply(datagram);
     switch (kind) {
         case ReplyKind::Players:
-            return JsonObject().Text("type", "D").Raw("players", PlayersArrayJson(DecodePlayers(datagram))).Str();
+            return JsonObject()
+                .Text("type", "D")
+                .Raw("players", PlayersArrayJson(DecodePlayers(datagram)))
+                .Str();
         case ReplyKind::Rules:
         case ReplyKind::SplitRulesFirst:
             return JsonObject()

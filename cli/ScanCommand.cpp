@@ -5,8 +5,8 @@
 #include "cli/Arguments.h"
 #include "cli/EngineRun.h"
 #include "cli/ReplyJson.h"
-#include "scan/ScanPass.h"
 #include "query/StringWork.h"
+#include "scan/ScanPass.h"
 #include "scan/WatchListFile.h"
 
 namespace vistral::cli {

@@ -11,7 +11,7 @@
 namespace vistral {
 
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::string_view data, std::size_t position = 0)
         : data_(data), position_(position) {}
 
@@ -43,7 +43,7 @@ public:
     std::string_view Rest() const { return data_.substr(std::min(position_, data_.size())); }
     std::size_t Position() const { return position_; }
 
-private:
+  private:
     std::string_view data_;
     std::size_t position_;
 };

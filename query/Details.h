@@ -46,7 +46,7 @@ std::vector<Rule> DecodeRules(std::string_view rulesText);
 
 // The cells of the selected server's grid row that the summary shows.
 struct SelectedServer {
-    std::string game;     // game description
+    std::string game;  // game description
     std::string map;
     std::string secure;   // "1" for a secure server
     std::string version;  // the version summary

@@ -15,7 +15,9 @@ Listener::Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, const Det
                    DetailsSink* sink)
     : udp_(udp), rows_(rows), clock_(clock), details_(details), sink_(sink) {}
 
-Listener::~Listener() { Stop(); }
+Listener::~Listener() {
+    Stop();
+}
 
 void Listener::Start() {
     thread_ = std::jthread([this](const std::stop_token& stop) { Run(stop); });

@@ -20,7 +20,7 @@ namespace vistral {
 
 // Receives the details replies, on the listener's thread.
 class DetailsSink {
-public:
+  public:
     virtual ~DetailsSink() = default;
     virtual void PlayersReceived(std::string datagram) = 0;
     virtual void RulesReceived(std::string rulesText) = 0;
@@ -28,7 +28,7 @@ public:
 
 // The server of the most recent details request.
 class DetailsTarget {
-public:
+  public:
     void Set(const Endpoint& server) {
         const std::lock_guard lock(mutex_);
         server_ = server;
@@ -38,13 +38,13 @@ public:
         return server_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::optional<Endpoint> server_;
 };
 
 class Listener {
-public:
+  public:
     Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, const DetailsTarget& details,
              DetailsSink* sink);
     ~Listener();
@@ -60,7 +60,7 @@ public:
     // One received datagram; the loop's body, callable directly by tests.
     void Handle(const ReceivedDatagram& datagram);
 
-private:
+  private:
     void Run(const std::stop_token& stop);
     void AnswerChallenge(const ReceivedDatagram& datagram);
     bool FromDetailsServer(const Endpoint& sender) const;

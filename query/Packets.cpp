@@ -14,7 +14,9 @@ std::string RequestWithChallenge(char letter, const ChallengeBytes& challenge) {
     return request;
 }
 
-bool IsSplitPart(std::string_view datagram) { return datagram.starts_with(kSplitPrefix); }
+bool IsSplitPart(std::string_view datagram) {
+    return datagram.starts_with(kSplitPrefix);
+}
 
 }  // namespace
 
@@ -55,13 +57,20 @@ ReplyKind ClassifyReply(std::string_view datagram) {
         return ReplyKind::Unknown;
     }
     switch (datagram[kTypeOffset]) {
-        case 'E': return ReplyKind::Rules;
-        case 'A': return ReplyKind::Challenge;
-        case 'D': return ReplyKind::Players;
-        case 'I': return ReplyKind::SourceInfo;
-        case 'i': return ReplyKind::InfoString;
-        case 'm': return ReplyKind::GoldSrcInfo;
-        default: return ReplyKind::Unknown;
+        case 'E':
+            return ReplyKind::Rules;
+        case 'A':
+            return ReplyKind::Challenge;
+        case 'D':
+            return ReplyKind::Players;
+        case 'I':
+            return ReplyKind::SourceInfo;
+        case 'i':
+            return ReplyKind::InfoString;
+        case 'm':
+            return ReplyKind::GoldSrcInfo;
+        default:
+            return ReplyKind::Unknown;
     }
 }
 

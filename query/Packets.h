@@ -19,13 +19,34 @@ inline constexpr std::size_t kReceiveBufferSize = 3000;
 inline constexpr std::size_t kFullSplitPartSize = 1400;
 
 // Requests. Those shown ending in a NUL carry it on the wire.
-inline constexpr std::string_view kInfoStringQuery{"\xFF\xFF\xFF\xFF" "infostring\0", 15};
-inline constexpr std::string_view kEngineInfoQuery{"\xFF\xFF\xFF\xFF" "TSource Engine Query\0", 25};
-inline constexpr std::string_view kPlayersProbe{"\xFF\xFF\xFF\xFF" "U\0", 6};
-inline constexpr std::string_view kPlayersChallengeProbe{"\xFF\xFF\xFF\xFF" "USource Engine Query\0", 25};
-inline constexpr std::string_view kPlayersQuery{"\xFF\xFF\xFF\xFF" "players\0", 12};
-inline constexpr std::string_view kRulesChallengeProbe{"\xFF\xFF\xFF\xFF" "VSource Engine Query\0", 25};
-inline constexpr std::string_view kRulesQuery{"\xFF\xFF\xFF\xFF" "rules\0", 10};
+inline constexpr std::string_view kInfoStringQuery{
+    "\xFF\xFF\xFF\xFF"
+    "infostring\0",
+    15};
+inline constexpr std::string_view kEngineInfoQuery{
+    "\xFF\xFF\xFF\xFF"
+    "TSource Engine Query\0",
+    25};
+inline constexpr std::string_view kPlayersProbe{
+    "\xFF\xFF\xFF\xFF"
+    "U\0",
+    6};
+inline constexpr std::string_view kPlayersChallengeProbe{
+    "\xFF\xFF\xFF\xFF"
+    "USource Engine Query\0",
+    25};
+inline constexpr std::string_view kPlayersQuery{
+    "\xFF\xFF\xFF\xFF"
+    "players\0",
+    12};
+inline constexpr std::string_view kRulesChallengeProbe{
+    "\xFF\xFF\xFF\xFF"
+    "VSource Engine Query\0",
+    25};
+inline constexpr std::string_view kRulesQuery{
+    "\xFF\xFF\xFF\xFF"
+    "rules\0",
+    10};
 
 // The five datagrams of a details request, in the order they are sent.
 inline constexpr std::array<std::string_view, 5> kDetailsRequests{
@@ -41,14 +62,14 @@ std::string EngineInfoQueryWithChallenge(const ChallengeBytes& challenge);
 
 enum class ReplyKind {
     Unknown,
-    Rules,           // a rules reply in one datagram
-    SplitRulesFirst, // the first part of a rules reply split over datagrams
-    SplitPart,       // any other part of a split reply
+    Rules,            // a rules reply in one datagram
+    SplitRulesFirst,  // the first part of a rules reply split over datagrams
+    SplitPart,        // any other part of a split reply
     Challenge,
     Players,
-    SourceInfo,      // 'I'
-    InfoString,      // 'i'
-    GoldSrcInfo,     // 'm'
+    SourceInfo,   // 'I'
+    InfoString,   // 'i'
+    GoldSrcInfo,  // 'm'
 };
 
 // What a datagram is, tested in the protocol's order: split parts first, then

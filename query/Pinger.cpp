@@ -50,7 +50,9 @@ Pinger::Pinger(int fd, bool raw)
     }
 }
 
-Pinger::~Pinger() { close(fd_); }
+Pinger::~Pinger() {
+    close(fd_);
+}
 
 bool Pinger::SendEcho(in_addr_t to) {
     icmphdr header{};

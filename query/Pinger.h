@@ -12,7 +12,7 @@
 namespace vistral {
 
 class Pinger {
-public:
+  public:
     // A raw ICMP socket when the process may open one, else the unprivileged
     // ICMP datagram socket; nothing when neither is allowed.
     static std::unique_ptr<Pinger> Open();
@@ -25,7 +25,7 @@ public:
     // The sender of the next echo reply meant for us, waiting at most `wait`.
     std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait);
 
-private:
+  private:
     Pinger(int fd, bool raw);
 
     int fd_;

@@ -8,7 +8,8 @@ void QueryClock::InfoQuerySent(const Endpoint& to, Clock::time_point at) {
     latest_ = std::max(latest_, at);
 }
 
-std::chrono::milliseconds QueryClock::SinceQuery(const Endpoint& from, Clock::time_point now) const {
+std::chrono::milliseconds QueryClock::SinceQuery(const Endpoint& from,
+                                                 Clock::time_point now) const {
     const std::lock_guard lock(mutex_);
     Clock::time_point at = latest_;
     if (const auto exact = sent_.find(Key(from)); exact != sent_.end()) {
@@ -27,7 +28,8 @@ bool QueryClock::TakeChallengeAnswer(const Endpoint& from) {
     // A server that answered a broadcast: once for each broadcast at its port
     // sent after the latest query sent to it directly.
     const auto broadcast = sent_.find(Key(Endpoint{INADDR_BROADCAST, from.port}));
-    if (broadcast != sent_.end() && (found == sent_.end() || found->second.at < broadcast->second.at)) {
+    if (broadcast != sent_.end() &&
+        (found == sent_.end() || found->second.at < broadcast->second.at)) {
         sent_[Key(from)] = Sent{broadcast->second.at, false};
         return true;
     }

@@ -12,7 +12,7 @@
 namespace vistral {
 
 class QueryClock {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     // A broadcast is recorded as the target 255.255.255.255 at its port.
@@ -20,12 +20,13 @@ public:
 
     // Time from the latest information query to `from` (else the latest broadcast
     // at its port, else the latest query of all) until `now`.
-    std::chrono::milliseconds SinceQuery(const Endpoint& from, Clock::time_point now = Clock::now()) const;
+    std::chrono::milliseconds SinceQuery(const Endpoint& from,
+                                         Clock::time_point now = Clock::now()) const;
 
     // True once for each information query sent to `from`.
     bool TakeChallengeAnswer(const Endpoint& from);
 
-private:
+  private:
     struct Sent {
         Clock::time_point at;
         bool challengeAnswerable = true;

@@ -8,11 +8,17 @@ QueryEngine::QueryEngine(StringList& found, DetailsSink* sink, Echo echo)
     : rows_(found, echo == Echo::IfAllowed ? Pinger::Open() : nullptr, clock_),
       listener_(udp_, rows_, clock_, details_, sink) {}
 
-QueryEngine::~QueryEngine() { Stop(); }
+QueryEngine::~QueryEngine() {
+    Stop();
+}
 
-void QueryEngine::Start() { listener_.Start(); }
+void QueryEngine::Start() {
+    listener_.Start();
+}
 
-void QueryEngine::Stop() { listener_.Stop(); }
+void QueryEngine::Stop() {
+    listener_.Stop();
+}
 
 void QueryEngine::RequestDetails(const Endpoint& server) {
     details_.Set(server);

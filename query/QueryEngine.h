@@ -14,7 +14,7 @@
 namespace vistral {
 
 class QueryEngine {
-public:
+  public:
     enum class Echo { IfAllowed, Never };
 
     QueryEngine(StringList& found, DetailsSink* sink, Echo echo = Echo::IfAllowed);
@@ -34,7 +34,7 @@ public:
     RowPinger& Rows() { return rows_; }
     const RowPinger& Rows() const { return rows_; }
 
-private:
+  private:
     UdpClient udp_;
     QueryClock clock_;
     DetailsTarget details_;

@@ -70,7 +70,8 @@ std::vector<RowPinger::Waiting> RowPinger::TakeDone(std::optional<in_addr_t> rep
         const auto [address, sent] = deadlines_.front();
         deadlines_.pop_front();
         // The host may have answered already, and been asked again since.
-        if (const auto found = waiting_.find(address); found != waiting_.end() && found->second.sent == sent) {
+        if (const auto found = waiting_.find(address);
+            found != waiting_.end() && found->second.sent == sent) {
             done.push_back(std::move(found->second));
             waiting_.erase(found);
         }
@@ -94,7 +95,8 @@ void RowPinger::Run(const std::stop_token& stop) {
         const auto now = Clock::now();
         std::vector<Waiting> done = TakeDone(reply, now);
         for (Waiting& entry : done) {
-            Complete(entry.rows, std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.sent));
+            Complete(entry.rows,
+                     std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.sent));
         }
         if (!done.empty()) {
             const std::lock_guard lock(mutex_);

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
-#include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -24,7 +24,7 @@
 namespace vistral {
 
 class RowPinger {
-public:
+  public:
     static constexpr std::chrono::milliseconds kEchoWait{400};
 
     // `pinger` may be null: the process may not send echo requests.
@@ -38,7 +38,7 @@ public:
     // When the latest row was stored; the epoch when none was.
     std::chrono::steady_clock::time_point LastStored() const;
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     struct Waiting {
         Clock::time_point sent;

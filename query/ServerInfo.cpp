@@ -11,8 +11,12 @@
 namespace vistral {
 namespace {
 
-std::string Decimal(std::uint8_t byte) { return std::to_string(byte); }
-std::string Character(std::uint8_t byte) { return std::string(1, static_cast<char>(byte)); }
+std::string Decimal(std::uint8_t byte) {
+    return std::to_string(byte);
+}
+std::string Character(std::uint8_t byte) {
+    return std::string(1, static_cast<char>(byte));
+}
 
 std::string NameOrNoname(std::string_view name) {
     return name.empty() ? std::string(kNonameServer) : std::string(name);
@@ -121,10 +125,14 @@ ServerFields DecodeInfoString(std::string_view datagram) {
 
 std::optional<ServerFields> DecodeServerInfo(std::string_view datagram, std::string_view sender) {
     switch (ClassifyReply(datagram)) {
-        case ReplyKind::SourceInfo: return DecodeSourceInfo(datagram, sender);
-        case ReplyKind::GoldSrcInfo: return DecodeGoldSrcInfo(datagram, sender);
-        case ReplyKind::InfoString: return DecodeInfoString(datagram);
-        default: return std::nullopt;
+        case ReplyKind::SourceInfo:
+            return DecodeSourceInfo(datagram, sender);
+        case ReplyKind::GoldSrcInfo:
+            return DecodeGoldSrcInfo(datagram, sender);
+        case ReplyKind::InfoString:
+            return DecodeInfoString(datagram);
+        default:
+            return std::nullopt;
     }
 }
 

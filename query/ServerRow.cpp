@@ -38,10 +38,17 @@ std::string UnescapeRowText(std::string_view stored) {
             continue;
         }
         switch (stored[++i]) {
-            case kEscape: text += kEscape; break;
-            case kEscapedSeparator: text += kRowSeparator; break;
-            case kEscapedEmpty: break;
-            default: text += {kEscape, stored[i]}; break;
+            case kEscape:
+                text += kEscape;
+                break;
+            case kEscapedSeparator:
+                text += kRowSeparator;
+                break;
+            case kEscapedEmpty:
+                break;
+            default:
+                text += {kEscape, stored[i]};
+                break;
         }
     }
     return text;

@@ -43,9 +43,7 @@ struct ServerFields {
     std::array<std::string, kRowFieldCount> texts;
 
     std::string& operator[](Field f) { return texts[static_cast<std::size_t>(f) - 1]; }
-    const std::string& operator[](Field f) const {
-        return texts[static_cast<std::size_t>(f) - 1];
-    }
+    const std::string& operator[](Field f) const { return texts[static_cast<std::size_t>(f) - 1]; }
     bool operator==(const ServerFields&) const = default;
 };
 

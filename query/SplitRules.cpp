@@ -25,7 +25,8 @@ std::optional<PartNumber> NumberOf(std::string_view datagram, std::size_t header
     }
     const auto byte8 = static_cast<std::uint8_t>(datagram[8]);
     if (header == kGoldSrcHeader) {
-        return PartNumber{static_cast<std::size_t>(byte8 >> 4), static_cast<std::size_t>(byte8 & 0x0F)};
+        return PartNumber{static_cast<std::size_t>(byte8 >> 4),
+                          static_cast<std::size_t>(byte8 & 0x0F)};
     }
     return PartNumber{static_cast<std::uint8_t>(datagram[9]), byte8};
 }
@@ -55,8 +56,8 @@ std::optional<std::string> SplitRules::Later(std::string_view datagram, const En
         return std::nullopt;
     }
     const auto number = NumberOf(datagram, header_);
-    if (sender != sender_ || datagram.substr(4, 4) != id_ || !number ||
-        number->number == 0 || number->number >= parts_.size()) {
+    if (sender != sender_ || datagram.substr(4, 4) != id_ || !number || number->number == 0 ||
+        number->number >= parts_.size()) {
         return std::nullopt;
     }
     latest_ = now;

@@ -15,7 +15,7 @@
 namespace vistral {
 
 class SplitRules {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kPartWait{500};
 
@@ -30,7 +30,7 @@ public:
     // How long until Expire gives a text; nothing when no reply is pending.
     std::optional<Clock::duration> TimeLeft(Clock::time_point now) const;
 
-private:
+  private:
     std::optional<std::string> Join();
     std::string Take();
 

@@ -9,7 +9,9 @@ namespace {
 
 enum Rank : std::uint64_t { kSymbol, kDigit, kLatin, kCyrillic, kOther };
 
-constexpr std::uint64_t Key(Rank rank, std::uint64_t value) { return (std::uint64_t{rank} << 32) | value; }
+constexpr std::uint64_t Key(Rank rank, std::uint64_t value) {
+    return (std::uint64_t{rank} << 32) | value;
+}
 
 std::uint64_t Weight(char32_t c) {
     if (c >= '0' && c <= '9') {
@@ -40,7 +42,9 @@ std::uint64_t Weight(char32_t c) {
     return symbol ? Key(kSymbol, c) : Key(kOther, c);
 }
 
-int Sign(std::int64_t v) { return (v > 0) - (v < 0); }
+int Sign(std::int64_t v) {
+    return (v > 0) - (v < 0);
+}
 
 int CompareCodePoints(std::u32string_view a, std::u32string_view b) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {

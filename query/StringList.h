@@ -12,7 +12,7 @@
 namespace vistral {
 
 class StringList {
-public:
+  public:
     using Key = std::function<std::string_view(std::string_view)>;
 
     void Add(std::string entry);
@@ -30,7 +30,7 @@ public:
     // `entry` is only appended.
     void InsertOrReplace(std::string entry, const Key& key);
 
-private:
+  private:
     void SortLocked();
 
     mutable std::mutex mutex_;

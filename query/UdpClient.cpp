@@ -32,7 +32,9 @@ std::string Endpoint::Dotted() const {
     return text;
 }
 
-std::string Endpoint::Text() const { return Dotted() + ":" + std::to_string(port); }
+std::string Endpoint::Text() const {
+    return Dotted() + ":" + std::to_string(port);
+}
 
 std::optional<in_addr_t> ParseOrResolve(std::string_view host) {
     in_addr a{};
@@ -76,9 +78,9 @@ UdpClient::~UdpClient() {
 bool UdpClient::Send(const Endpoint& to, std::string_view datagram) {
     const std::shared_lock gate(broadcastGate_);
     const sockaddr_in target = ToSockaddr(to);
-    const bool sent = sendto(fd_, datagram.data(), datagram.size(), 0,
-                             reinterpret_cast<const sockaddr*>(&target),
-                             sizeof target) == static_cast<ssize_t>(datagram.size());
+    const bool sent =
+        sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+               sizeof target) == static_cast<ssize_t>(datagram.size());
     sent_ += sent;
     return sent;
 }
@@ -95,9 +97,9 @@ bool UdpClient::Broadcast(std::uint16_t port, std::string_view datagram) {
         return false;
     }
     const sockaddr_in target = ToSockaddr(Endpoint{INADDR_BROADCAST, port});
-    const bool sent = sendto(fd_, datagram.data(), datagram.size(), 0,
-                             reinterpret_cast<const sockaddr*>(&target),
-                             sizeof target) == static_cast<ssize_t>(datagram.size());
+    const bool sent =
+        sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+               sizeof target) == static_cast<ssize_t>(datagram.size());
     int off = 0;
     setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &off, sizeof off);
     sent_ += sent;

@@ -33,7 +33,7 @@ struct ReceivedDatagram {
 };
 
 class UdpClient {
-public:
+  public:
     // Binds to any local address; `localPort` 0 lets the system choose.
     explicit UdpClient(std::uint16_t localPort = 0);
     ~UdpClient();
@@ -53,7 +53,7 @@ public:
     std::size_t SentCount() const { return sent_; }
     bool IsOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
     std::atomic<std::size_t> sent_{0};
     // Plain sends share the socket; a broadcast holds it alone while the socket

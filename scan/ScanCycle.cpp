@@ -8,7 +8,9 @@ ScanCycle::ScanCycle(ScanLists& lists, CycleActions& actions, bool autoScan, boo
     state_.sweepMode = sweepMode;
 }
 
-void ScanCycle::Start() { StartPass(); }
+void ScanCycle::Start() {
+    StartPass();
+}
 
 void ScanCycle::StartPass() {
     // A pass holds the timer from its start to its end.
@@ -62,16 +64,22 @@ void ScanCycle::BroadcastModeClicked() {
     state_.intervalMs = kFirstStage;
 }
 
-void ScanCycle::RangeDialogOpened() { state_.timerEnabled = false; }
+void ScanCycle::RangeDialogOpened() {
+    state_.timerEnabled = false;
+}
 
 void ScanCycle::RangeDialogClosed() {
     state_.intervalMs = kFirstStage;
     state_.timerEnabled = true;
 }
 
-void ScanCycle::WatchListChanged() { state_.intervalMs = kFirstStage; }
+void ScanCycle::WatchListChanged() {
+    state_.intervalMs = kFirstStage;
+}
 
-void ScanCycle::TrayHidden() { state_.timerEnabled = false; }
+void ScanCycle::TrayHidden() {
+    state_.timerEnabled = false;
+}
 
 void ScanCycle::TrayRestored() {
     state_.intervalMs = kFirstStage;

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <string_view>
 
-#include "scan/ScanTargets.h"
 #include "query/StringList.h"
+#include "scan/ScanTargets.h"
 
 namespace vistral {
 
@@ -22,7 +22,7 @@ struct ScanLists {
 
 // What the cycle asks its owner to do.
 class CycleActions {
-public:
+  public:
     virtual ~CycleActions() = default;
     virtual void StartScanPass() = 0;
     virtual void StopScanPass() = 0;  // the latest pass sends nothing more
@@ -37,23 +37,25 @@ inline constexpr std::string_view kIdleStatus = "Idle.";
 struct CycleState {
     bool timerEnabled = true;
     int intervalMs = 500;
-    bool autoScan = false;        // N20 ticked
-    bool refreshEnabled = true;   // N19; it is visible exactly while autoScan is off
-    bool sweepMode = true;        // per ticked (else Brc)
+    bool autoScan = false;       // N20 ticked
+    bool refreshEnabled = true;  // N19; it is visible exactly while autoScan is off
+    bool sweepMode = true;       // per ticked (else Brc)
     Page page = Page::Scanner;
     std::string_view passStatus = kIdleStatus;  // status panel 0
 
     bool RefreshVisible() const { return !autoScan; }
-    bool RangeItemEnabled() const { return sweepMode; }     // Server1
+    bool RangeItemEnabled() const { return sweepMode; }              // Server1
     bool FileItemsEnabled() const { return page == Page::Monitor; }  // adds, dels, edits
     // The mode a pass starting now uses.
     ScanMode Mode() const {
-        return page == Page::Monitor ? ScanMode::Monitor : sweepMode ? ScanMode::Sweep : ScanMode::Broadcast;
+        return page == Page::Monitor ? ScanMode::Monitor
+               : sweepMode           ? ScanMode::Sweep
+                                     : ScanMode::Broadcast;
     }
 };
 
 class ScanCycle {
-public:
+  public:
     static constexpr int kFirstStage = 500;
     static constexpr int kSecondStage = 2000;
     static constexpr int kRestingStage = 5000;
@@ -62,9 +64,9 @@ public:
 
     const CycleState& State() const { return state_; }
 
-    void Start();       // at creation: the first pass
-    void Tick();        // Timer1's tick
-    void PassEnded();   // a pass finished, on the owner's thread
+    void Start();      // at creation: the first pass
+    void Tick();       // Timer1's tick
+    void PassEnded();  // a pass finished, on the owner's thread
     void RefreshClicked();
     void AutoScanClicked();
     void SweepModeClicked();
@@ -77,7 +79,7 @@ public:
     void PageChanging();
     void PageChanged(Page page);
 
-private:
+  private:
     void StartPass();
 
     ScanLists& lists_;

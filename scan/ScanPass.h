@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "query/QueryClock.h"
-#include "scan/ScanTargets.h"
 #include "query/UdpClient.h"
+#include "scan/ScanTargets.h"
 
 namespace vistral {
 
@@ -21,8 +21,8 @@ struct ScanPassInputs {
 };
 
 struct ScanPassResult {
-    std::size_t sent = 0;     // datagrams
-    bool completed = false;   // false when a failure or a stop request ended it early
+    std::size_t sent = 0;    // datagrams
+    bool completed = false;  // false when a failure or a stop request ended it early
 };
 
 // A stop request is honoured before every send. A send that fails ends the pass.

@@ -20,10 +20,10 @@ inline constexpr std::uint16_t kLastBroadcastPort = 27024;
 struct SweepRange {
     std::string ip1 = "10";
     std::string ip2 = "0";
-    std::string subF = "0";    // first third number
-    std::string subT = "254";  // last third number
-    std::string compF = "1";   // first fourth number
-    std::string compT = "254"; // last fourth number
+    std::string subF = "0";     // first third number
+    std::string subT = "254";   // last third number
+    std::string compF = "1";    // first fourth number
+    std::string compT = "254";  // last fourth number
 };
 
 struct ScanTarget {

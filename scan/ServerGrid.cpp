@@ -28,14 +28,15 @@ std::string VersionSummary(std::string_view version, std::string_view os, std::s
 TServer RowToServer(std::string_view row) {
     const ServerFields f = SplitServerRow(row);
     TServer s;
-    s.Info = Tinfo{f[Field::Address], f[Field::Folder],     f[Field::Players],
-                   f[Field::Max],     f[Field::Game],       f[Field::Name],
-                   f[Field::Map],     f[Field::Os],         f[Field::ServerType]};
+    s.Info = Tinfo{f[Field::Address], f[Field::Folder], f[Field::Players],
+                   f[Field::Max],     f[Field::Game],   f[Field::Name],
+                   f[Field::Map],     f[Field::Os],     f[Field::ServerType]};
     s.Engine = f[Field::Engine];
     s.Ping = f[Field::Ping];
     s.HasPassword = f[Field::Password] == "1";
     s.Secure = f[Field::Secure];
-    s.VersionText = VersionSummary(f[Field::Version], f[Field::Os], f[Field::ServerType], f[Field::Protocol]);
+    s.VersionText =
+        VersionSummary(f[Field::Version], f[Field::Os], f[Field::ServerType], f[Field::Protocol]);
     s.Protocol = f[Field::Protocol];
     return s;
 }
@@ -55,13 +56,24 @@ int FindShownRow(std::string_view entry, const std::vector<std::string>& shown) 
 }
 
 GridRow ServerCells(const TServer& s, std::string_view firstCell) {
-    return GridRow{std::string(firstCell), s.Info.Description, s.Info.ServerName, s.Info.Map,
-                   s.Info.Players + " / " + s.Info.MaxPlayers, s.Ping, s.HasPassword ? "1" : "0",
-                   s.Info.Os, s.Info.ServerType, s.Info.GameDir, s.Engine, s.Secure, s.VersionText,
+    return GridRow{std::string(firstCell),
+                   s.Info.Description,
+                   s.Info.ServerName,
+                   s.Info.Map,
+                   s.Info.Players + " / " + s.Info.MaxPlayers,
+                   s.Ping,
+                   s.HasPassword ? "1" : "0",
+                   s.Info.Os,
+                   s.Info.ServerType,
+                   s.Info.GameDir,
+                   s.Engine,
+                   s.Secure,
+                   s.VersionText,
                    s.Protocol};
 }
 
-std::vector<GridRow> ScannerGrid(const std::vector<std::string>& shown, const GridHeaders& headers) {
+std::vector<GridRow> ScannerGrid(const std::vector<std::string>& shown,
+                                 const GridHeaders& headers) {
     std::vector<GridRow> grid = WithHeader(headers, shown.size());
     for (std::size_t r = 0; r < shown.size(); ++r) {
         const TServer server = RowToServer(shown[r]);
@@ -71,7 +83,8 @@ std::vector<GridRow> ScannerGrid(const std::vector<std::string>& shown, const Gr
 }
 
 std::vector<GridRow> MonitorGrid(const std::vector<std::string>& monitor,
-                                 const std::vector<std::string>& shown, const GridHeaders& headers) {
+                                 const std::vector<std::string>& shown,
+                                 const GridHeaders& headers) {
     // One look-up table instead of a walk over the snapshot per entry. The first
     // row of a key wins, as a walk from the start would find it.
     std::unordered_map<std::string_view, std::size_t> rowOfKey;

@@ -9,8 +9,8 @@
 #include <thread>
 #include <utility>
 
-#include "scan/ScanTargets.h"
 #include "query/StringWork.h"
+#include "scan/ScanTargets.h"
 
 namespace vistral {
 namespace {

@@ -33,7 +33,8 @@ std::optional<std::vector<std::string>> LoadWatchList(const std::string& path) {
         return std::nullopt;
     }
     try {
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
         return ParseWatchList(bytes);
     } catch (const std::ios_base::failure&) {
         return std::nullopt;

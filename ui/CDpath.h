@@ -11,7 +11,7 @@ namespace vistral::ui {
 
 class TCDF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TCDF(QWidget* parent = nullptr);
 
     static constexpr int kClientWidth = 337;
@@ -21,7 +21,7 @@ public:
     QToolButton* SpeedButton1() const { return SpeedButton1_; }  // Browse...
     QPushButton* Button1() const { return Button1_; }            // OK
 
-private:
+  private:
     QLineEdit* Edit1_;
     QToolButton* SpeedButton1_;
     QPushButton* Button1_;

@@ -6,7 +6,9 @@
 
 namespace vistral::ui {
 
-QColor FaceColour() { return QColor(0xE0, 0xE2, 0xEB); }
+QColor FaceColour() {
+    return QColor(0xE0, 0xE2, 0xEB);
+}
 
 QFont PixelFont(const QFont& base, int pixels, bool bold) {
     QFont font = base;

@@ -21,21 +21,21 @@ struct GameLaunchCaptions {
 
 class GameLaunchForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kClientHeight = 151;
 
-    QLabel* Label1() const { return Label1_; }        // directory caption
-    QLabel* Label2() const { return Label2_; }        // the stored executable path
-    QLabel* Label3() const { return Label3_; }        // parameters caption
-    QLineEdit* Edit1() const { return Edit1_; }       // launch parameters
+    QLabel* Label1() const { return Label1_; }                   // directory caption
+    QLabel* Label2() const { return Label2_; }                   // the stored executable path
+    QLabel* Label3() const { return Label3_; }                   // parameters caption
+    QLineEdit* Edit1() const { return Edit1_; }                  // launch parameters
     QToolButton* SpeedButton1() const { return SpeedButton1_; }  // Default
-    QPushButton* Button1() const { return Button1_; }  // Browse...
-    QPushButton* Button2() const { return Button2_; }  // OK
+    QPushButton* Button1() const { return Button1_; }            // Browse...
+    QPushButton* Button2() const { return Button2_; }            // OK
 
-protected:
+  protected:
     GameLaunchForm(const GameLaunchCaptions& captions, int clientWidth, QWidget* parent);
 
-private:
+  private:
     QLabel* Label1_;
     QLabel* Label2_;
     QLabel* Label3_;

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "query/StringWork.h"
 #include "ui/FormParts.h"
 #include "ui/GridPictures.h"
-#include "query/StringWork.h"
 
 namespace vistral::ui {
 namespace {
@@ -70,13 +70,13 @@ void DrawPicture(QPainter* painter, int x, int y, int picture) {
 // Paints the header itself: the grid's fixed row as a row of raised cells in
 // the header colour, framed by black lines above and below.
 class HeaderPainter final : public QObject {
-public:
+  public:
     HeaderPainter(QHeaderView* header, bool headerLine)
         : QObject(header), header_(header), viewport_(header->viewport()), headerLine_(headerLine) {
         viewport_->installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The viewport is kept, not asked of the header: while the header is being
         // destroyed its viewport still gets events.
@@ -87,7 +87,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     void Paint() const {
         QWidget* surface = viewport_;
         QPainter painter(surface);

@@ -48,7 +48,7 @@ bool IsFullServer(const QString& players);
 // The cell drawing of both grids.
 class ServerGridDelegate final : public QStyledItemDelegate {
     Q_OBJECT
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -24,7 +24,7 @@ void SelectRow(QTableView* grid, const QModelIndex& index) {
 // In a single-selection view a click below the rows, or a Ctrl-click on the
 // selected row, would leave no row selected; the grids always keep one.
 class RowKeepingSelection final : public QItemSelectionModel {
-public:
+  public:
     using QItemSelectionModel::QItemSelectionModel;
     using QItemSelectionModel::select;
 
@@ -37,14 +37,14 @@ public:
 };
 
 class PressWatch final : public QObject {
-public:
+  public:
     PressWatch(QTableView* grid, std::function<void()> pressed)
         : QObject(grid), grid_(grid), pressed_(std::move(pressed)) {
         grid_->viewport()->installEventFilter(this);
         grid_->horizontalHeader()->viewport()->installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress) {
             if (watched == grid_->viewport()) {
@@ -61,13 +61,13 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     QTableView* grid_;
     std::function<void()> pressed_;
 };
 
 class ReleaseWatch final : public QObject {
-public:
+  public:
     ReleaseWatch(QTableView* SG, QTableView* sg2, std::function<void(int)> setWindowWidth)
         : QObject(SG), SG_(SG), sg2_(sg2), setWindowWidth_(std::move(setWindowWidth)) {
         for (QTableView* grid : {SG, sg2}) {
@@ -76,7 +76,7 @@ public:
         }
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonRelease && SG_ && sg2_) {
             const QTableView* from = Owns(SG_, watched) ? SG_.data() : sg2_.data();
@@ -88,7 +88,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     static bool Owns(const QTableView* grid, const QObject* watched) {
         return watched == grid->viewport() || watched == grid->horizontalHeader()->viewport();
     }

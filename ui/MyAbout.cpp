@@ -65,8 +65,8 @@ TMyAboutForm::TMyAboutForm(QWidget* parent)
     constexpr int buttonHeight = 25;
     const int buttonLeft = (kWidth - buttonWidth) / 2;
     const int buttonTop = kHeight - buttonHeight - 5;
-    auto* frame = Place<QFrame>(this, "Shape2",
-                                QRect(buttonLeft - 1, buttonTop - 1, buttonWidth + 2, buttonHeight + 2));
+    auto* frame = Place<QFrame>(
+        this, "Shape2", QRect(buttonLeft - 1, buttonTop - 1, buttonWidth + 2, buttonHeight + 2));
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
     QPalette grey = frame->palette();
     grey.setColor(QPalette::WindowText, Qt::gray);

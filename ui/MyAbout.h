@@ -12,7 +12,7 @@ namespace vistral::ui {
 
 class TMyAboutForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TMyAboutForm(QWidget* parent = nullptr);
 
     static constexpr int kWidth = 407;
@@ -29,7 +29,7 @@ public:
     QLabel* Label3() const { return Label3_; }
     QLabel* Label4() const { return Label4_; }
 
-private:
+  private:
     QFrame* Shape1_;
     QLabel* Label1_;
     QLabel* Image1_;

@@ -20,7 +20,7 @@ int DetailsWindowWidth(const std::array<int, 4>& columns);
 
 class Tplrs : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Tplrs(QWidget* parent = nullptr);
 
     static constexpr int kDesignWidth = 430;
@@ -42,10 +42,10 @@ public:
     // so that only its height can be changed by the user.
     void ApplyWidthRule();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void LayOut();
 
     QTableWidget* PSG_;

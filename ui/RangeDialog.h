@@ -24,7 +24,7 @@ QString RangeSummaryOf(const RangeSettings& range);
 bool RangeAcceptedOf(const RangeSettings& range);
 
 class RangeDialog : public QObject {
-public:
+  public:
     struct Hooks {
         std::function<RangeSettings()> settings;          // the texts in force
         std::function<void(const RangeSettings&)> store;  // OK on a valid range
@@ -46,10 +46,10 @@ public:
     // The six fields as typed.
     RangeSettings Typed() const;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     TSett& form_;
     Hooks hooks_;
 };

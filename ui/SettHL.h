@@ -7,7 +7,7 @@ namespace vistral::ui {
 
 class TSetth : public GameLaunchForm {
     Q_OBJECT
-public:
+  public:
     static constexpr int kClientWidth = 317;
 
     explicit TSetth(QWidget* parent = nullptr);

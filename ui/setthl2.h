@@ -7,7 +7,7 @@ namespace vistral::ui {
 
 class TSetth2 : public GameLaunchForm {
     Q_OBJECT
-public:
+  public:
     static constexpr int kClientWidth = 316;
 
     explicit TSetth2(QWidget* parent = nullptr);

@@ -76,7 +76,8 @@ TSett::TSett(QWidget* parent) : QDialog(parent, Qt::Tool) {
     PlaceDot(this, "Dot2", kEdit2Left + kFieldWidth);
 
     PlaceLabel(this, "Label3", QStringLiteral("Подсети"),
-               QRect(kSubnetCaptionLeft, kHeadingTop, kSubnetFieldLeft + kFieldWidth - kSubnetCaptionLeft, 14),
+               QRect(kSubnetCaptionLeft, kHeadingTop,
+                     kSubnetFieldLeft + kFieldWidth - kSubnetCaptionLeft, 14),
                Qt::AlignHCenter | Qt::AlignTop);
     PlaceFieldCaption(this, "Label4", QStringLiteral("с:"), kSubnetCaptionLeft, kFirstTop);
     subF_ = PlaceField(this, "subF", kSubnetFieldLeft, kFirstTop);
@@ -87,7 +88,8 @@ TSett::TSett(QWidget* parent) : QDialog(parent, Qt::Tool) {
     PlaceDot(this, "Dot3", kSubnetFieldLeft + kFieldWidth + 2);
 
     PlaceLabel(this, "Label8", QStringLiteral("Компы"),
-               QRect(kCompsCaptionLeft, kHeadingTop, kCompsFieldLeft + kFieldWidth - kCompsCaptionLeft, 14),
+               QRect(kCompsCaptionLeft, kHeadingTop,
+                     kCompsFieldLeft + kFieldWidth - kCompsCaptionLeft, 14),
                Qt::AlignHCenter | Qt::AlignTop);
     PlaceFieldCaption(this, "Label6", QStringLiteral("с:"), kCompsCaptionLeft, kFirstTop);
     compF_ = PlaceField(this, "compF", kCompsFieldLeft, kFirstTop);

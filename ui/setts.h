@@ -12,7 +12,7 @@ namespace vistral::ui {
 
 class TSett : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TSett(QWidget* parent = nullptr);
 
     static constexpr int kClientWidth = 255;
@@ -24,11 +24,11 @@ public:
     QLineEdit* subT() const { return subT_; }
     QLineEdit* compF() const { return compF_; }
     QLineEdit* compT() const { return compT_; }
-    QLabel* Label9() const { return Label9_; }  // the stored range in one line
+    QLabel* Label9() const { return Label9_; }         // the stored range in one line
     QPushButton* Button1() const { return Button1_; }  // OK
     QPushButton* Button2() const { return Button2_; }  // Cancel
 
-private:
+  private:
     QLineEdit* Edit1_;
     QLineEdit* Edit2_;
     QLineEdit* subF_;

@@ -5,8 +5,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 
-#include "ui/CDpath.h"
 #include "app/Lang.h"
+#include "ui/CDpath.h"
 #include "ui/Pls.h"
 #include "ui/SettHL.h"
 #include "ui/setthl2.h"
@@ -47,7 +47,8 @@ TEST(LanguageSwitch, SetsEveryCaptionOfEveryDialogInBothLanguages) {
         for (const Caption& caption : Captions()) {
             for (QWidget* window : scope.windows) {
                 if (window->objectName() == QLatin1String(caption.window)) {
-                    const QString& expected = language == Language::Russian ? caption.russian : caption.english;
+                    const QString& expected =
+                        language == Language::Russian ? caption.russian : caption.english;
                     EXPECT_EQ(CaptionOf(window, caption.component), expected)
                         << caption.window << "." << caption.component;
                     ++checked;
@@ -61,8 +62,9 @@ TEST(LanguageSwitch, SetsEveryCaptionOfEveryDialogInBothLanguages) {
         EXPECT_EQ(CaptionOf(&anticheat, "Button1"), "Oк");
     }
     // Every caption of the five dialogs was found, in both languages.
-    const auto dialogCaptions = std::count_if(Captions().begin(), Captions().end(),
-                                              [](const Caption& c) { return qstrcmp(c.window, "main") != 0; });
+    const auto dialogCaptions =
+        std::count_if(Captions().begin(), Captions().end(),
+                      [](const Caption& c) { return qstrcmp(c.window, "main") != 0; });
     EXPECT_EQ(checked, 2 * dialogCaptions);
     EXPECT_GT(dialogCaptions, 20);
 }

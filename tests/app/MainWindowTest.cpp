@@ -2,19 +2,19 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
 
 #include <chrono>
 #include <thread>
 
+#include "TempDir.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
 #include "app/ServerGridModel.h"
-#include "TempDir.h"
 #include "scan/WatchListFile.h"
 
 namespace vistral::app {
@@ -94,8 +94,13 @@ TEST(Tmain, FirstStartWritesTheDefaultWatchListAndCloseRewritesIt) {
 }
 
 TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {
-    MainFixture f({{"AutoS", "1"}, {"CDRun", "0"}, {"Per", "0"}, {"Brc", "0"}, {"0", "164"},
-                   {"Height", "300"}, {"Rus", "0"}});
+    MainFixture f({{"AutoS", "1"},
+                   {"CDRun", "0"},
+                   {"Per", "0"},
+                   {"Brc", "0"},
+                   {"0", "164"},
+                   {"Height", "300"},
+                   {"Rus", "0"}});
     Tmain& w = f.Start();
     EXPECT_TRUE(w.Action("N20")->isChecked());
     EXPECT_FALSE(w.Action("N19")->isVisible());
@@ -183,7 +188,8 @@ TEST(Tmain, TheCycleFillsTheScannerGridFromTheSnapshot) {
     WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][0].empty(); });
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "127.0.0.2:27015");
     EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(), "Arena");
-    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), Texts().sColAddress);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              Texts().sColAddress);
     EXPECT_EQ(w.Cycle().State().intervalMs, 2000);
 }
 

@@ -3,9 +3,9 @@
 #include <QSettings>
 #include <QSize>
 
+#include "TempDir.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
-#include "TempDir.h"
 
 namespace vistral::app {
 namespace {
@@ -137,8 +137,8 @@ TEST(Settings, AnUnreadableValueEndsTheLoadAndWhatFollowsIsNeverWritten) {
     MainSettings s;
     const LoadOutcome outcome = LoadSettings(store, s);
     EXPECT_FALSE(outcome.complete);
-    EXPECT_EQ(s.Path, "/hl");            // read before the failure
-    EXPECT_EQ(s.Top, 368);               // after it: the state from before loading
+    EXPECT_EQ(s.Path, "/hl");  // read before the failure
+    EXPECT_EQ(s.Top, 368);     // after it: the state from before loading
     EXPECT_EQ(s.ip1, "");
     EXPECT_TRUE(outcome.unread.contains("Left"));
     EXPECT_TRUE(outcome.unread.contains("CD"));

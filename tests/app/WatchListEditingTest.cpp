@@ -30,7 +30,8 @@ struct ScriptedPrompts : Prompts {
         return yes;
     }
     void Message(const QString& t) override { shown << "message: " + t; }
-    std::optional<QString> Input(const QString& caption, const QString& label, const QString& text) override {
+    std::optional<QString> Input(const QString& caption, const QString& label,
+                                 const QString& text) override {
         shown << "input: " + caption + " | " + label + " | " + text;
         if (inputs.empty()) {
             return std::nullopt;
@@ -45,8 +46,12 @@ struct ScriptedPrompts : Prompts {
     }
 };
 
-const InterfaceTexts& English() { return TextsOf(Language::English); }
-const InterfaceTexts& Russian() { return TextsOf(Language::Russian); }
+const InterfaceTexts& English() {
+    return TextsOf(Language::English);
+}
+const InterfaceTexts& Russian() {
+    return TextsOf(Language::Russian);
+}
 
 TEST(AddServer, PromptsAddsAndReportsAsTheMenuItemDoes) {
     const QString prompt =
@@ -58,14 +63,22 @@ TEST(AddServer, PromptsAddsAndReportsAsTheMenuItemDoes) {
         bool cycleSoon;
     };
     const Case cases[] = {
-        {QStringLiteral("127.0.0.4:027016"), {"127.0.0.10:27015", "127.0.0.4:27016", "127.0.0.9:27015"},
-         {prompt}, true},
-        {QStringLiteral("localhost"), {"127.0.0.10:27015", "127.0.0.9:27015", "localhost:27015"},
-         {prompt}, true},
-        {QStringLiteral("no-such-host.invalid"), {"127.0.0.10:27015", "127.0.0.9:27015"},
-         {prompt, "message: Input error."}, true},
-        {QStringLiteral("127.0.0.4:65535"), {"127.0.0.10:27015", "127.0.0.9:27015"},
-         {prompt, "message: Input error."}, true},
+        {QStringLiteral("127.0.0.4:027016"),
+         {"127.0.0.10:27015", "127.0.0.4:27016", "127.0.0.9:27015"},
+         {prompt},
+         true},
+        {QStringLiteral("localhost"),
+         {"127.0.0.10:27015", "127.0.0.9:27015", "localhost:27015"},
+         {prompt},
+         true},
+        {QStringLiteral("no-such-host.invalid"),
+         {"127.0.0.10:27015", "127.0.0.9:27015"},
+         {prompt, "message: Input error."},
+         true},
+        {QStringLiteral("127.0.0.4:65535"),
+         {"127.0.0.10:27015", "127.0.0.9:27015"},
+         {prompt, "message: Input error."},
+         true},
         {QString(), {"127.0.0.9:27015", "127.0.0.10:27015"}, {prompt}, false},
         {std::nullopt, {"127.0.0.9:27015", "127.0.0.10:27015"}, {prompt}, false},
     };
@@ -102,17 +115,32 @@ TEST(EditServer, PromptsWithTheEntryAndReplacesIt) {
         bool cycleSoon;
     };
     const Case cases[] = {
-        {{1, "127.0.0.9:27015"}, QStringLiteral("127.0.0.3:27020"),
+        {{1, "127.0.0.9:27015"},
+         QStringLiteral("127.0.0.3:27020"),
          {"127.0.0.3:27020", "127.0.0.5:027015", "localhost:27015"},
-         {"input: Edit" + label + "127.0.0.9:27015"}, true},
+         {"input: Edit" + label + "127.0.0.9:27015"},
+         true},
         // Cancel checks the entry again and stores it in its stored form.
-        {{2, "127.0.0.5:027015"}, std::nullopt, {"127.0.0.5:27015", "127.0.0.9:27015", "localhost:27015"},
-         {"input: Edit" + label + "127.0.0.5:027015"}, true},
-        {{3, "localhost:27015"}, QStringLiteral("127.0.0.9"), {"127.0.0.5:027015", "127.0.0.9:27015"},
-         {"input: Edit" + label + "localhost:27015"}, true},
-        {{3, "localhost:27015"}, QStringLiteral("localhost:0"), list,
-         {"input: Edit" + label + "localhost:27015", "message: Input error."}, false},
-        {{1, "127.0.0.9:27015"}, QString(), list, {"input: Edit" + label + "127.0.0.9:27015"}, false},
+        {{2, "127.0.0.5:027015"},
+         std::nullopt,
+         {"127.0.0.5:27015", "127.0.0.9:27015", "localhost:27015"},
+         {"input: Edit" + label + "127.0.0.5:027015"},
+         true},
+        {{3, "localhost:27015"},
+         QStringLiteral("127.0.0.9"),
+         {"127.0.0.5:027015", "127.0.0.9:27015"},
+         {"input: Edit" + label + "localhost:27015"},
+         true},
+        {{3, "localhost:27015"},
+         QStringLiteral("localhost:0"),
+         list,
+         {"input: Edit" + label + "localhost:27015", "message: Input error."},
+         false},
+        {{1, "127.0.0.9:27015"},
+         QString(),
+         list,
+         {"input: Edit" + label + "127.0.0.9:27015"},
+         false},
         // An empty row: no prompt at all.
         {{4, ""}, QStringLiteral("127.0.0.3"), list, {}, false},
     };
@@ -121,7 +149,8 @@ TEST(EditServer, PromptsWithTheEntryAndReplacesIt) {
         prompts.inputs.push_back(c.answer);
         StringList monitor;
         monitor.Assign(list);
-        EXPECT_EQ(EditServer(prompts, English(), monitor, c.selected), c.cycleSoon) << c.selected.entry;
+        EXPECT_EQ(EditServer(prompts, English(), monitor, c.selected), c.cycleSoon)
+            << c.selected.entry;
         EXPECT_EQ(monitor.Snapshot(), c.after) << c.selected.entry;
         EXPECT_EQ(prompts.shown, c.shown) << c.selected.entry;
     }
@@ -137,8 +166,11 @@ TEST(DeleteServer, AsksAndDeletesOnYesOnly) {
         bool cycleSoon;
     };
     const Case cases[] = {
-        {{2, "localhost:27015"}, true, {"127.0.0.9:27015", "127.0.0.10:27015"},
-         {"confirm: Delete localhost:27015?"}, true},
+        {{2, "localhost:27015"},
+         true,
+         {"127.0.0.9:27015", "127.0.0.10:27015"},
+         {"confirm: Delete localhost:27015?"},
+         true},
         {{2, "localhost:27015"}, false, list, {"confirm: Delete localhost:27015?"}, false},
         // The grid showed an entry the list no longer has.
         {{1, "127.0.0.99:27015"}, true, list, {"confirm: Delete 127.0.0.99:27015?"}, false},
@@ -149,7 +181,8 @@ TEST(DeleteServer, AsksAndDeletesOnYesOnly) {
         prompts.confirms.push_back(c.yes);
         StringList monitor;
         monitor.Assign(list);
-        EXPECT_EQ(DeleteServer(prompts, English(), monitor, c.selected), c.cycleSoon) << c.selected.entry;
+        EXPECT_EQ(DeleteServer(prompts, English(), monitor, c.selected), c.cycleSoon)
+            << c.selected.entry;
         EXPECT_EQ(monitor.Snapshot(), c.after) << c.selected.entry;
         EXPECT_EQ(prompts.shown, c.shown) << c.selected.entry;
     }
@@ -191,7 +224,8 @@ TEST(SelectedMonitorEntry, EditingTheSelectedRowReplacesThatEntry) {
     ScriptedPrompts prompts;
     prompts.inputs.push_back(QStringLiteral("127.0.0.11"));
     EXPECT_TRUE(EditServer(prompts, English(), monitor, SelectedMonitorEntry(sg2, model)));
-    EXPECT_EQ(monitor.Snapshot(), (Entries{"127.0.0.11:27015", "127.0.0.9:27015", "localhost:27015"}));
+    EXPECT_EQ(monitor.Snapshot(),
+              (Entries{"127.0.0.11:27015", "127.0.0.9:27015", "localhost:27015"}));
 }
 
 }  // namespace

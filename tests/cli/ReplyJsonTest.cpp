@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../query/ReplyBuilder.h"
 #include "cli/Arguments.h"
 #include "cli/Json.h"
-#include "../query/ReplyBuilder.h"
 
 namespace vistral::cli {
 namespace {
@@ -30,14 +30,25 @@ TEST(DatagramJson, PrintsEachKindOfReply) {
               R"("folder":"cstrike","game":"Counter-Strike: Source","protocol":"17","players":"5",)"
               R"("max":"16","servertype":"d","os":"l","password":"1","secure":"1",)"
               R"("version":"1.0.0.18+","engine":"2"})");
-    const std::string players =
-        ReplyBuilder('D').Byte(2).Byte(0).Text("\xD0\xAF").Int32(-3).Int32(0).Byte(1).Text("b").Int32(4).Int32(0).Bytes();
+    const std::string players = ReplyBuilder('D')
+                                    .Byte(2)
+                                    .Byte(0)
+                                    .Text("\xD0\xAF")
+                                    .Int32(-3)
+                                    .Int32(0)
+                                    .Byte(1)
+                                    .Text("b")
+                                    .Int32(4)
+                                    .Int32(0)
+                                    .Bytes();
     EXPECT_EQ(DatagramJson(players, ""),
               R"({"type":"D","players":[{"name":"b","frags":4},{"name":"Я","frags":-3}]})");
-    const std::string rules = ReplyBuilder('E').Byte(1).Byte(0).Text("sv_gravity").Text("800").Bytes();
-    EXPECT_EQ(DatagramJson(rules, ""), R"({"type":"E","rules":[{"name":"sv_gravity","value":"800"}]})");
-    for (const std::string& other : {ReplyBuilder('A').Raw("1234").Bytes(), std::string("junk"),
-                                     info.substr(0, 20)}) {
+    const std::string rules =
+        ReplyBuilder('E').Byte(1).Byte(0).Text("sv_gravity").Text("800").Bytes();
+    EXPECT_EQ(DatagramJson(rules, ""),
+              R"({"type":"E","rules":[{"name":"sv_gravity","value":"800"}]})");
+    for (const std::string& other :
+         {ReplyBuilder('A').Raw("1234").Bytes(), std::string("junk"), info.substr(0, 20)}) {
         EXPECT_EQ(DatagramJson(other, ""), R"({"type":"unknown"})");
     }
 }
@@ -45,7 +56,8 @@ TEST(DatagramJson, PrintsEachKindOfReply) {
 TEST(ParseHostPort, AcceptsOnlyHostAndAPortInRange) {
     EXPECT_EQ(ParseHostPort("127.0.0.4:27016")->Text(), "127.0.0.4:27016");
     EXPECT_EQ(ParseHostPort("host.example:1")->port, 1);
-    for (const char* bad : {"", "host", ":27015", "host:", "host:0", "host:65536", "host:12x", "host:-1"}) {
+    for (const char* bad :
+         {"", "host", ":27015", "host:", "host:0", "host:65536", "host:12x", "host:-1"}) {
         EXPECT_FALSE(ParseHostPort(bad)) << bad;
     }
 }

@@ -158,9 +158,8 @@ TEST(EngineBroadcastLan, QueryToolScanBroadcastPrintsTheLanServers) {
         addresses.push_back(match[1]);
     }
     // In the list's order: addresses compared as texts.
-    const std::vector<std::string> expected{kPeer1 + ":27015", kPeer1 + ":27019",
-                                            kPeer2 + ":27016", kPeer2 + ":27024",
-                                            "127.0.0.1:27020"};
+    const std::vector<std::string> expected{kPeer1 + ":27015", kPeer1 + ":27019", kPeer2 + ":27016",
+                                            kPeer2 + ":27024", "127.0.0.1:27020"};
     EXPECT_EQ(addresses, expected) << run.out;
     EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(^\{"sent":40,"received":6,"rows":5,)")))
         << run.err;

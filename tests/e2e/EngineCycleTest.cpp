@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "EngineHarness.h"
+#include "query/StandardOrder.h"
 #include "scan/ScanCycle.h"
 #include "scan/ServerGrid.h"
-#include "query/StandardOrder.h"
 
 namespace vistral::e2e {
 namespace {

@@ -6,10 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "query/Details.h"
 #include "EngineHarness.h"
-#include "query/Packets.h"
 #include "Printers.h"
+#include "query/Details.h"
+#include "query/Packets.h"
 
 namespace vistral::e2e {
 namespace {

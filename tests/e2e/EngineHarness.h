@@ -19,9 +19,9 @@
 
 #include "FakeHlds.h"
 #include "query/QueryEngine.h"
-#include "scan/ScanPass.h"
 #include "query/ServerRow.h"
 #include "query/StringList.h"
+#include "scan/ScanPass.h"
 
 namespace vistral::e2e {
 

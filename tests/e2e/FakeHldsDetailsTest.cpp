@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <map>
 
-#include "query/Details.h"
 #include "FakeHlds.h"
 #include "LoopbackClient.h"
-#include "query/Packets.h"
 #include "Printers.h"
+#include "query/Details.h"
+#include "query/Packets.h"
 
 namespace vistral::e2e {
 namespace {

@@ -133,7 +133,7 @@ TEST(FakeHldsProcess, RefusesBadConfigsWithTheirLineNumber) {
     const Case cases[] = {
         // Refused before any bind, and the test runs in its own netns anyway.
         {"server 10.1.2.3:27015 goldsrc\n", "line 1: 10.1.2.3 is not a loopback address"},  // netns
-        {"server 192.168.1.1 source\n", "line 1: 192.168.1.1 is not a loopback address"},  // netns
+        {"server 192.168.1.1 source\n", "line 1: 192.168.1.1 is not a loopback address"},   // netns
         {"\nservers 127.255.255.250:27015 10 goldsrc\n", "line 2: the address range leaves"},
         {"server 127.23.5.1:27015 quake\n", "line 1: expected goldsrc, source or silent"},
         {"server 127.23.5.1:27015 goldsrc\nplayer many Bob\n", "line 2: expected a number"},

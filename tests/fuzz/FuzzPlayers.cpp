@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "query/Details.h"
 #include "FuzzCheck.h"
+#include "query/Details.h"
 #include "query/StandardOrder.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "query/Details.h"
 #include "FuzzCheck.h"
+#include "query/Details.h"
 #include "query/Packets.h"
 #include "query/SplitRules.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "ByteBuilder.h"
 #include <utility>
 #include <vector>
+#include "ByteBuilder.h"
 
 namespace {
 

@@ -10,7 +10,8 @@ namespace {
 using test::ReplyBuilder;
 
 // A players reply: count byte, then index, name, score and time per record.
-std::string PlayersReply(std::uint8_t count, const std::vector<std::pair<std::string, std::int32_t>>& records) {
+std::string PlayersReply(std::uint8_t count,
+                         const std::vector<std::pair<std::string, std::int32_t>>& records) {
     ReplyBuilder reply('D');
     reply.Byte(count);
     std::uint8_t index = 0;
@@ -36,8 +37,8 @@ TEST(ConvertCyrillicName, MapsTwoByteCyrillicOntoWindows1251) {
         {"\xD1\x8F", "\xFF"},                          // я
         {"\xD0\x81", "\xB1"},                          // Ё by the same arithmetic
         {"abc", "abc"},
-        {"\xE2\x98\x85", "\xE2\x98\x85"},              // other sequences untouched
-        {"x\xD0", "x\xD0"},                            // a lead byte at the end stays
+        {"\xE2\x98\x85", "\xE2\x98\x85"},  // other sequences untouched
+        {"x\xD0", "x\xD0"},                // a lead byte at the end stays
         {"\xD1", "\xD1"},
     };
     for (const auto& [name, converted] : cases) {
@@ -57,8 +58,13 @@ TEST(DecodePlayers, ScoreBytesAreLittleEndianSigned) {
     const std::pair<const char*, std::int32_t> cases[] = {
         {"\xFF\xFF\xFF\xFF", -1}, {"\x2C\x01\x00\x00", 300}, {"\x00\x01\x00\x00", 256}};
     for (const auto& [bytes, frags] : cases) {
-        const std::string reply =
-            ReplyBuilder('D').Byte(1).Byte(0).Text("p").Raw(std::string_view(bytes, 4)).Int32(0).Bytes();
+        const std::string reply = ReplyBuilder('D')
+                                      .Byte(1)
+                                      .Byte(0)
+                                      .Text("p")
+                                      .Raw(std::string_view(bytes, 4))
+                                      .Int32(0)
+                                      .Bytes();
         const auto players = DecodePlayers(reply);
         ASSERT_EQ(players.size(), 1u);
         EXPECT_EQ(players[0].frags, frags);
@@ -67,8 +73,17 @@ TEST(DecodePlayers, ScoreBytesAreLittleEndianSigned) {
 
 TEST(DecodePlayers, AControlByteEndsTheNameAndTheNextRecordIsTenBytesOn) {
     // "ab" ends at the byte 0x07; its score follows that byte.
-    const std::string reply = ReplyBuilder('D').Byte(2).Byte(0).Raw("ab\x07").Int32(7).Int32(0)
-                                  .Byte(1).Text("cd").Int32(9).Int32(0).Bytes();
+    const std::string reply = ReplyBuilder('D')
+                                  .Byte(2)
+                                  .Byte(0)
+                                  .Raw("ab\x07")
+                                  .Int32(7)
+                                  .Int32(0)
+                                  .Byte(1)
+                                  .Text("cd")
+                                  .Int32(9)
+                                  .Int32(0)
+                                  .Bytes();
     const std::vector<Player> expected{{"ab", 7}, {"cd", 9}};
     EXPECT_EQ(DecodePlayers(reply), expected);
 }
@@ -92,8 +107,10 @@ TEST(DecodePlayers, StopsAtTheEndOfTheDatagram) {
 }
 
 TEST(DecodeRules, ReadsPairsInReplyOrder) {
-    const std::string reply = RulesReply({{"mp_timelimit", "20"}, {"sv_gravity", "800"}, {"nextlevel", ""}});
-    const std::vector<Rule> expected{{"mp_timelimit", "20"}, {"sv_gravity", "800"}, {"nextlevel", ""}};
+    const std::string reply =
+        RulesReply({{"mp_timelimit", "20"}, {"sv_gravity", "800"}, {"nextlevel", ""}});
+    const std::vector<Rule> expected{
+        {"mp_timelimit", "20"}, {"sv_gravity", "800"}, {"nextlevel", ""}};
     EXPECT_EQ(DecodeRules(RulesText(reply)), expected);
 }
 
@@ -124,15 +141,24 @@ TEST(SummarizeDetails, AppliesTheRuleTableInReplyOrder) {
          {"Counter-Strike;  Map: de_dust", "20 min (05:12 left)", "", "", "", "1.1.2.5+/47"}},
         {{{"mp_timelimit", "20"}, {"amx_timeleft", "05:12"}},
          {"Counter-Strike;  Map: de_dust", " (05:12 left)", "", "", "", "1.1.2.5+/47"}},
-        {{{"mp_friendlyfire", "1"}}, {"Counter-Strike;  Map: de_dust", "", "Yes", "", "", "1.1.2.5+/47"}},
-        {{{"mp_friendlyfire", "1.0"}}, {"Counter-Strike;  Map: de_dust", "", "No", "", "", "1.1.2.5+/47"}},
-        {{{"csguard_version", "1"}, {"hlguard_version", "2"}, {"cdversion", "4.3"}, {"hlg_version", "3"}},
+        {{{"mp_friendlyfire", "1"}},
+         {"Counter-Strike;  Map: de_dust", "", "Yes", "", "", "1.1.2.5+/47"}},
+        {{{"mp_friendlyfire", "1.0"}},
+         {"Counter-Strike;  Map: de_dust", "", "No", "", "", "1.1.2.5+/47"}},
+        {{{"csguard_version", "1"},
+          {"hlguard_version", "2"},
+          {"cdversion", "4.3"},
+          {"hlg_version", "3"}},
          {"Counter-Strike;  Map: de_dust", "", "", "", "CDeath v4.3;  HLG v3; ", "1.1.2.5+/47"}},
-        {{{"statsme_version", "2.8"}, {"amxmodx_version", "1.8"}, {"amx_version", "0.9"},
-          {"chicken_version", "1"}, {"metamod_version", "1.19"}, {"clanmod_version", "2"},
+        {{{"statsme_version", "2.8"},
+          {"amxmodx_version", "1.8"},
+          {"amx_version", "0.9"},
+          {"chicken_version", "1"},
+          {"metamod_version", "1.19"},
+          {"clanmod_version", "2"},
           {"MP_TIMELIMIT", "9"}},
-         {"Counter-Strike;  Map: de_dust", "", "", "SM v2.8; AMXX v1.8; Amx v0.9; Chicken v1; MM v1.19; CM v2; ",
-          "", "1.1.2.5+/47"}},
+         {"Counter-Strike;  Map: de_dust", "", "",
+          "SM v2.8; AMXX v1.8; Amx v0.9; Chicken v1; MM v1.19; CM v2; ", "", "1.1.2.5+/47"}},
         {{{"amx_nextmap", "de_aztec"}},
          {"Counter-Strike;  Map: de_dust;  Next: de_aztec", "", "", "", "", "1.1.2.5+/47"}},
         {{{"amx_nextmap", ""}}, {"Counter-Strike;  Map: de_dust", "", "", "", "", "1.1.2.5+/47"}},

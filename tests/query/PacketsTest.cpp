@@ -53,9 +53,13 @@ TEST(ClassifyReply, RecognisesEachReplyByItsTypeByte) {
         {ff, ReplyKind::Unknown},
         {"", ReplyKind::Unknown},
         // A server name with 'E' at offset 13 is still server information.
-        {ff + "I\x11" "CS 1.6 EURO", ReplyKind::SourceInfo},
+        {ff + "I\x11"
+              "CS 1.6 EURO",
+         ReplyKind::SourceInfo},
         // Shorter than 14 bytes, byte 4 not 'E': never rules, whatever follows.
-        {ff + "D\x01\x01" "abcdEf", ReplyKind::Players},
+        {ff + "D\x01\x01"
+              "abcdEf",
+         ReplyKind::Players},
     };
     for (const auto& [datagram, kind] : cases) {
         EXPECT_EQ(ClassifyReply(datagram), kind) << datagram;

@@ -11,7 +11,7 @@ namespace vistral::test {
 
 // A reply: FF FF FF FF and its type byte, then what the test adds.
 class ReplyBuilder : public ByteBuilder {
-public:
+  public:
     explicit ReplyBuilder(char type) : ByteBuilder(std::string(4, '\xFF') + type) {}
 };
 

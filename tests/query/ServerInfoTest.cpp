@@ -13,7 +13,8 @@ using test::ReplyBuilder;
 using test::SourceInfoReply;
 
 TEST(DecodeSourceInfo, FillsEveryFieldFromItsOffset) {
-    const auto row = DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "127.0.0.4:27016");
+    const auto row =
+        DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "127.0.0.4:27016");
     ASSERT_TRUE(row);
     const ServerFields expected{{"127.0.0.4:27016", "Arena", "de_dust", "cstrike",
                                  "Counter-Strike: Source", "17", "5", "16", "d", "l", "1", "1",
@@ -32,8 +33,8 @@ TEST(DecodeGoldSrcInfo, FillsEveryFieldAndTakesSecureFromTheSecondToLastByte) {
     const std::string longModData = std::string("\x01") + "http://example.com" + '\0' +
                                     std::string(300, 'z') + '\0' + std::string(10, '\0');
     for (const std::string& modData : {std::string(1, '\0'), longModData}) {
-        const auto row =
-            DecodeGoldSrcInfo(GoldSrcInfoReply("Arena", "de_dust", 5, 16, modData, 1), "127.0.0.4:27015");
+        const auto row = DecodeGoldSrcInfo(GoldSrcInfoReply("Arena", "de_dust", 5, 16, modData, 1),
+                                           "127.0.0.4:27015");
         ASSERT_TRUE(row);
         const ServerFields expected{{"127.0.0.4:27015", "Arena", "de_dust", "cstrike",
                                      "Counter-Strike", "47", "5", "16", "d", "w", "0", "1",
@@ -46,10 +47,11 @@ TEST(DecodeInfoString, TakesEveryFieldFromItsKey) {
     const std::string reply = ReplyBuilder('i')
                                   .Raw("nfostringresponse")
                                   .Byte(0)
-                                  .Text("\\protocol\\47\\address\\127.1.2.3:27016\\players\\3"
-                                        "\\hostname\\Arena\\map\\de_dust\\gamedir\\cstrike"
-                                        "\\description\\CS\\max\\20\\type\\d\\os\\l"
-                                        "\\password\\0\\secure\\1")
+                                  .Text(
+                                      "\\protocol\\47\\address\\127.1.2.3:27016\\players\\3"
+                                      "\\hostname\\Arena\\map\\de_dust\\gamedir\\cstrike"
+                                      "\\description\\CS\\max\\20\\type\\d\\os\\l"
+                                      "\\password\\0\\secure\\1")
                                   .Bytes();
     const ServerFields expected{{"127.1.2.3:27016", "Arena", "de_dust", "cstrike", "CS", "47", "3",
                                  "20", "d", "l", "0", "1", "1.1.2.5+", "1", ""}};
@@ -71,7 +73,8 @@ TEST(DecodeServerInfo, DropsEveryTruncationOfAFixedLayoutWithoutReadingPastIt) {
     // Source is complete once its secure flag is in; GoldSrc once its password flag is.
     const std::size_t sourceNeeds = source.find("1.0.0.22");
     const std::size_t goldSrcNeeds = goldSrc.size() - 3;
-    for (const auto& [reply, needed] : {std::pair{source, sourceNeeds}, std::pair{goldSrc, goldSrcNeeds}}) {
+    for (const auto& [reply, needed] :
+         {std::pair{source, sourceNeeds}, std::pair{goldSrc, goldSrcNeeds}}) {
         for (std::size_t size = 0; size <= reply.size(); ++size) {
             // A copy of exactly `size` bytes, so a sanitizer sees any read beyond.
             const std::string cut = reply.substr(0, size);
@@ -96,11 +99,25 @@ TEST(ServerRow, JoinedRowReadsBackTheSameFieldsInTheirPositions) {
 
 TEST(ServerRow, EmptyTextsAndSeparatorBytesKeepEveryFieldInPlace) {
     // "Инноваций" in UTF-8 holds D1 86: the separator byte.
-    const std::string cyrillicName = "\xD0\x98\xD0\xBD\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x86\xD0\xB8\xD0\xB9";
-    auto row = DecodeSourceInfo(
-        ReplyBuilder('I').Byte(17).Text(cyrillicName).Text("").Text("\x1B" "e").Text("")
-            .Raw(std::string(2, '\0')).Byte(1).Byte(2).Byte(0).Byte('d').Byte(0).Byte(0).Byte(0).Bytes(),
-        "127.0.0.2:27015");
+    const std::string cyrillicName =
+        "\xD0\x98\xD0\xBD\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xB0\xD1\x86\xD0\xB8\xD0\xB9";
+    auto row = DecodeSourceInfo(ReplyBuilder('I')
+                                    .Byte(17)
+                                    .Text(cyrillicName)
+                                    .Text("")
+                                    .Text("\x1B"
+                                          "e")
+                                    .Text("")
+                                    .Raw(std::string(2, '\0'))
+                                    .Byte(1)
+                                    .Byte(2)
+                                    .Byte(0)
+                                    .Byte('d')
+                                    .Byte(0)
+                                    .Byte(0)
+                                    .Byte(0)
+                                    .Bytes(),
+                                "127.0.0.2:27015");
     ASSERT_TRUE(row);
     (*row)[Field::Ping] = "5";
     const ServerRow text = JoinServerRow(*row);
@@ -109,7 +126,9 @@ TEST(ServerRow, EmptyTextsAndSeparatorBytesKeepEveryFieldInPlace) {
     EXPECT_EQ(back, *row);
     EXPECT_EQ(back[Field::Name], cyrillicName);
     EXPECT_EQ(back[Field::Map], "");
-    EXPECT_EQ(back[Field::Folder], "\x1B" "e");
+    EXPECT_EQ(back[Field::Folder],
+              "\x1B"
+              "e");
     EXPECT_EQ(back[Field::Os], std::string(1, '\0'));
     EXPECT_EQ(RowField(text, Field::Players), "1");
     EXPECT_EQ(RowField(text, Field::Ping), "5");

@@ -22,7 +22,18 @@ std::string Part(int number, int total, std::string_view payload, char id = 7) {
     return part + std::string(payload);
 }
 
-const std::string kRules = std::string("\xFF\xFF\xFF\xFF" "E\x03\x00", 7) + std::string("a\0" "1\0" "b\0" "22\0" "c\0" "3\0", 13);
+const std::string kRules = std::string(
+                               "\xFF\xFF\xFF\xFF"
+                               "E\x03\x00",
+                               7) +
+                           std::string(
+                               "a\0"
+                               "1\0"
+                               "b\0"
+                               "22\0"
+                               "c\0"
+                               "3\0",
+                               13);
 
 TEST(SplitRules, JoinsPartsInTheirNumberedOrderFromTheFirstSenderOnly) {
     SplitRules split;
@@ -30,8 +41,8 @@ TEST(SplitRules, JoinsPartsInTheirNumberedOrderFromTheFirstSenderOnly) {
     const std::string first = Part(0, 3, kRules.substr(0, 12));
     EXPECT_FALSE(split.First(first, kServer, t));
     EXPECT_FALSE(split.Later(Part(2, 3, kRules.substr(18)), kServer, t));
-    EXPECT_FALSE(split.Later(Part(1, 3, kRules.substr(12, 6)), kOther, t));          // another sender
-    EXPECT_FALSE(split.Later(Part(1, 3, kRules.substr(12, 6), 9), kServer, t));      // another reply
+    EXPECT_FALSE(split.Later(Part(1, 3, kRules.substr(12, 6)), kOther, t));      // another sender
+    EXPECT_FALSE(split.Later(Part(1, 3, kRules.substr(12, 6), 9), kServer, t));  // another reply
     const auto text = split.Later(Part(1, 3, kRules.substr(12, 6)), kServer, t);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->size(), first.size() + 6 + (kRules.size() - 18));

@@ -42,7 +42,8 @@ TEST(StoreServerRow, ReplacesTheRowOfTheSameAddressAndSortsTheList) {
     StoreServerRow(found, Row("127.0.0.10:27015", "c"));
     StoreServerRow(found, Row("127.0.0.4:27015", "new"));
     EXPECT_EQ(Names(found.Snapshot()),
-              (std::vector<std::string>{"127.0.0.10:27015=c", "127.0.0.4:27015=new", "127.0.0.5:27015=b"}));
+              (std::vector<std::string>{"127.0.0.10:27015=c", "127.0.0.4:27015=new",
+                                        "127.0.0.5:27015=b"}));
     // Keys are compared exactly: a different case is another server.
     StoreServerRow(found, Row("HOST:1", "h"));
     StoreServerRow(found, Row("host:1", "h2"));
@@ -54,8 +55,8 @@ TEST(StoreServerRow, KeepsOneRowPerAddressForThousandsOfServers) {
     constexpr int kServers = 3000;
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < kServers; ++i) {
-            const std::string address = "127.0." + std::to_string(i / 250) + "." +
-                                        std::to_string(i % 250 + 1) + ":27015";
+            const std::string address =
+                "127.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + ":27015";
             StoreServerRow(found, Row(address, pass == 0 ? "first" : "second"));
         }
     }
@@ -75,8 +76,10 @@ TEST(StringList, ConcurrentStoresAndSnapshotsLoseNothing) {
     for (int t = 0; t < 4; ++t) {
         writers.emplace_back([&found, t] {
             for (int i = 0; i < kPerThread; ++i) {
-                StoreServerRow(found, Row("127.1." + std::to_string(t) + "." + std::to_string(i), "r"));
-                StoreServerRow(found, Row("127.1." + std::to_string(t) + "." + std::to_string(i), "s"));
+                StoreServerRow(found,
+                               Row("127.1." + std::to_string(t) + "." + std::to_string(i), "r"));
+                StoreServerRow(found,
+                               Row("127.1." + std::to_string(t) + "." + std::to_string(i), "s"));
             }
         });
     }

@@ -12,13 +12,13 @@ namespace {
 TEST(TextCodec, ShowsValidUtf8AsItIsAndAnythingElseAsWindows1251) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"plain", "plain"},
-        {"\xD0\x9F\xD1\x80\xD0\xB8", "При"},                     // valid UTF-8
-        {"\xCF\xF0\xE8", "При"},                                 // Windows-1251
-        {"\xB8\xA8\xB9\x86", "ёЁ№†"},                            // the high punctuation block
-        {"\xC0\x80", "А\xD0\x82"},                               // overlong: not UTF-8
-        {"\xED\xA0\x80", "н\xC2\xA0\xD0\x82"},                   // surrogate: not UTF-8
-        {"ok\xF0\x9F\x98\x80", "ok\xF0\x9F\x98\x80"},            // four-byte sequence
-        {"cut\xD0", "cutР"},                                     // truncated sequence
+        {"\xD0\x9F\xD1\x80\xD0\xB8", "При"},           // valid UTF-8
+        {"\xCF\xF0\xE8", "При"},                       // Windows-1251
+        {"\xB8\xA8\xB9\x86", "ёЁ№†"},                  // the high punctuation block
+        {"\xC0\x80", "А\xD0\x82"},                     // overlong: not UTF-8
+        {"\xED\xA0\x80", "н\xC2\xA0\xD0\x82"},         // surrogate: not UTF-8
+        {"ok\xF0\x9F\x98\x80", "ok\xF0\x9F\x98\x80"},  // four-byte sequence
+        {"cut\xD0", "cutР"},                           // truncated sequence
         {std::string_view("\x00\x98", 2), std::string_view("\x00\xC2\x98", 3)},
     };
     for (const auto& [bytes, shown] : cases) {
@@ -27,12 +27,12 @@ TEST(TextCodec, ShowsValidUtf8AsItIsAndAnythingElseAsWindows1251) {
 }
 
 TEST(StandardOrder, SortsAddressesByTextWithPunctuationCounting) {
-    std::vector<std::string> rows{"127.0.0.4:27015", "127.0.0.10:27015", "127.0.0.1:27016",
-                                  "127.0.0.40:27015", "127.0.0.4:27016", "127.0.0.100:27015"};
+    std::vector<std::string> rows{"127.0.0.4:27015",  "127.0.0.10:27015", "127.0.0.1:27016",
+                                  "127.0.0.40:27015", "127.0.0.4:27016",  "127.0.0.100:27015"};
     std::sort(rows.begin(), rows.end(), StandardLess);
-    const std::vector<std::string> expected{"127.0.0.1:27016",  "127.0.0.10:27015",
+    const std::vector<std::string> expected{"127.0.0.1:27016",   "127.0.0.10:27015",
                                             "127.0.0.100:27015", "127.0.0.4:27015",
-                                            "127.0.0.4:27016",  "127.0.0.40:27015"};
+                                            "127.0.0.4:27016",   "127.0.0.40:27015"};
     EXPECT_EQ(rows, expected);
 }
 
@@ -47,12 +47,12 @@ TEST(StandardOrder, IgnoresCaseAndPlacesClassesInOrder) {
         {"b", "C"},
         {"!x", "0x"},
         {"9", "a"},
-        {"z", "\xD0\xB0"},                 // Latin before Cyrillic (UTF-8 а)
-        {"\xE0", "\xC1"},                  // а before Б, in Windows-1251
-        {"\xD0\xB5", "\xD1\x91"},          // е before ё
-        {"\xD1\x91", "\xD0\xB6"},          // ё before ж
+        {"z", "\xD0\xB0"},         // Latin before Cyrillic (UTF-8 а)
+        {"\xE0", "\xC1"},          // а before Б, in Windows-1251
+        {"\xD0\xB5", "\xD1\x91"},  // е before ё
+        {"\xD1\x91", "\xD0\xB6"},  // ё before ж
         {"ab", "abc"},
-        {"A", "a"},                        // equal but for case: by bytes
+        {"A", "a"},  // equal but for case: by bytes
     };
     for (const auto& c : cases) {
         EXPECT_LT(StandardCompare(c.less, c.more), 0) << c.less << " < " << c.more;

@@ -64,9 +64,9 @@ TEST(ScanCycle, WithAutomaticScanningOffThreePassesRunAndTheCycleRests) {
     Harness h(false);
     h.cycle.Start();
     h.Run(60000);
-    EXPECT_EQ(h.actions.passes, 3);           // creation, first tick, second tick
+    EXPECT_EQ(h.actions.passes, 3);  // creation, first tick, second tick
     EXPECT_EQ(h.tickTimes.size(), 2u);
-    EXPECT_EQ(h.tickTimes[0], 100 + 500);     // 500 ms after the first pass ends
+    EXPECT_EQ(h.tickTimes[0], 100 + 500);  // 500 ms after the first pass ends
     EXPECT_EQ(h.tickTimes[1], 600 + 100 + 2000);
     EXPECT_EQ(h.cycle.State().intervalMs, 5000);
     EXPECT_FALSE(h.cycle.State().timerEnabled);
@@ -100,7 +100,8 @@ TEST(ScanCycle, TickTakesTheSortedSnapshotAndEmptiesTheFoundList) {
     StoreServerRow(h.lists.found, "127.0.0.10:27015");
     h.cycle.Tick();
     EXPECT_TRUE(h.lists.shownReady);
-    EXPECT_EQ(h.lists.shown.Snapshot(), (std::vector<std::string>{"127.0.0.10:27015", "127.0.0.4:27015"}));
+    EXPECT_EQ(h.lists.shown.Snapshot(),
+              (std::vector<std::string>{"127.0.0.10:27015", "127.0.0.4:27015"}));
     EXPECT_EQ(h.lists.found.Size(), 0u);
     EXPECT_EQ(h.cycle.State().intervalMs, 2000);
     EXPECT_FALSE(h.cycle.State().timerEnabled);

@@ -27,9 +27,9 @@ std::vector<std::string> Hosts(const std::vector<ScanTarget>& targets) {
 
 TEST(SweepTargets, ThirdNumberAdvancesByTwoAndFourthByOne) {
     const auto targets = SweepOf({"127", "0", "0", "4", "1", "3"});
-    EXPECT_EQ(Hosts(targets), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.2.1",
-                                                        "127.0.2.2", "127.0.2.3", "127.0.4.1", "127.0.4.2",
-                                                        "127.0.4.3"}));
+    EXPECT_EQ(Hosts(targets), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.3",
+                                                        "127.0.2.1", "127.0.2.2", "127.0.2.3",
+                                                        "127.0.4.1", "127.0.4.2", "127.0.4.3"}));
     for (const auto& t : targets) {
         EXPECT_EQ(t.port, 27015);
         EXPECT_FALSE(t.broadcast);
@@ -43,12 +43,12 @@ TEST(SweepTargets, RangesAndTheirLimits) {
         std::string last;
     };
     const Case cases[] = {
-        {{"127", "0", "1", "4", "7", "7"}, 2, "127.0.3.7"},      // only 1 and 3
-        {{"127", "0", "5", "4", "1", "9"}, 0, ""},               // first third above last
-        {{"127", "0", "1", "1", "9", "1"}, 0, ""},               // first fourth above last
+        {{"127", "0", "1", "4", "7", "7"}, 2, "127.0.3.7"},  // only 1 and 3
+        {{"127", "0", "5", "4", "1", "9"}, 0, ""},           // first third above last
+        {{"127", "0", "1", "1", "9", "1"}, 0, ""},           // first fourth above last
         {{"127", "0", "0", "254", "1", "254"}, 128 * 254, "127.0.254.254"},
-        {{"127", "0", "256", "257", "1", "1"}, 1, "127.0.0.1"},  // modulo 256: 0 to 1
-        {{"127", "0", " 2 ", "+2", "-255", "1"}, 1, "127.0.2.1"}, // blanks, sign; -255 is 1
+        {{"127", "0", "256", "257", "1", "1"}, 1, "127.0.0.1"},    // modulo 256: 0 to 1
+        {{"127", "0", " 2 ", "+2", "-255", "1"}, 1, "127.0.2.1"},  // blanks, sign; -255 is 1
     };
     for (const auto& c : cases) {
         const auto targets = SweepOf(c.range);
@@ -60,9 +60,9 @@ TEST(SweepTargets, RangesAndTheirLimits) {
 }
 
 TEST(SweepTargets, RangeTextsThatAreNotNumbersSendNothing) {
-    for (const SweepRange& range : {SweepRange{"127", "0", "x", "4", "1", "3"},
-                                    SweepRange{"127", "0", "0", "4", "1", ""},
-                                    SweepRange{"127", "0", "0", "4.5", "1", "3"}}) {
+    for (const SweepRange& range :
+         {SweepRange{"127", "0", "x", "4", "1", "3"}, SweepRange{"127", "0", "0", "4", "1", ""},
+          SweepRange{"127", "0", "0", "4.5", "1", "3"}}) {
         bool completed = true;
         EXPECT_TRUE(SweepOf(range, &completed).empty());
         EXPECT_FALSE(completed);
@@ -71,23 +71,22 @@ TEST(SweepTargets, RangeTextsThatAreNotNumbersSendNothing) {
 
 TEST(SweepTargets, TheVisitorEndsTheWalk) {
     int visits = 0;
-    EXPECT_FALSE(ForEachSweepTarget({"127", "0", "0", "254", "1", "254"}, [&](const ScanTarget&) {
-        return ++visits < 3;
-    }));
+    EXPECT_FALSE(ForEachSweepTarget({"127", "0", "0", "254", "1", "254"},
+                                    [&](const ScanTarget&) { return ++visits < 3; }));
     EXPECT_EQ(visits, 3);
 }
 
 TEST(MonitorTargets, EntryWithoutPortEndsThePassAndUnresolvableEntriesArePassedOver) {
     std::vector<ScanTarget> targets;
-    const bool completed = ForEachMonitorTarget(
-        {"127.0.0.4:27015", "no-such-host.invalid:27016", "localhost:27017", "127.0.0.5",
-         "127.0.0.6:27016"},
-        [&](const ScanTarget& t) {
-            targets.push_back(t);
-            return true;
-        });
+    const bool completed = ForEachMonitorTarget({"127.0.0.4:27015", "no-such-host.invalid:27016",
+                                                 "localhost:27017", "127.0.0.5", "127.0.0.6:27016"},
+                                                [&](const ScanTarget& t) {
+                                                    targets.push_back(t);
+                                                    return true;
+                                                });
     EXPECT_FALSE(completed);
-    EXPECT_EQ(targets, (std::vector<ScanTarget>{{"127.0.0.4", 27015, false}, {"127.0.0.1", 27017, false}}));
+    EXPECT_EQ(targets,
+              (std::vector<ScanTarget>{{"127.0.0.4", 27015, false}, {"127.0.0.1", 27017, false}}));
     EXPECT_TRUE(ForEachMonitorTarget({}, [](const ScanTarget&) { return true; }));
 }
 

@@ -10,13 +10,14 @@ namespace {
 const GridHeaders kHeaders{"Address", "Mod", "Name", "Map", "Players", "Ping"};
 
 ServerRow Row(std::string address, std::string password = "0") {
-    return JoinServerRow(ServerFields{{std::move(address), "Arena", "de_dust", "cstrike", "CS", "47",
-                                       "12", "16", "d", "w", std::move(password), "1", "1.1.2.5+",
-                                       "1", "7"}});
+    return JoinServerRow(
+        ServerFields{{std::move(address), "Arena", "de_dust", "cstrike", "CS", "47", "12", "16",
+                      "d", "w", std::move(password), "1", "1.1.2.5+", "1", "7"}});
 }
 
 TEST(VersionSummary, NamesSystemAndTypeWithOnlyExactLettersCounting) {
-    EXPECT_EQ(VersionSummary("1.1.2.5+", "w", "d", "47"), "v1.1.2.5+ Windows, Dedicated (Protocol v47)");
+    EXPECT_EQ(VersionSummary("1.1.2.5+", "w", "d", "47"),
+              "v1.1.2.5+ Windows, Dedicated (Protocol v47)");
     EXPECT_EQ(VersionSummary("1.0.0.18+", "l", "l", "7"), "v1.0.0.18+ Linux, Listen (Protocol v7)");
     EXPECT_EQ(VersionSummary("1.0.0.18+", "W", "D", "7"), "v1.0.0.18+ Linux, Listen (Protocol v7)");
 }
@@ -25,8 +26,9 @@ TEST(ScannerGrid, WritesTheFourteenCellsOfEveryRow) {
     const auto grid = ScannerGrid({Row("127.0.0.2:27015"), Row("127.0.0.3:27016", "1")}, kHeaders);
     ASSERT_EQ(grid.size(), 3u);
     EXPECT_EQ(grid[0], (GridRow{"Address", "Mod", "Name", "Map", "Players", "Ping"}));
-    EXPECT_EQ(grid[1], (GridRow{"127.0.0.2:27015", "CS", "Arena", "de_dust", "12 / 16", "7", "0", "w", "d",
-                                "cstrike", "1", "1", "v1.1.2.5+ Windows, Dedicated (Protocol v47)", "47"}));
+    EXPECT_EQ(grid[1],
+              (GridRow{"127.0.0.2:27015", "CS", "Arena", "de_dust", "12 / 16", "7", "0", "w", "d",
+                       "cstrike", "1", "1", "v1.1.2.5+ Windows, Dedicated (Protocol v47)", "47"}));
     EXPECT_EQ(grid[2][0], "127.0.0.3:27016");
     EXPECT_EQ(grid[2][6], "1");
 }
@@ -34,12 +36,14 @@ TEST(ScannerGrid, WritesTheFourteenCellsOfEveryRow) {
 TEST(ScannerGrid, PasswordCellIsOneOnlyForExactlyOne) {
     for (const auto& [password, cell] : {std::pair{"1", "1"}, std::pair{"Noname Server", "0"},
                                          std::pair{"0", "0"}, std::pair{"11", "0"}}) {
-        EXPECT_EQ(ScannerGrid({Row("127.0.0.2:27015", password)}, kHeaders)[1][6], cell) << password;
+        EXPECT_EQ(ScannerGrid({Row("127.0.0.2:27015", password)}, kHeaders)[1][6], cell)
+            << password;
     }
 }
 
 TEST(Grids, EmptyListsShowTheHeaderAndOneEmptyRow) {
-    for (const auto& grid : {ScannerGrid({}, kHeaders), MonitorGrid({}, {Row("127.0.0.2:27015")}, kHeaders)}) {
+    for (const auto& grid :
+         {ScannerGrid({}, kHeaders), MonitorGrid({}, {Row("127.0.0.2:27015")}, kHeaders)}) {
         ASSERT_EQ(grid.size(), 2u);
         EXPECT_EQ(grid[1], GridRow{});
     }
@@ -47,8 +51,12 @@ TEST(Grids, EmptyListsShowTheHeaderAndOneEmptyRow) {
 
 TEST(MonitorGrid, MatchesEntriesThroughTheirResolvedAddressAndShowsTimeOut) {
     const std::vector<std::string> shown{Row("127.0.0.1:27015"), Row("127.0.0.2:27016")};
-    const std::vector<std::string> monitor{"localhost:27015", "127.0.0.2:27016", "127.0.0.2:027016",
-                                           "127.0.0.9:27015", "no-such-host.invalid:27015", "127.0.0.2"};
+    const std::vector<std::string> monitor{"localhost:27015",
+                                           "127.0.0.2:27016",
+                                           "127.0.0.2:027016",
+                                           "127.0.0.9:27015",
+                                           "no-such-host.invalid:27015",
+                                           "127.0.0.2"};
     const auto grid = MonitorGrid(monitor, shown, kHeaders);
     ASSERT_EQ(grid.size(), 7u);
     EXPECT_EQ(grid[1][0], "localhost:27015");  // the entry as stored

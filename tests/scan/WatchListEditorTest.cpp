@@ -29,16 +29,16 @@ TEST(CheckMonitorEntry, LoopbackAddressesNamesAndPorts) {
         bool accepted;
     };
     const Case cases[] = {
-        {"127.0.0.4", true},                  // default port
+        {"127.0.0.4", true},  // default port
         {"127.0.0.4:27015", true},
         {"127.0.0.4:1", true},
         {"127.0.0.4:65534", true},
-        {"127.0.0.4:027015", true},           // leading zeros
-        {"127.0.0.4:1:2", true},              // two colons: the default port
-        {"127.0.0.4:", true},                 // a lone colon: one field, the default port
-        {"127.0.0.0:27015", true},            // fourth number 0
-        {"127.255.255.1:27015", true},        // second and third up to 255
-        {"127.0.0.255:27015", false},         // fourth number 255
+        {"127.0.0.4:027015", true},     // leading zeros
+        {"127.0.0.4:1:2", true},        // two colons: the default port
+        {"127.0.0.4:", true},           // a lone colon: one field, the default port
+        {"127.0.0.0:27015", true},      // fourth number 0
+        {"127.255.255.1:27015", true},  // second and third up to 255
+        {"127.0.0.255:27015", false},   // fourth number 255
         {"127.0.0.4:0", false},
         {"127.0.0.4:65535", false},
         {"127.0.0.4:-1", false},
@@ -49,7 +49,7 @@ TEST(CheckMonitorEntry, LoopbackAddressesNamesAndPorts) {
         {"no-such-host.invalid", false},
         {"no-such-host.invalid:27015", false},
         {"", false},
-        {":27015", false},                    // the number 27015 as a host is 0.0.105.135
+        {":27015", false},  // the number 27015 as a host is 0.0.105.135
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CheckMonitorEntry(c.typed), c.accepted) << c.typed;
@@ -58,21 +58,28 @@ TEST(CheckMonitorEntry, LoopbackAddressesNamesAndPorts) {
 
 TEST(CheckMonitorEntry, TheResolvedAddressIsWhatIsChecked) {
     const HostResolver resolve = TableResolver({
-        {"first-0", "0.1.2.3"},       {"first-1", "1.1.2.3"},     {"first-254", "254.1.2.3"},
-        {"first-255", "255.1.2.3"},   {"fourth-254", "1.2.3.254"}, {"three-fields", "1.2.3"},
-        {"five-fields", "1.2.3.4.5"}, {"letters", "1.b.3.4"},      {"second-256", "1.256.3.4"},
-        {"third-256", "1.2.256.4"},   {"padded", "1..2.3.4"},
+        {"first-0", "0.1.2.3"},
+        {"first-1", "1.1.2.3"},
+        {"first-254", "254.1.2.3"},
+        {"first-255", "255.1.2.3"},
+        {"fourth-254", "1.2.3.254"},
+        {"three-fields", "1.2.3"},
+        {"five-fields", "1.2.3.4.5"},
+        {"letters", "1.b.3.4"},
+        {"second-256", "1.256.3.4"},
+        {"third-256", "1.2.256.4"},
+        {"padded", "1..2.3.4"},
     });
     struct Case {
         std::string typed;
         bool accepted;
     };
     const Case cases[] = {
-        {"first-0", false},      {"first-1", true},       {"first-254:65534", true},
-        {"first-255", false},    {"fourth-254", true},    {"three-fields", false},
-        {"five-fields", false},  {"letters", false},      {"second-256", false},
-        {"third-256", false},    {"padded", true},
-        {"unknown-name", false}, {"first-1:65535", false},
+        {"first-0", false},       {"first-1", true},    {"first-254:65534", true},
+        {"first-255", false},     {"fourth-254", true}, {"three-fields", false},
+        {"five-fields", false},   {"letters", false},   {"second-256", false},
+        {"third-256", false},     {"padded", true},     {"unknown-name", false},
+        {"first-1:65535", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CheckMonitorEntry(c.typed, resolve), c.accepted) << c.typed;
@@ -97,12 +104,9 @@ TEST(AddMonitorEntry, StoredFormHasTheHostAsTypedAndAPlainPort) {
         std::string stored;
     };
     const Case cases[] = {
-        {"127.0.0.4", "127.0.0.4:27015"},
-        {"127.0.0.4:00027016", "127.0.0.4:27016"},
-        {"127.0.0.4:1:2", "127.0.0.4:27015"},
-        {"127.0.0.4:", "127.0.0.4:27015"},
-        {"localhost", "localhost:27015"},
-        {"LocalHost:0100", "LocalHost:100"},
+        {"127.0.0.4", "127.0.0.4:27015"},         {"127.0.0.4:00027016", "127.0.0.4:27016"},
+        {"127.0.0.4:1:2", "127.0.0.4:27015"},     {"127.0.0.4:", "127.0.0.4:27015"},
+        {"localhost", "localhost:27015"},         {"LocalHost:0100", "LocalHost:100"},
         {"::127.0.0.5:27017", "127.0.0.5:27017"},
     };
     for (const auto& c : cases) {
@@ -119,11 +123,11 @@ TEST(AddMonitorEntry, AnIdenticalEntryIsNotAddedAgainButOtherCapitalsAre) {
     };
     const Case cases[] = {
         {"localhost:27015", false},
-        {"localhost", false},           // same stored form
+        {"localhost", false},  // same stored form
         {"localhost:027015", false},
-        {"LOCALHOST:27015", true},      // letter case counts
+        {"LOCALHOST:27015", true},  // letter case counts
         {"localhost:27016", true},
-        {"127.0.0.1:27015", true},      // the same server by its address is another entry
+        {"127.0.0.1:27015", true},  // the same server by its address is another entry
     };
     for (const auto& c : cases) {
         StringList monitor;
@@ -155,7 +159,10 @@ TEST(AddToWatchList, AddsSortsAndAsksForTheCycleEvenWhenRefused) {
          {"127.0.0.1:27016", "127.0.0.10:27015", "127.0.0.9:27015"},
          added},
         // Sorted without regard to case: the name stands between the others.
-        {{"Zulu:27015", "alpha:27015"}, "LocalHost", {"alpha:27015", "LocalHost:27015", "Zulu:27015"}, added},
+        {{"Zulu:27015", "alpha:27015"},
+         "LocalHost",
+         {"alpha:27015", "LocalHost:27015", "Zulu:27015"},
+         added},
         {{"127.0.0.4:27015"}, "127.0.0.4:027015", {"127.0.0.4:27015"}, added},
         {{"127.0.0.9:27015", "127.0.0.10:27015"},
          "no-such-host.invalid",
@@ -190,28 +197,72 @@ TEST(EditInWatchList, ReplacesTheEntryOfTheRowOrChangesNothing) {
         WatchListOutcome outcome;
     };
     const Case cases[] = {
-        {"edit", list, 1, "127.0.0.2:27015", "127.0.0.30",
-         {"127.0.0.30:27015", "127.0.0.5:027015", "localhost:27015"}, edited},
-        {"cancel brings the entry into its stored form and sorts", {"localhost:27015", "127.0.0.5:027015"},
-         2, "127.0.0.5:027015", "127.0.0.5:027015", {"127.0.0.5:27015", "localhost:27015"}, edited},
-        {"into an entry already there leaves one copy", list, 1, "127.0.0.2:27015", "localhost",
-         {"127.0.0.5:027015", "localhost:27015"}, edited},
-        {"a host name stays a name", list, 3, "localhost:27015", "LocalHost:27020",
-         {"127.0.0.2:27015", "127.0.0.5:027015", "LocalHost:27020"}, edited},
-        {"refused", {"localhost:27015", "127.0.0.2:27015"}, 1, "localhost:27015", "127.0.0.2:0",
-         {"localhost:27015", "127.0.0.2:27015"}, refused},
+        {"edit",
+         list,
+         1,
+         "127.0.0.2:27015",
+         "127.0.0.30",
+         {"127.0.0.30:27015", "127.0.0.5:027015", "localhost:27015"},
+         edited},
+        {"cancel brings the entry into its stored form and sorts",
+         {"localhost:27015", "127.0.0.5:027015"},
+         2,
+         "127.0.0.5:027015",
+         "127.0.0.5:027015",
+         {"127.0.0.5:27015", "localhost:27015"},
+         edited},
+        {"into an entry already there leaves one copy",
+         list,
+         1,
+         "127.0.0.2:27015",
+         "localhost",
+         {"127.0.0.5:027015", "localhost:27015"},
+         edited},
+        {"a host name stays a name",
+         list,
+         3,
+         "localhost:27015",
+         "LocalHost:27020",
+         {"127.0.0.2:27015", "127.0.0.5:027015", "LocalHost:27020"},
+         edited},
+        {"refused",
+         {"localhost:27015", "127.0.0.2:27015"},
+         1,
+         "localhost:27015",
+         "127.0.0.2:0",
+         {"localhost:27015", "127.0.0.2:27015"},
+         refused},
         {"cancel on an entry that no longer resolves",
-         {"no-such-host.invalid:27015", "127.0.0.2:27015"}, 1, "no-such-host.invalid:27015",
-         "no-such-host.invalid:27015", {"no-such-host.invalid:27015", "127.0.0.2:27015"}, refused},
+         {"no-such-host.invalid:27015", "127.0.0.2:27015"},
+         1,
+         "no-such-host.invalid:27015",
+         "no-such-host.invalid:27015",
+         {"no-such-host.invalid:27015", "127.0.0.2:27015"},
+         refused},
         {"empty answer", list, 1, "127.0.0.2:27015", "", list, {}},
         {"empty row", list, 4, "", "127.0.0.30", list, {}},
         // The grid is older than the list: the entry it showed is replaced, wherever it is now.
-        {"stale row", list, 1, "localhost:27015", "127.0.0.30",
-         {"127.0.0.2:27015", "127.0.0.30:27015", "127.0.0.5:027015"}, edited},
-        {"stale row past the end", list, 7, "localhost:27015", "127.0.0.30",
-         {"127.0.0.2:27015", "127.0.0.30:27015", "127.0.0.5:027015"}, edited},
-        {"entry gone", list, 1, "127.0.0.99:27015", "127.0.0.30",
-         {"127.0.0.2:27015", "127.0.0.30:27015", "127.0.0.5:027015", "localhost:27015"}, edited},
+        {"stale row",
+         list,
+         1,
+         "localhost:27015",
+         "127.0.0.30",
+         {"127.0.0.2:27015", "127.0.0.30:27015", "127.0.0.5:027015"},
+         edited},
+        {"stale row past the end",
+         list,
+         7,
+         "localhost:27015",
+         "127.0.0.30",
+         {"127.0.0.2:27015", "127.0.0.30:27015", "127.0.0.5:027015"},
+         edited},
+        {"entry gone",
+         list,
+         1,
+         "127.0.0.99:27015",
+         "127.0.0.30",
+         {"127.0.0.2:27015", "127.0.0.30:27015", "127.0.0.5:027015", "localhost:27015"},
+         edited},
     };
     for (const auto& c : cases) {
         StringList monitor;

@@ -14,7 +14,9 @@ TEST(ParseWatchList, LineRules) {
         {"a:1\r\nb:2\r\n", {"a:1", "b:2"}},
         {"a:1\r\n\r\nb:2", {"a:1", "", "b:2"}},  // empty line kept; last line without end read
         {"a\r:1\nb:2\r", {"a:1", "b:2"}},        // lone CR dropped
-        {"a:1\nb:2\x1A" "c:3\n", {"a:1", "b:2"}}, // 0x1A ends the file
+        {"a:1\nb:2\x1A"
+         "c:3\n",
+         {"a:1", "b:2"}},  // 0x1A ends the file
         {"", {}},
         {"\n", {""}},
     };
@@ -24,7 +26,8 @@ TEST(ParseWatchList, LineRules) {
 }
 
 TEST(SaveWatchList, WritesCrLfAfterEveryEntryAndReadsBack) {
-    const auto dir = std::filesystem::temp_directory_path() / ("vistral-watch-" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vistral-watch-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "servers.scn").string();
     const std::vector<std::string> entries{"127.0.0.2:27015", "", "host.example:27016"};

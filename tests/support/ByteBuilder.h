@@ -8,7 +8,7 @@
 namespace vistral::test {
 
 class ByteBuilder {
-public:
+  public:
     ByteBuilder() = default;
     explicit ByteBuilder(std::string start) : bytes_(std::move(start)) {}
 
@@ -35,7 +35,7 @@ public:
     const std::string& Bytes() const { return bytes_; }
     std::string Take() { return std::move(bytes_); }
 
-private:
+  private:
     std::string bytes_;
 };
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/CDpath.h"
 #include "FormHelpers.h"
+#include "ui/CDpath.h"
 #include "ui/MyAbout.h"
 #include "ui/Pls.h"
 #include "ui/SettHL.h"
@@ -38,7 +38,9 @@ struct FormCase {
     std::vector<std::pair<const char*, const char*>> fields;
 };
 
-void PrintTo(const FormCase& form, std::ostream* out) { *out << form.formName; }
+void PrintTo(const FormCase& form, std::ostream* out) {
+    *out << form.formName;
+}
 
 template <typename T>
 std::function<std::unique_ptr<QWidget>()> Maker() {
@@ -200,8 +202,10 @@ TEST(FormSizes, FixedDialogsHaveTheirDesignClientSize) {
 
 TEST(FormSizes, EveryComponentLiesInsideItsForm) {
     const std::vector<SizeCase> cases{
-        {"Sett", Maker<TSett>(), {}},          {"Setth", Maker<TSetth>(), {}},
-        {"Setth2", Maker<TSetth2>(), {}},      {"CDF", Maker<TCDF>(), {}},
+        {"Sett", Maker<TSett>(), {}},
+        {"Setth", Maker<TSetth>(), {}},
+        {"Setth2", Maker<TSetth2>(), {}},
+        {"CDF", Maker<TCDF>(), {}},
         {"MyAboutForm", Maker<TMyAboutForm>(), {}},
     };
     for (const auto& c : cases) {
@@ -215,7 +219,7 @@ TEST(FormSizes, EveryComponentLiesInsideItsForm) {
 
 TEST(FormKinds, DialogsAreToolWindows) {
     const std::vector<SizeCase> cases{
-        {"Sett", Maker<TSett>(), {}}, {"Setth", Maker<TSetth>(), {}},
+        {"Sett", Maker<TSett>(), {}},     {"Setth", Maker<TSetth>(), {}},
         {"Setth2", Maker<TSetth2>(), {}}, {"CDF", Maker<TCDF>(), {}},
         {"plrs", Maker<Tplrs>(), {}},
     };

@@ -10,9 +10,9 @@
 #include <ostream>
 #include <set>
 
+#include "ServerGridFixture.h"
 #include "ui/GridDrawing.h"
 #include "ui/GridPictures.h"
-#include "ServerGridFixture.h"
 
 namespace vistral::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 #include <ostream>
 
-#include "ui/GridMouse.h"
 #include "ServerGridFixture.h"
+#include "ui/GridMouse.h"
 
 namespace vistral::ui {
 namespace {

@@ -55,7 +55,7 @@ TEST(RangeDialogHandlers, OkStoresAValidRangeAsTypedAndCloses) {
         {"127", "0", "50", "10", "1", "254"},  // first above last
         {"1", "0", "0", "0", "1", "1"},
         {"254", "254", "254", "254", "254", "254"},
-        {"127", "0", "+3", "03", "1", "1"},    // kept as typed
+        {"127", "0", "+3", "03", "1", "1"},  // kept as typed
     };
     for (const auto& typed : cases) {
         RangeFixture f;
@@ -72,7 +72,7 @@ TEST(RangeDialogHandlers, OkStoresAValidRangeAsTypedAndCloses) {
 
 TEST(RangeDialogHandlers, OkOnAnInvalidRangeReportsAndStaysOpen) {
     const RangeSettings cases[] = {
-        {"0", "0", "0", "92", "1", "50"},   {"255", "0", "0", "92", "1", "50"},
+        {"0", "0", "0", "92", "1", "50"},    {"255", "0", "0", "92", "1", "50"},
         {"10", "255", "0", "92", "1", "50"}, {"10", "0", "255", "92", "1", "50"},
         {"10", "0", "0", "255", "1", "50"},  {"10", "0", "0", "92", "0", "50"},
         {"10", "0", "0", "92", "1", "0"},    {"10", "0", "0", "92", "1", "255"},

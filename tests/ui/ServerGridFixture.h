@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "scan/ServerGrid.h"
 #include "app/ServerGridModel.h"
-#include "query/ServerRow.h"
 #include "app/Settings.h"
+#include "query/ServerRow.h"
+#include "scan/ServerGrid.h"
 
 namespace vistral::ui::test {
 

@@ -4,7 +4,7 @@ DEEP_BUILD ?= build-deep
 BENCH_BUILD ?= build-bench
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build test demo bench check-deep format clean
+.PHONY: all deps build test demo bench check-deep format format-check clean
 
 all: build
 
@@ -16,7 +16,7 @@ build: deps
 	cmake --build $(BUILD)
 
 # Every test runs inside a private network namespace with only loopback up.
-test: build
+test: build format-check
 	scripts/netns-run ctest --test-dir $(BUILD) --output-on-failure -j 2
 
 # The program on a sandboxed LAN of fake servers (under Xvfb when there is no display).
@@ -31,6 +31,10 @@ check-deep: deps
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails on any file that clang-format would change.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD) $(DEEP_BUILD) $(BENCH_BUILD)

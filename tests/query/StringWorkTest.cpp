@@ -27,10 +27,18 @@ struct ExtractCase {
 
 TEST(ExtractField, TakesFieldNAndTheLastRunBeyondIt) {
     const ExtractCase cases[] = {
-        {"a::b", 2, "b"},    {"::a:b:", 1, "a"}, {"host", 2, "host"},  // asking for a port that is
-                                                                       // not there gives the host
-        {"a:b:", 3, ""},     {"a:b", 3, "b"},    {"a:b", 0, "b"},     {"", 1, ""},
-        {":::", 1, ""},      {":::", 0, ""},     {"", 0, ""},         {"::a::b::", 2, "b"},
+        {"a::b", 2, "b"},
+        {"::a:b:", 1, "a"},
+        {"host", 2, "host"},  // asking for a port that is
+                              // not there gives the host
+        {"a:b:", 3, ""},
+        {"a:b", 3, "b"},
+        {"a:b", 0, "b"},
+        {"", 1, ""},
+        {":::", 1, ""},
+        {":::", 0, ""},
+        {"", 0, ""},
+        {"::a::b::", 2, "b"},
         {"::a::b::", 5, ""},
     };
     for (const auto& c : cases) {

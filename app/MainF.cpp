@@ -13,25 +13,25 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "app/ServerGridModel.h"
 #include "app/WatchListEditing.h"
-#include "scan/ScanPass.h"
 #include "scan/ServerGrid.h"
 #include "scan/WatchListFile.h"
-#include "ui/GridDrawing.h"
+#include "ui/CDpath.h"
+#include "ui/GridGeometry.h"
 #include "ui/GridMouse.h"
+#include "ui/MyAbout.h"
+#include "ui/Pls.h"
 #include "ui/RangeDialog.h"
+#include "ui/ServerGridModel.h"
+#include "ui/ServerGridView.h"
+#include "ui/SettHL.h"
+#include "ui/setthl2.h"
+#include "ui/setts.h"
 
 namespace vistral::app {
 namespace {
 
-constexpr int kColumnWidthBeyond = 64;  // columns 6 to 13, past the window's edge
-constexpr int kRowHeight = 17;
-// A column's stored width leaves out the grid line after it; a section of the
-// view holds both.
-constexpr int kGridLine = 1;
-// The room the width rule keeps beside the columns: the vertical scroll bar.
-constexpr int kScrollBarWidth = 16;
+using ui::kGridLine;
 
 // Design captions of the main window where they differ from the Russian texts.
 const std::map<QString, QString>& DesignCaptionExceptions() {
@@ -86,39 +86,6 @@ void Separator(QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(QLatin1String(name));
 }
 
-QTableView* ServerGridView(QWidget* parent, const char* name, ServerGridModel* model,
-                           bool headerLine) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QLatin1String(name));
-    grid->setModel(model);
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setShowGrid(true);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: %1px; }").arg(kScrollBarWidth));
-    grid->setWordWrap(false);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    grid->horizontalHeader()->setFixedHeight(kRowHeight + 2);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid->horizontalHeader()->setHighlightSections(false);
-    if (!headerLine) {
-        grid->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { border: none; }"));
-    }
-    for (int c = 0; c < static_cast<int>(kGridColumns); ++c) {
-        grid->setColumnWidth(
-            c, (c < 6 ? kGridDesignWidths[static_cast<std::size_t>(c)] : kColumnWidthBeyond) +
-                   kGridLine);
-    }
-    return grid;
-}
-
 GridHeaders CurrentHeaders() {
     const InterfaceTexts& t = Texts();
     return GridHeaders{t.sColAddress.toStdString(),    t.sColMod.toStdString(),
@@ -155,130 +122,132 @@ Tmain::Tmain(const MainEnvironment& environment) : env_(environment) {
 }
 
 Tmain::~Tmain() {
-    StopWorkers();
+    Timer1_.stop();
+    if (session_) {
+        session_->Stop();
+    }
 }
 
 void Tmain::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    MenuItems& m = items_;
 
     QMenu* file = Submenu(this, "Flie1", DesignCaption("Flie1"));
     bar->addMenu(file);
-    QAction* adds = Item(file, "adds");
-    QAction* dels = Item(file, "dels");
-    QAction* edits = Item(file, "edits");
-    for (QAction* item : {adds, dels, edits}) {
+    m.adds = Item(file, "adds");
+    m.dels = Item(file, "dels");
+    m.edits = Item(file, "edits");
+    for (QAction* item : {m.adds, m.dels, m.edits}) {
         item->setEnabled(false);
     }
-    connect(adds, &QAction::triggered, this, &Tmain::Addserver1Click);
-    connect(dels, &QAction::triggered, this, &Tmain::Deleteserver1Click);  // as Deleteserver1 does
-    connect(edits, &QAction::triggered, this, &Tmain::Edit1Click);
+    connect(m.adds, &QAction::triggered, this, &Tmain::Addserver1Click);
+    connect(m.dels, &QAction::triggered, this, &Tmain::Deleteserver1Click);
+    connect(m.edits, &QAction::triggered, this, &Tmain::Edit1Click);
     Separator(file, "N14");
-    connect(Item(file, "Exit1"), &QAction::triggered, this, &Tmain::Exit1Click);
+    m.Exit1 = Item(file, "Exit1");
+    connect(m.Exit1, &QAction::triggered, this, &Tmain::Exit1Click);
 
     QMenu* settings = Submenu(this, "Setting1", DesignCaption("Setting1"));
     bar->addMenu(settings);
     QMenu* scanType = Submenu(settings, "ScanT", DesignCaption("ScanT"));
     settings->addMenu(scanType);
-    connect(Item(scanType, "per", true, true), &QAction::triggered, this, &Tmain::perClick);
-    QAction* brc = Item(scanType, "Brc", true, false);
-    brc->setToolTip(QStringLiteral("Аналог команды Slist"));
-    connect(brc, &QAction::triggered, this, &Tmain::BrcClick);
-    connect(Item(settings, "Server1"), &QAction::triggered, this, &Tmain::Server1Click);
-    connect(Item(settings, "N20", true, false), &QAction::triggered, this, &Tmain::N20Click);
+    m.per = Item(scanType, "per", true, true);
+    connect(m.per, &QAction::triggered, this, &Tmain::perClick);
+    m.Brc = Item(scanType, "Brc", true, false);
+    m.Brc->setToolTip(QStringLiteral("Аналог команды Slist"));
+    connect(m.Brc, &QAction::triggered, this, &Tmain::BrcClick);
+    m.Server1 = Item(settings, "Server1");
+    connect(m.Server1, &QAction::triggered, this, &Tmain::Server1Click);
+    m.N20 = Item(settings, "N20", true, false);
+    connect(m.N20, &QAction::triggered, this, &Tmain::N20Click);
     Separator(settings, "N9");
-    Item(settings, "HalfLifedir1");
-    Item(settings, "HalfLife21");
+    m.HalfLifedir1 = Item(settings, "HalfLifedir1");
+    m.HalfLife21 = Item(settings, "HalfLife21");
     Separator(settings, "N13");
-    connect(Item(settings, "N18", true, true), &QAction::triggered, this, &Tmain::N18Click);
-    connect(Item(settings, "CD1", true, true), &QAction::triggered, this, &Tmain::CD1Click);
-    Item(settings, "CDeath1");
+    m.N18 = Item(settings, "N18", true, true);
+    connect(m.N18, &QAction::triggered, this, &Tmain::N18Click);
+    m.CD1 = Item(settings, "CD1", true, true);  // the tick is the setting
+    m.CDeath1 = Item(settings, "CDeath1");
     Separator(settings, "N17");
-    connect(Item(settings, "N2", true, true), &QAction::triggered, this, &Tmain::N2Click);
-    connect(Item(settings, "N16", true, false), &QAction::triggered, this, &Tmain::N16Click);
+    m.N2 = Item(settings, "N2", true, true);
+    m.N16 = Item(settings, "N16", true, false);
     Separator(settings, "N15");
     QMenu* language = Submenu(settings, "N4", DesignCaption("N4"));
     settings->addMenu(language);
-    QAction* russian = language->addAction(QStringLiteral("Русский"));
-    russian->setObjectName(QStringLiteral("N5"));
-    russian->setCheckable(true);
-    russian->setChecked(true);
-    connect(russian, &QAction::triggered, this, &Tmain::N5Click);
-    QAction* english = language->addAction(QStringLiteral("Еnglish "));
-    english->setObjectName(QStringLiteral("nglish1"));
-    english->setCheckable(true);
-    connect(english, &QAction::triggered, this, &Tmain::nglish1Click);
+    m.N5 = language->addAction(QStringLiteral("Русский"));
+    m.N5->setObjectName(QStringLiteral("N5"));
+    m.N5->setCheckable(true);
+    m.N5->setChecked(true);
+    connect(m.N5, &QAction::triggered, this, &Tmain::N5Click);
+    m.nglish1 = language->addAction(QStringLiteral("Еnglish "));
+    m.nglish1->setObjectName(QStringLiteral("nglish1"));
+    m.nglish1->setCheckable(true);
+    connect(m.nglish1, &QAction::triggered, this, &Tmain::nglish1Click);
     Separator(settings, "N6");
-    connect(Item(settings, "N7", true, false), &QAction::triggered, this, &Tmain::N7Click);
+    m.N7 = Item(settings, "N7", true, false);
+    connect(m.N7, &QAction::triggered, this, &Tmain::N7Click);
 
-    QAction* refresh = bar->addAction(DesignCaption("N19"));
-    refresh->setObjectName(QStringLiteral("N19"));
-    refresh->setShortcut(Qt::Key_F5);
-    refresh->setShortcutContext(Qt::ApplicationShortcut);
-    addAction(refresh);  // F5 works while the menu bar has no focus
-    connect(refresh, &QAction::triggered, this, &Tmain::N19Click);
+    m.N19 = bar->addAction(DesignCaption("N19"));
+    m.N19->setObjectName(QStringLiteral("N19"));
+    m.N19->setShortcut(Qt::Key_F5);
+    m.N19->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(m.N19);  // F5 works while the menu bar has no focus
+    connect(m.N19, &QAction::triggered, this, &Tmain::N19Click);
 
     QMenu* help = Submenu(this, "n8", QStringLiteral("?"));
     bar->addMenu(help);
-    Item(help, "Help1");
+    m.Help1 = Item(help, "Help1");
 
     PopupMenu1_ = Submenu(this, "PopupMenu1", QString());
-    Item(PopupMenu1_, "Serverinfo1");
+    m.Serverinfo1 = Item(PopupMenu1_, "Serverinfo1");
     Separator(PopupMenu1_, "N1");
-    Item(PopupMenu1_, "Connect1");
+    m.Connect1 = Item(PopupMenu1_, "Connect1");
     Separator(PopupMenu1_, "N3");
-    QAction* exit2 = Item(PopupMenu1_, "Exit2");
-    exit2->setVisible(false);  // shown only while the program sits in the tray
-    connect(exit2, &QAction::triggered, this, &Tmain::Exit2Click);
+    m.Exit2 = Item(PopupMenu1_, "Exit2");
+    m.Exit2->setVisible(false);  // shown only while the program sits in the tray
+    connect(m.Exit2, &QAction::triggered, this, &Tmain::Exit2Click);
 
     PopupMenu2_ = Submenu(this, "PopupMenu2", QString());
-    Item(PopupMenu2_, "Serverinfo2");
+    m.Serverinfo2 = Item(PopupMenu2_, "Serverinfo2");
     Separator(PopupMenu2_, "N12");
-    Item(PopupMenu2_, "N10");
+    m.N10 = Item(PopupMenu2_, "N10");
     Separator(PopupMenu2_, "N11");
-    connect(Item(PopupMenu2_, "Addserver1"), &QAction::triggered, this, &Tmain::Addserver1Click);
-    connect(Item(PopupMenu2_, "Deleteserver1"), &QAction::triggered, this,
-            &Tmain::Deleteserver1Click);
-    connect(Item(PopupMenu2_, "Edit1"), &QAction::triggered, this, &Tmain::Edit1Click);
+    m.Addserver1 = Item(PopupMenu2_, "Addserver1");
+    connect(m.Addserver1, &QAction::triggered, this, &Tmain::Addserver1Click);
+    m.Deleteserver1 = Item(PopupMenu2_, "Deleteserver1");
+    connect(m.Deleteserver1, &QAction::triggered, this, &Tmain::Deleteserver1Click);
+    m.Edit1 = Item(PopupMenu2_, "Edit1");
+    connect(m.Edit1, &QAction::triggered, this, &Tmain::Edit1Click);
 }
 
 void Tmain::BuildPages() {
     PC_ = new QTabWidget(this);
     PC_->setObjectName(QStringLiteral("PC"));
     PC_->setDocumentMode(true);
-    scannerModel_ = new ServerGridModel(this);
-    monitorModel_ = new ServerGridModel(this);
-    const auto page = [&](const char* name, QTableView* grid) {
+    scannerModel_ = new ui::ServerGridModel(this);
+    monitorModel_ = new ui::ServerGridModel(this);
+    SG_ = ui::MakeServerGrid(this, "SG", scannerModel_, true);
+    sg2_ = ui::MakeServerGrid(this, "sg2", monitorModel_, false);
+    for (const auto& [name, grid] : {std::pair{"TS1", SG_}, std::pair{"TS2", sg2_}}) {
         auto* tab = new QWidget;
         tab->setObjectName(QLatin1String(name));
         auto* layout = new QVBoxLayout(tab);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(grid);
         PC_->addTab(tab, DesignCaption(name));
-    };
-    SG_ = ServerGridView(this, "SG", scannerModel_, true);
-    sg2_ = ServerGridView(this, "sg2", monitorModel_, false);
-    page("TS1", SG_);
-    page("TS2", sg2_);
-    ui::InstallServerGridDrawing(SG_, true);
-    ui::InstallServerGridDrawing(sg2_, false);
+    }
     // A press on either grid brings the details window to the front when it is shown.
-    const auto raiseDetails = [this] {
-        for (QWidget* dialog : dialogs_) {
-            if (dialog->objectName() == QLatin1String("plrs")) {
-                ui::RaiseIfVisible(dialog);
-            }
-        }
-    };
+    const auto raiseDetails = [this] { ui::RaiseIfVisible(forms_.details); };
     ui::InstallServerGridPress(SG_, raiseDetails);
     ui::InstallServerGridPress(sg2_, raiseDetails);
     ui::InstallColumnWidthSync(SG_, sg2_, [this](int) { ApplyWidthRule(); });
-    SG_->setContextMenuPolicy(Qt::CustomContextMenu);
-    sg2_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SG_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1_->popup(SG_->viewport()->mapToGlobal(at)); });
-    connect(sg2_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu2_->popup(sg2_->viewport()->mapToGlobal(at)); });
+    for (const auto& [grid, menu] : {std::pair{SG_, &PopupMenu1_}, std::pair{sg2_, &PopupMenu2_}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [grid, menu](const QPoint& at) {
+            (*menu)->popup(grid->viewport()->mapToGlobal(at));
+        });
+    }
     connect(PC_, &QTabWidget::currentChanged, this, [this](int index) {
         PCChanging();
         PCChange(index);
@@ -300,8 +269,16 @@ void Tmain::BuildStatusBar() {
 }
 
 void Tmain::FormCreate() {
-    engine_ = std::make_unique<QueryEngine>(lists_.found, nullptr, env_.echo);
-    engine_->Start();
+    session_ = std::make_unique<ScanSession>(
+        env_.echo,
+        ScanSession::Hooks{
+            .headers = CurrentHeaders,
+            .gridReady = [this](Page page,
+                                std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
+            .cycleChanged = [this] { ShowCycleState(); },
+            .detailsReceived = {},
+        },
+        this);
     if (env_.store) {
         MainSettings loaded = settings_;
         loaded_ = LoadSettings(*env_.store, loaded);
@@ -317,35 +294,70 @@ void Tmain::FormCreate() {
         SaveWatchList(path, DefaultWatchList());
         entries = LoadWatchList(path);
     }
-    lists_.monitor.Assign(entries.value_or(std::vector<std::string>{}));
-    cycle_ = std::make_unique<ScanCycle>(lists_, static_cast<CycleActions&>(*this),
-                                         Action("N20")->isChecked(), Action("per")->isChecked());
-    cycle_->Start();
+    Lists().monitor.Assign(entries.value_or(std::vector<std::string>{}));
+    session_->SetSweepRange(Range());
+    session_->StartCycle(items_.N20->isChecked(), items_.per->isChecked());
     ShowCycleState();
+}
+
+void Tmain::AttachForms(const Forms& forms) {
+    forms_ = forms;
+    if (forms_.range) {
+        rangeDialog_ = new ui::RangeDialog(
+            *forms_.range, {.settings =
+                                [this] {
+                                    return ui::RangeSettings{settings_.ip1,   settings_.ip2,
+                                                             settings_.subF,  settings_.subT,
+                                                             settings_.compF, settings_.compT};
+                                },
+                            .store =
+                                [this](const ui::RangeSettings& r) {
+                                    settings_.ip1 = r.ip1;
+                                    settings_.ip2 = r.ip2;
+                                    settings_.subF = r.subF;
+                                    settings_.subT = r.subT;
+                                    settings_.compF = r.compF;
+                                    settings_.compT = r.compT;
+                                    session_->SetSweepRange(Range());
+                                },
+                            .inputError = [this] { env_.prompts->Message(Texts().sInputError); },
+                            .closed =
+                                [this] {
+                                    session_->Cycle().RangeDialogClosed();
+                                    ShowCycleState();
+                                }});
+    }
+}
+
+SweepRange Tmain::Range() const {
+    return SweepRange{settings_.ip1.toStdString(),   settings_.ip2.toStdString(),
+                      settings_.subF.toStdString(),  settings_.subT.toStdString(),
+                      settings_.compF.toStdString(), settings_.compT.toStdString()};
 }
 
 void Tmain::ApplySettings(const MainSettings& s, bool widthRule) {
     settings_ = s;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < ui::kVisibleColumns; ++i) {
         SG_->setColumnWidth(i, s.columns[static_cast<std::size_t>(i)] + kGridLine);
         sg2_->setColumnWidth(i, SG_->columnWidth(i));
     }
-    Action("N18")->setChecked(s.CDRun);
-    Action("CD1")->setEnabled(s.CDRun);
-    Action("CDeath1")->setEnabled(s.CDRun);
-    Action("N20")->setChecked(s.AutoS);
-    Action("N19")->setVisible(!s.AutoS);
+    const MenuItems& m = items_;
+    m.N18->setChecked(s.CDRun);
+    m.CD1->setEnabled(s.CDRun);
+    m.CDeath1->setEnabled(s.CDRun);
+    m.N20->setChecked(s.AutoS);
+    m.N19->setVisible(!s.AutoS);
     move(s.Left, s.Top);
     resize(width(), s.Height);
-    Action("N2")->setChecked(s.conf);
-    Action("N5")->setChecked(s.Rus);
-    Action("N16")->setChecked(s.Eoc);
-    Action("N7")->setChecked(s.Sot);
-    Action("per")->setChecked(s.Per);
-    Action("Brc")->setChecked(s.Brc);
-    Action("Server1")->setEnabled(s.Per);
+    m.N2->setChecked(s.conf);
+    m.N5->setChecked(s.Rus);
+    m.N16->setChecked(s.Eoc);
+    m.N7->setChecked(s.Sot);
+    m.per->setChecked(s.Per);
+    m.Brc->setChecked(s.Brc);
+    m.Server1->setEnabled(s.Per);
     setWindowFlag(Qt::WindowStaysOnTopHint, s.Sot);
-    Action("CD1")->setChecked(s.CD);
+    m.CD1->setChecked(s.CD);
     if (widthRule) {
         ApplyWidthRule();
     }
@@ -353,10 +365,10 @@ void Tmain::ApplySettings(const MainSettings& s, bool widthRule) {
 
 void Tmain::ApplyWidthRule() {
     std::array<int, 6> columns{};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < ui::kVisibleColumns; ++i) {
         columns[static_cast<std::size_t>(i)] = ColumnWidth(i);
     }
-    const int w = MainWindowWidth(columns);
+    const int w = ui::MainWindowWidth(columns);
     setMinimumWidth(w);
     setMaximumWidth(w);
     resize(w, height());
@@ -364,30 +376,27 @@ void Tmain::ApplyWidthRule() {
 
 MainSettings Tmain::CurrentSettings() const {
     MainSettings s = settings_;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < ui::kVisibleColumns; ++i) {
         s.columns[static_cast<std::size_t>(i)] = ColumnWidth(i);
     }
-    s.CDRun = Action("N18")->isChecked();
-    s.AutoS = Action("N20")->isChecked();
+    const MenuItems& m = items_;
+    s.CDRun = m.N18->isChecked();
+    s.AutoS = m.N20->isChecked();
     s.Left = x();
     s.Top = y();
     s.Height = height();
-    s.conf = Action("N2")->isChecked();
-    s.Rus = Action("N5")->isChecked();
-    s.Eoc = Action("N16")->isChecked();
-    s.CD = Action("CD1")->isChecked();
-    s.Sot = Action("N7")->isChecked();
-    s.Per = Action("per")->isChecked();
-    s.Brc = Action("Brc")->isChecked();
+    s.conf = m.N2->isChecked();
+    s.Rus = m.N5->isChecked();
+    s.Eoc = m.N16->isChecked();
+    s.CD = m.CD1->isChecked();
+    s.Sot = m.N7->isChecked();
+    s.Per = m.per->isChecked();
+    s.Brc = m.Brc->isChecked();
     return s;
 }
 
 int Tmain::ColumnWidth(int column) const {
     return SG_->columnWidth(column) - kGridLine;
-}
-
-QAction* Tmain::Action(const char* name) const {
-    return qobject_cast<QAction*>(FindComponent(const_cast<Tmain*>(this), QLatin1String(name)));
 }
 
 void Tmain::SaveSettings() {
@@ -396,31 +405,31 @@ void Tmain::SaveSettings() {
     }
 }
 
-void Tmain::SetLanguageWindows(std::vector<QWidget*> dialogs) {
-    dialogs_ = std::move(dialogs);
-}
-
 LanguageScope Tmain::Scope() const {
     LanguageScope scope;
     scope.windows.push_back(const_cast<Tmain*>(this));
-    scope.windows.insert(scope.windows.end(), dialogs_.begin(), dialogs_.end());
-    scope.russianItem = Action("N5");
-    scope.englishItem = Action("nglish1");
-    scope.scanStatus = panel1_;
-    scope.autoScan = Action("N20")->isChecked();
-    for (QWidget* dialog : dialogs_) {
-        auto* label = qobject_cast<QLabel*>(FindComponent(dialog, QStringLiteral("Label2")));
-        if (dialog->objectName() == QLatin1String("Setth") && label) {
-            scope.settingLabels.emplace_back(label, settings_.Path);
-        } else if (dialog->objectName() == QLatin1String("Setth2") && label) {
-            scope.settingLabels.emplace_back(label, settings_.Path2);
+    for (QWidget* form :
+         std::initializer_list<QWidget*>{forms_.range, forms_.halfLife, forms_.halfLife2,
+                                         forms_.anticheatPath, forms_.details}) {
+        if (form) {
+            scope.windows.push_back(form);
         }
+    }
+    scope.russianItem = items_.N5;
+    scope.englishItem = items_.nglish1;
+    scope.scanStatus = panel1_;
+    scope.autoScan = items_.N20->isChecked();
+    if (forms_.halfLife) {
+        scope.settingLabels.emplace_back(forms_.halfLife->Label2(), settings_.Path);
+    }
+    if (forms_.halfLife2) {
+        scope.settingLabels.emplace_back(forms_.halfLife2->Label2(), settings_.Path2);
     }
     return scope;
 }
 
 void Tmain::ApplyLanguage() {
-    Action("N5")->isChecked() ? N5Click() : nglish1Click();
+    items_.N5->isChecked() ? N5Click() : nglish1Click();
 }
 
 void Tmain::N5Click() {
@@ -431,76 +440,46 @@ void Tmain::nglish1Click() {
     SetEnglish(Scope());
 }
 
-void Tmain::N2Click() {}  // the tick is the setting; the action flips it itself
-
-void Tmain::CD1Click() {}
-
-void Tmain::N16Click() {}
-
 void Tmain::N7Click() {
     const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, Action("N7")->isChecked());
+    setWindowFlag(Qt::WindowStaysOnTopHint, items_.N7->isChecked());
     if (wasVisible) {
         show();  // changing the flags hides the window
     }
 }
 
 void Tmain::N18Click() {
-    Action("CD1")->setEnabled(!Action("CD1")->isEnabled());
-    Action("CDeath1")->setEnabled(!Action("CDeath1")->isEnabled());
-}
-
-void Tmain::AttachRangeDialog(ui::TSett& form) {
-    rangeDialog_ = new ui::RangeDialog(
-        form, {.settings =
-                   [this] {
-                       return ui::RangeSettings{settings_.ip1,  settings_.ip2,   settings_.subF,
-                                                settings_.subT, settings_.compF, settings_.compT};
-                   },
-               .store =
-                   [this](const ui::RangeSettings& r) {
-                       settings_.ip1 = r.ip1;
-                       settings_.ip2 = r.ip2;
-                       settings_.subF = r.subF;
-                       settings_.subT = r.subT;
-                       settings_.compF = r.compF;
-                       settings_.compT = r.compT;
-                   },
-               .inputError = [this] { env_.prompts->Message(Texts().sInputError); },
-               .closed =
-                   [this] {
-                       cycle_->RangeDialogClosed();
-                       ShowCycleState();
-                   }});
+    items_.CD1->setEnabled(!items_.CD1->isEnabled());
+    items_.CDeath1->setEnabled(!items_.CDeath1->isEnabled());
 }
 
 void Tmain::Server1Click() {
     if (rangeDialog_ == nullptr) {
         return;
     }
-    cycle_->RangeDialogOpened();
+    session_->Cycle().RangeDialogOpened();
     ShowCycleState();
     rangeDialog_->Exec();
 }
 
 void Tmain::WatchListChanged(bool changed) {
     if (changed) {
-        cycle_->WatchListChanged();
+        session_->Cycle().WatchListChanged();
         ShowCycleState();
     }
 }
 
 void Tmain::Addserver1Click() {
-    WatchListChanged(app::AddServer(*env_.prompts, Texts(), lists_.monitor));
+    WatchListChanged(app::AddServer(*env_.prompts, Texts(), Lists().monitor));
 }
 
 void Tmain::Edit1Click() {
-    WatchListChanged(app::EditServer(*env_.prompts, Texts(), lists_.monitor,
+    WatchListChanged(app::EditServer(*env_.prompts, Texts(), Lists().monitor,
                                      SelectedMonitorEntry(*sg2_, *monitorModel_)));
 }
 
 void Tmain::Deleteserver1Click() {
-    WatchListChanged(app::DeleteServer(*env_.prompts, Texts(), lists_.monitor,
+    WatchListChanged(app::DeleteServer(*env_.prompts, Texts(), Lists().monitor,
                                        SelectedMonitorEntry(*sg2_, *monitorModel_)));
 }
 
@@ -520,37 +499,18 @@ void Tmain::closeEvent(QCloseEvent* event) {
 
 void Tmain::FormCloseQuery() {
     SaveSettings();
-    StopWorkers();
+    Timer1_.stop();
+    session_->Stop();
     if (!closed_) {
-        SaveWatchList(env_.watchListPath.toStdString(), lists_.monitor.Snapshot());
+        SaveWatchList(env_.watchListPath.toStdString(), Lists().monitor.Snapshot());
     }
     closed_ = true;
-}
-
-void Tmain::StopWorkers() {
-    Timer1_.stop();
-    if (engine_) {
-        engine_->Stop();
-    }
-    for (Worker& worker : workers_) {
-        worker.thread.request_stop();
-    }
-    workers_.clear();  // joins every one
-}
-
-void Tmain::StartWorker(std::function<void(std::stop_token)> body) {
-    workers_.remove_if([](const Worker& w) { return w.done->load(); });  // joins finished ones
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    workers_.push_back({done, std::jthread([done, body = std::move(body)](std::stop_token stop) {
-                            body(std::move(stop));
-                            *done = true;
-                        })});
 }
 
 // --- the cycle ---------------------------------------------------------------
 
 void Tmain::ShowCycleState() {
-    const CycleState& s = cycle_->State();
+    const CycleState& s = session_->State();
     if (Timer1_.interval() != s.intervalMs) {
         Timer1_.setInterval(s.intervalMs);
     }
@@ -559,109 +519,60 @@ void Tmain::ShowCycleState() {
     } else if (!s.timerEnabled && Timer1_.isActive()) {
         Timer1_.stop();
     }
-    Action("N19")->setVisible(s.RefreshVisible());
-    Action("N19")->setEnabled(s.refreshEnabled);
-    Action("Server1")->setEnabled(s.RangeItemEnabled());
-    for (const char* item : {"adds", "dels", "edits"}) {
-        Action(item)->setEnabled(s.FileItemsEnabled());
+    items_.N19->setVisible(s.RefreshVisible());
+    items_.N19->setEnabled(s.refreshEnabled);
+    items_.Server1->setEnabled(s.RangeItemEnabled());
+    for (QAction* item : {items_.adds, items_.dels, items_.edits}) {
+        item->setEnabled(s.FileItemsEnabled());
     }
     panel0_->setText(QString::fromUtf8(s.passStatus.data(), static_cast<int>(s.passStatus.size())));
 }
 
+void Tmain::ApplyGrid(Page page, std::vector<GridRow> grid) {
+    const bool scanner = page == Page::Scanner;
+    ui::ApplyGridContent(*(scanner ? SG_ : sg2_), *(scanner ? scannerModel_ : monitorModel_),
+                         std::move(grid));
+}
+
 void Tmain::Timer1Timer() {
-    cycle_->Tick();
+    session_->Cycle().Tick();
     ShowCycleState();
 }
 
 void Tmain::N19Click() {
-    cycle_->RefreshClicked();
+    session_->Cycle().RefreshClicked();
     ShowCycleState();
 }
 
 void Tmain::N20Click() {
-    cycle_->AutoScanClicked();
-    panel1_->setText(cycle_->State().autoScan ? Texts().sAutoScanStatus
-                                              : Texts().sManualScanStatus);
+    session_->Cycle().AutoScanClicked();
+    panel1_->setText(session_->State().autoScan ? Texts().sAutoScanStatus
+                                                : Texts().sManualScanStatus);
     ShowCycleState();
 }
 
 void Tmain::perClick() {
-    Action("per")->setChecked(true);
-    Action("Brc")->setChecked(false);
-    cycle_->SweepModeClicked();
+    items_.per->setChecked(true);
+    items_.Brc->setChecked(false);
+    session_->Cycle().SweepModeClicked();
     ShowCycleState();
 }
 
 void Tmain::BrcClick() {
-    Action("per")->setChecked(false);
-    Action("Brc")->setChecked(true);
-    cycle_->BroadcastModeClicked();
+    items_.per->setChecked(false);
+    items_.Brc->setChecked(true);
+    session_->Cycle().BroadcastModeClicked();
     ShowCycleState();
 }
 
 void Tmain::PCChanging() {
-    cycle_->PageChanging();
+    session_->Cycle().PageChanging();
     ShowCycleState();
 }
 
 void Tmain::PCChange(int page) {
-    cycle_->PageChanged(page == 1 ? Page::Monitor : Page::Scanner);
+    session_->Cycle().PageChanged(page == 1 ? Page::Monitor : Page::Scanner);
     ShowCycleState();
-}
-
-void Tmain::StartScanPass() {
-    ScanPassInputs inputs;
-    inputs.mode = cycle_->State().Mode();
-    inputs.range = SweepRange{settings_.ip1.toStdString(),   settings_.ip2.toStdString(),
-                              settings_.subF.toStdString(),  settings_.subT.toStdString(),
-                              settings_.compF.toStdString(), settings_.compT.toStdString()};
-    inputs.monitor = lists_.monitor.Snapshot();
-    latestPass_ = std::stop_source();
-    StartWorker([this, inputs = std::move(inputs),
-                 tabStop = latestPass_.get_token()](std::stop_token closing) {
-        // Stopped by a tab change (the latest pass only) or by the close.
-        std::stop_source either;
-        std::stop_callback onTab(tabStop, [&either] { either.request_stop(); });
-        std::stop_callback onClose(closing, [&either] { either.request_stop(); });
-        RunScanPass(inputs, engine_->Udp(), engine_->Clock(), either.get_token());
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (cycle_ && !closed_) {
-                    cycle_->PassEnded();
-                    ShowCycleState();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void Tmain::StopScanPass() {
-    latestPass_.request_stop();
-}
-
-void Tmain::StartRefresh() {
-    const bool scanner = PC_->currentIndex() == 0;
-    if (scanner && !lists_.shownReady) {
-        return;  // no snapshot yet: the grid keeps what it shows
-    }
-    StartWorker([this, scanner, headers = CurrentHeaders()](std::stop_token) {
-        const std::vector<std::string> shown = lists_.shown.Snapshot();
-        auto grid = scanner ? ScannerGrid(shown, headers)
-                            : MonitorGrid(lists_.monitor.Snapshot(), shown, headers);
-        QMetaObject::invokeMethod(
-            this,
-            [this, scanner, grid = std::move(grid)]() mutable {
-                // The selected row stays selected across a refresh, as far as it still exists.
-                QTableView* view = scanner ? SG_ : sg2_;
-                const int selected = view->currentIndex().row();
-                (scanner ? scannerModel_ : monitorModel_)->SetContent(std::move(grid));
-                if (selected >= 0 && selected < view->model()->rowCount()) {
-                    view->selectRow(selected);
-                }
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 }  // namespace vistral::app

@@ -1,24 +1,18 @@
 #pragma once
-// The main window: menus, the Scanner and Monitor tabs with their server
-// grids, the status bar, the cycle timer and the tray icon. Its handlers stay
-// short and hand the work to the subsystem that owns it.
+// The main window (unit MainF): menus, the Scanner and Monitor tabs with their
+// server grids, the status bar, the cycle timer and the tray icon. It is a
+// window, not the program's owner: the scanning belongs to the ScanSession it
+// talks to, and its handlers hand each job to the part that owns it.
 
 #include <QMainWindow>
-#include <QSet>
 #include <QTimer>
-#include <atomic>
-#include <functional>
-#include <list>
 #include <memory>
-#include <stop_token>
-#include <thread>
 
 #include "app/Lang.h"
 #include "app/Prompts.h"
+#include "app/ScanSession.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
-#include "query/QueryEngine.h"
-#include "scan/ScanCycle.h"
 
 class QAction;
 class QLabel;
@@ -28,13 +22,17 @@ class QTabWidget;
 class QTableView;
 
 namespace vistral::ui {
-class TSett;
 class RangeDialog;
+class ServerGridModel;
+class TCDF;
+class TMyAboutForm;
+class TSett;
+class TSetth;
+class TSetth2;
+class Tplrs;
 }  // namespace vistral::ui
 
 namespace vistral::app {
-
-class ServerGridModel;
 
 // What the main window is started with.
 struct MainEnvironment {
@@ -44,35 +42,60 @@ struct MainEnvironment {
     QueryEngine::Echo echo = QueryEngine::Echo::IfAllowed;
 };
 
+// The program's other windows, created after the main window and handed to it once.
+struct Forms {
+    ui::TMyAboutForm* about = nullptr;
+    ui::TSett* range = nullptr;
+    ui::Tplrs* details = nullptr;
+    ui::TSetth* halfLife = nullptr;
+    ui::TSetth2* halfLife2 = nullptr;
+    ui::TCDF* anticheatPath = nullptr;
+};
+
+// The menu items, by their component names; set where the menus are built.
+struct MenuItems {
+    // File
+    QAction *adds, *dels, *edits, *Exit1;
+    // Settings
+    QAction *per, *Brc, *Server1, *N20, *HalfLifedir1, *HalfLife21, *N18, *CD1, *CDeath1, *N2, *N16,
+        *N5, *nglish1, *N7;
+    // the menu bar's Refresh, and "?"
+    QAction *N19, *Help1;
+    // PopupMenu1 (SG and the tray icon)
+    QAction *Serverinfo1, *Connect1, *Exit2;
+    // PopupMenu2 (sg2)
+    QAction *Serverinfo2, *N10, *Addserver1, *Deleteserver1, *Edit1;
+};
+
 // The four lines a new watch list starts with.
 std::vector<std::string> DefaultWatchList();
 
-class Tmain : public QMainWindow, private CycleActions {
+class Tmain : public QMainWindow {
     Q_OBJECT
   public:
     explicit Tmain(const MainEnvironment& environment);  // runs FormCreate
     ~Tmain() override;
 
-    // The other windows the language switch reaches; set once they exist.
-    void SetLanguageWindows(std::vector<QWidget*> dialogs);
-    // The range dialog's form: Server1 opens it over the sweep range in force.
-    void AttachRangeDialog(ui::TSett& form);
+    void AttachForms(const Forms& forms);
     void ApplyLanguage();  // SetRussian when N5 is ticked, else SetEnglish
 
     MainSettings CurrentSettings() const;
     DetailsSettings& Details() { return details_; }
     const LoadOutcome& Loaded() const { return loaded_; }
-    ScanLists& Lists() { return lists_; }
-    const ScanCycle& Cycle() const { return *cycle_; }
+    ScanSession& Session() { return *session_; }
+    ScanLists& Lists() { return session_->Lists(); }
+    const ScanCycle& Cycle() const { return session_->Cycle(); }
 
-    QAction* Action(const char* name) const;
+    const MenuItems& Items() const { return items_; }
     int ColumnWidth(int column) const;  // as stored: without its grid line
     QTableView* SG() const { return SG_; }
     QTableView* sg2() const { return sg2_; }
     QTabWidget* PC() const { return PC_; }
     QTimer* Timer1() { return &Timer1_; }
     QLabel* StatusPanel(int panel) const { return panel == 0 ? panel0_ : panel1_; }
-    ServerGridModel* GridModel(int page) const { return page == 0 ? scannerModel_ : monitorModel_; }
+    ui::ServerGridModel* GridModel(int page) const {
+        return page == 0 ? scannerModel_ : monitorModel_;
+    }
 
     // Handlers, named after their component and event.
     void Timer1Timer();
@@ -82,10 +105,7 @@ class Tmain : public QMainWindow, private CycleActions {
     void BrcClick();
     void PCChanging();
     void PCChange(int page);
-    void N2Click();
-    void CD1Click();
     void N7Click();
-    void N16Click();
     void N18Click();
     void N5Click();
     void nglish1Click();
@@ -109,43 +129,27 @@ class Tmain : public QMainWindow, private CycleActions {
     void ApplySettings(const MainSettings& s, bool widthRule);
     void ApplyWidthRule();
     void ShowCycleState();
+    void ApplyGrid(Page page, std::vector<GridRow> grid);
+    void WatchListChanged(bool changed);
+    SweepRange Range() const;
     LanguageScope Scope() const;
-
-    // CycleActions
-    void StartScanPass() override;
-    void StopScanPass() override;
-    void StartRefresh() override;
-
-    void StopWorkers();
 
     MainEnvironment env_;
     MainSettings settings_;  // the in-memory texts; ticks and geometry live in the widgets
     DetailsSettings details_;
     LoadOutcome loaded_;
-    std::vector<QWidget*> dialogs_;
+    Forms forms_;
     ui::RangeDialog* rangeDialog_ = nullptr;  // owned by its form
-    void WatchListChanged(bool changed);
-
-    ScanLists lists_;
-    std::unique_ptr<QueryEngine> engine_;
-    std::unique_ptr<ScanCycle> cycle_;
+    std::unique_ptr<ScanSession> session_;
     QTimer Timer1_;
-
-    // Worker threads: scan passes and refreshes, several of each may run at once.
-    struct Worker {
-        std::shared_ptr<std::atomic<bool>> done;
-        std::jthread thread;
-    };
-    void StartWorker(std::function<void(std::stop_token)> body);
-    std::list<Worker> workers_;
-    std::stop_source latestPass_;
     bool closed_ = false;
 
+    MenuItems items_{};
     QTabWidget* PC_ = nullptr;
     QTableView* SG_ = nullptr;
     QTableView* sg2_ = nullptr;
-    ServerGridModel* scannerModel_ = nullptr;
-    ServerGridModel* monitorModel_ = nullptr;
+    ui::ServerGridModel* scannerModel_ = nullptr;
+    ui::ServerGridModel* monitorModel_ = nullptr;
     QLabel* panel0_ = nullptr;
     QLabel* panel1_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;

@@ -138,12 +138,4 @@ void SaveSettings(SettingsStore& store, const MainSettings& m, const DetailsSett
     store.Sync();
 }
 
-int MainWindowWidth(const std::array<int, 6>& columns) {
-    int width = 16;
-    for (const int c : columns) {
-        width += c + 1;
-    }
-    return width;
-}
-
 }  // namespace vistral::app

@@ -7,11 +7,13 @@
 #include <array>
 
 #include "app/SettingsStore.h"
+#include "ui/GridGeometry.h"
+#include "ui/Pls.h"
 
 namespace vistral::app {
 
-inline constexpr std::array<int, 6> kGridDesignWidths{124, 87, 239, 65, 56, 47};
-inline constexpr std::array<int, 4> kDetailsDesignWidths{144, 49, 128, 75};
+using ui::kGridDesignWidths;
+inline constexpr std::array<int, 4> kDetailsDesignWidths = ui::kPSGDesignWidths;
 
 // The main window's settings, as they stand before loading: the menus' design
 // ticks, empty texts and the window's design geometry.
@@ -30,7 +32,7 @@ struct MainSettings {
 
 // The details window's settings.
 struct DetailsSettings {
-    int PHeight = 422;
+    int PHeight = 420;
     std::array<int, 4> columns = kDetailsDesignWidths;  // "6" to "9"
 };
 
@@ -49,9 +51,5 @@ LoadOutcome LoadDetailsSettings(SettingsStore& store, DetailsSettings& settings)
 // Writes every value, changed or not, but those in `unread`.
 void SaveSettings(SettingsStore& store, const MainSettings& main, const DetailsSettings& details,
                   const QSet<QString>& unread);
-
-// The main window's width from its grid's first six columns: each width plus 1,
-// plus 16 for the frame.
-int MainWindowWidth(const std::array<int, 6>& columns);
 
 }  // namespace vistral::app

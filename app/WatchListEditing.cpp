@@ -4,8 +4,8 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "app/ServerGridModel.h"
 #include "query/TextCodec.h"
+#include "ui/ServerGridModel.h"
 
 namespace vistral::app {
 namespace {

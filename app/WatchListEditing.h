@@ -13,9 +13,12 @@
 
 class QTableView;
 
-namespace vistral::app {
-
+namespace vistral::app {}  // namespace vistral::app
+namespace vistral::ui {
 class ServerGridModel;
+}  // namespace vistral::ui
+namespace vistral::app {
+using ui::ServerGridModel;
 
 // The top row of the Monitor grid's selection: its grid row (from 1, the
 // header being row 0) and its column 0 as stored. Row 1 when nothing is selected.

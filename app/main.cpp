@@ -48,8 +48,12 @@ int main(int argc, char** argv) {
     ui::TSetth halfLife;
     ui::TSetth2 halfLife2;
     ui::TCDF anticheatPath;
-    main.SetLanguageWindows({&range, &halfLife, &halfLife2, &anticheatPath, &details});
-    main.AttachRangeDialog(range);
+    main.AttachForms({.about = &about,
+                      .range = &range,
+                      .details = &details,
+                      .halfLife = &halfLife,
+                      .halfLife2 = &halfLife2,
+                      .anticheatPath = &anticheatPath});
     main.ApplyLanguage();
 
     main.show();

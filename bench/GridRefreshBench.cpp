@@ -9,10 +9,10 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include "app/ServerGridModel.h"
 #include "query/ServerRow.h"
 #include "scan/ServerGrid.h"
 #include "ui/GridDrawing.h"
+#include "ui/ServerGridModel.h"
 
 namespace vistral {
 namespace {
@@ -54,7 +54,7 @@ BENCHMARK(BM_ComputeScannerGrid2000)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyScannerGrid2000OnWindowThread(benchmark::State& state) {
     const auto grid = ScannerGrid(Rows(2000), kHeaders);
-    app::ServerGridModel model;
+    ui::ServerGridModel model;
     QTableView view;
     view.setModel(&model);
     ui::InstallServerGridDrawing(&view, true);

@@ -56,20 +56,22 @@ int FindShownRow(std::string_view entry, const std::vector<std::string>& shown) 
 }
 
 GridRow ServerCells(const TServer& s, std::string_view firstCell) {
-    return GridRow{std::string(firstCell),
-                   s.Info.Description,
-                   s.Info.ServerName,
-                   s.Info.Map,
-                   s.Info.Players + " / " + s.Info.MaxPlayers,
-                   s.Ping,
-                   s.HasPassword ? "1" : "0",
-                   s.Info.Os,
-                   s.Info.ServerType,
-                   s.Info.GameDir,
-                   s.Engine,
-                   s.Secure,
-                   s.VersionText,
-                   s.Protocol};
+    GridRow row;
+    Cell(row, GridColumn::Address) = firstCell;
+    Cell(row, GridColumn::Game) = s.Info.Description;
+    Cell(row, GridColumn::Name) = s.Info.ServerName;
+    Cell(row, GridColumn::Map) = s.Info.Map;
+    Cell(row, GridColumn::Players) = s.Info.Players + " / " + s.Info.MaxPlayers;
+    Cell(row, GridColumn::Ping) = s.Ping;
+    Cell(row, GridColumn::Password) = s.HasPassword ? "1" : "0";
+    Cell(row, GridColumn::Os) = s.Info.Os;
+    Cell(row, GridColumn::ServerType) = s.Info.ServerType;
+    Cell(row, GridColumn::GameFolder) = s.Info.GameDir;
+    Cell(row, GridColumn::Engine) = s.Engine;
+    Cell(row, GridColumn::Secure) = s.Secure;
+    Cell(row, GridColumn::Version) = s.VersionText;
+    Cell(row, GridColumn::Protocol) = s.Protocol;
+    return row;
 }
 
 std::vector<GridRow> ScannerGrid(const std::vector<std::string>& shown,
@@ -96,8 +98,8 @@ std::vector<GridRow> MonitorGrid(const std::vector<std::string>& monitor,
         const std::string& entry = monitor[r];
         const auto found = rowOfKey.find(EscapeRowText(MonitorKey(entry)));
         if (found == rowOfKey.end()) {
-            grid[r + 1][0] = entry;
-            grid[r + 1][5] = kTimeOut;
+            Cell(grid[r + 1], GridColumn::Address) = entry;
+            Cell(grid[r + 1], GridColumn::Ping) = kTimeOut;
         } else {
             grid[r + 1] = ServerCells(RowToServer(shown[found->second]), entry);
         }

@@ -12,7 +12,27 @@
 
 namespace vistral {
 
+// The 14 columns of both grids, by what they hold.
+enum class GridColumn : std::size_t {
+    Address,  // host:port, or a watch-list entry as stored
+    Game,     // game description
+    Name,     // server name
+    Map,
+    Players,     // "count / maximum"
+    Ping,        // or "Time out"
+    Password,    // "1" when the server wants one, else "0"
+    Os,          // 'w' or 'l'
+    ServerType,  // 'd' dedicated or 'l' listen
+    GameFolder,
+    Engine,   // "1" GoldSrc; anything else Source
+    Secure,   // "1" secure
+    Version,  // the version summary
+    Protocol,
+};
 inline constexpr std::size_t kGridColumns = 14;
+constexpr int ColumnIndex(GridColumn column) {
+    return static_cast<int>(column);
+}
 inline constexpr std::string_view kTimeOut = "Time out";
 
 struct Tinfo {
@@ -50,6 +70,13 @@ std::string MonitorKey(std::string_view entry);
 int FindShownRow(std::string_view entry, const std::vector<std::string>& shown);
 
 using GridRow = std::array<std::string, kGridColumns>;
+
+inline const std::string& Cell(const GridRow& row, GridColumn column) {
+    return row[static_cast<std::size_t>(column)];
+}
+inline std::string& Cell(GridRow& row, GridColumn column) {
+    return row[static_cast<std::size_t>(column)];
+}
 using GridHeaders = std::array<std::string, 6>;  // address, game, name, map, players, ping
 
 // The 14 cells of a server's row; column 0 holds `firstCell`.

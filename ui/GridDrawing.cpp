@@ -8,7 +8,9 @@
 #include <string>
 
 #include "query/StringWork.h"
+#include "scan/ServerGrid.h"
 #include "ui/FormParts.h"
+#include "ui/GridGeometry.h"
 #include "ui/GridPictures.h"
 
 namespace vistral::ui {
@@ -22,10 +24,6 @@ constexpr int kSecureFromRight = 34;  // column 0's two pictures at its right en
 constexpr int kSystemFromRight = 17;
 constexpr int kUnclippedWidth = 1 << 16;
 
-// Rows and the header: 17 pixels and, in each section, the grid line under them.
-constexpr int kCellHeight = 17;
-constexpr int kGridLine = 1;
-
 // ASCII letters only: a folder such as "cſtrike" must not pass for CSTRIKE.
 QString AsciiUpper(const QString& text) {
     QString upper = text;
@@ -37,8 +35,8 @@ QString AsciiUpper(const QString& text) {
     return upper;
 }
 
-QString CellText(const QModelIndex& index, int column) {
-    return index.sibling(index.row(), column).data(Qt::DisplayRole).toString();
+QString CellText(const QModelIndex& index, GridColumn column) {
+    return index.sibling(index.row(), ColumnIndex(column)).data(Qt::DisplayRole).toString();
 }
 
 // The text as every cell first gets it, cut at the cell's edges.
@@ -200,7 +198,7 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QColor ink =
         palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
     const QString text = index.data(Qt::DisplayRole).toString();
-    const int column = index.column();
+    const auto column = static_cast<GridColumn>(index.column());
 
     painter->save();
     painter->fillRect(cell, paper);
@@ -209,8 +207,9 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     // Empty rows and watch-list entries without a reply have no password flag;
     // they, and the columns without pictures, keep the plain text.
-    const bool drawn = column == kColAddress || column == kColGame || column == kColPlayers;
-    if (!drawn || CellText(index, kColPassword).isEmpty()) {
+    const bool drawn = column == GridColumn::Address || column == GridColumn::Game ||
+                       column == GridColumn::Players;
+    if (!drawn || CellText(index, GridColumn::Password).isEmpty()) {
         DrawStandardText(painter, cell, text);
         painter->restore();
         return;
@@ -218,19 +217,20 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     // The text beside a picture replaces the standard text, which the picture would cover.
     const int right = cell.left() + cell.width();
-    if (column == kColAddress) {
+    if (column == GridColumn::Address) {
         DrawPicture(painter, cell.left() + kPictureLeft, cell.top(),
-                    ServerPicture(CellText(index, kColServerType), CellText(index, kColPassword)));
+                    ServerPicture(CellText(index, GridColumn::ServerType),
+                                  CellText(index, GridColumn::Password)));
         RedrawText(painter, cell, kTextAfterPicture, text);
-        if (CellText(index, kColSecure) == QLatin1String("1")) {
+        if (CellText(index, GridColumn::Secure) == QLatin1String("1")) {
             DrawPicture(painter, right - kSecureFromRight, cell.top() + 1, kSecureServer);
         }
         DrawPicture(painter, right - kSystemFromRight, cell.top() + 1,
-                    SystemPicture(CellText(index, kColOs)));
-    } else if (column == kColGame) {
-        DrawPicture(
-            painter, cell.left() + kPictureLeft, cell.top(),
-            GamePicture(CellText(index, kColEngine), CellText(index, kColGameFolder), text));
+                    SystemPicture(CellText(index, GridColumn::Os)));
+    } else if (column == GridColumn::Game) {
+        DrawPicture(painter, cell.left() + kPictureLeft, cell.top(),
+                    GamePicture(CellText(index, GridColumn::Engine),
+                                CellText(index, GridColumn::GameFolder), text));
         RedrawText(painter, cell, kTextAfterPicture, text);
     } else {
         if (IsFullServer(text)) {
@@ -242,6 +242,12 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 }
 
 void InstallServerGridDrawing(QTableView* grid, bool headerLine) {
+    // The one style sheet comes before the palette: a style sheet set later would
+    // repolish the grid and bring back the palette of the first polish.
+    // Silver lines between the cells, as on the window system's grids.
+    grid->setStyleSheet(QStringLiteral("QTableView { gridline-color: #C0C0C0; }"
+                                       " QScrollBar:vertical { width: %1px; }")
+                            .arg(kScrollBarWidth));
     QPalette palette = grid->palette();
     palette.setColor(QPalette::Base, GridBackground());
     palette.setColor(QPalette::Text, Qt::black);
@@ -249,12 +255,9 @@ void InstallServerGridDrawing(QTableView* grid, bool headerLine) {
     grid->setFont(PixelFont(grid->font(), kFormFontPixels));
     // Fixed sizes, whatever the font would ask for.
     QHeaderView* rows = grid->verticalHeader();
-    rows->setMinimumSectionSize(kCellHeight + kGridLine);
-    rows->setDefaultSectionSize(kCellHeight + kGridLine);
-    grid->horizontalHeader()->setFixedHeight(kCellHeight + kGridLine);
-    // Silver lines between the cells, as on the window system's grids.
-    grid->setStyleSheet(grid->styleSheet() +
-                        QStringLiteral(" QTableView { gridline-color: #C0C0C0; }"));
+    rows->setMinimumSectionSize(kRowSection);
+    rows->setDefaultSectionSize(kRowSection);
+    grid->horizontalHeader()->setFixedHeight(kRowSection);
     grid->setItemDelegate(new ServerGridDelegate(grid));
     new HeaderPainter(grid->horizontalHeader(), headerLine);
 }

@@ -14,19 +14,6 @@ class QTableView;
 
 namespace vistral::ui {
 
-// The grid's columns by what they hold.
-enum GridColumn : int {
-    kColAddress = 0,
-    kColGame = 1,
-    kColPlayers = 4,
-    kColPassword = 6,
-    kColOs = 7,
-    kColServerType = 8,
-    kColGameFolder = 9,
-    kColEngine = 10,
-    kColSecure = 11,
-};
-
 QColor GridBackground();        // #E0E2EB
 QColor GridHeaderBackground();  // #CCCAD0
 QColor FullServerInk();         // #FF0000

@@ -8,11 +8,10 @@
 #include <QTableView>
 #include <utility>
 
+#include "ui/GridGeometry.h"
+
 namespace vistral::ui {
 namespace {
-
-constexpr int kSyncedColumns = 6;  // the columns inside the window
-constexpr int kScrollBarRoom = 16;
 
 void SelectRow(QTableView* grid, const QModelIndex& index) {
     if (QItemSelectionModel* selection = grid->selectionModel()) {
@@ -116,8 +115,8 @@ void RaiseIfVisible(QWidget* window) {
 }
 
 int SyncServerGridColumns(const QTableView* from, QTableView* SG, QTableView* sg2) {
-    int width = kScrollBarRoom;
-    for (int i = 0; i < kSyncedColumns; ++i) {
+    int width = kScrollBarWidth;
+    for (int i = 0; i < kVisibleColumns; ++i) {
         const int section = from->columnWidth(i);  // the column and its grid line
         SG->setColumnWidth(i, section);
         sg2->setColumnWidth(i, section);

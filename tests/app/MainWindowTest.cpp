@@ -14,8 +14,8 @@
 #include "TempDir.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
-#include "app/ServerGridModel.h"
 #include "scan/WatchListFile.h"
+#include "ui/ServerGridModel.h"
 
 namespace vistral::app {
 namespace {
@@ -102,21 +102,21 @@ TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {
                    {"Height", "300"},
                    {"Rus", "0"}});
     Tmain& w = f.Start();
-    EXPECT_TRUE(w.Action("N20")->isChecked());
-    EXPECT_FALSE(w.Action("N19")->isVisible());
-    EXPECT_FALSE(w.Action("N18")->isChecked());
-    EXPECT_FALSE(w.Action("CD1")->isEnabled());
-    EXPECT_FALSE(w.Action("CDeath1")->isEnabled());
-    EXPECT_FALSE(w.Action("per")->isChecked());
-    EXPECT_FALSE(w.Action("Brc")->isChecked());
-    EXPECT_FALSE(w.Action("Server1")->isEnabled());
+    EXPECT_TRUE(w.Items().N20->isChecked());
+    EXPECT_FALSE(w.Items().N19->isVisible());
+    EXPECT_FALSE(w.Items().N18->isChecked());
+    EXPECT_FALSE(w.Items().CD1->isEnabled());
+    EXPECT_FALSE(w.Items().CDeath1->isEnabled());
+    EXPECT_FALSE(w.Items().per->isChecked());
+    EXPECT_FALSE(w.Items().Brc->isChecked());
+    EXPECT_FALSE(w.Items().Server1->isEnabled());
     EXPECT_EQ(w.ColumnWidth(0), 164);
     EXPECT_EQ(w.sg2()->columnWidth(0), w.SG()->columnWidth(0));
     EXPECT_EQ(w.width(), 680);
     EXPECT_EQ(w.minimumWidth(), 680);
     EXPECT_EQ(w.maximumWidth(), 680);
     EXPECT_EQ(w.height(), 300);
-    EXPECT_TRUE(w.Action("nglish1")->isChecked());
+    EXPECT_TRUE(w.Items().nglish1->isChecked());
     EXPECT_EQ(w.StatusPanel(1)->text(), " Automatic scaning every 5 sec...");
 }
 
@@ -126,8 +126,8 @@ TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {
     for (const auto language : {Language::English, Language::Russian, Language::English}) {
         language == Language::Russian ? w.N5Click() : w.nglish1Click();
         const bool russian = language == Language::Russian;
-        EXPECT_EQ(w.Action("N5")->isChecked(), russian);
-        EXPECT_EQ(w.Action("nglish1")->isChecked(), !russian);
+        EXPECT_EQ(w.Items().N5->isChecked(), russian);
+        EXPECT_EQ(w.Items().nglish1->isChecked(), !russian);
         for (const Caption& caption : Captions()) {
             if (qstrcmp(caption.window, "main") != 0) {
                 continue;
@@ -148,21 +148,21 @@ TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {
         EXPECT_EQ(w.StatusPanel(1)->text(), TextsOf(language).sManualScanStatus);
         EXPECT_EQ(Texts().sColPing, TextsOf(language).sColPing);
     }
-    EXPECT_EQ(w.Action("Help1")->text(), "About...");
-    EXPECT_EQ(w.Action("N5")->text(), "Русский");  // the language items keep their captions
+    EXPECT_EQ(w.Items().Help1->text(), "About...");
+    EXPECT_EQ(w.Items().N5->text(), "Русский");  // the language items keep their captions
     EXPECT_EQ(w.windowTitle(), "Vistral v4.0");
 }
 
 TEST(Tmain, TogglesAndExitWriteTheSettings) {
     MainFixture f;
     Tmain& w = f.Start();
-    w.Action("N18")->trigger();
-    EXPECT_FALSE(w.Action("N18")->isChecked());
-    EXPECT_FALSE(w.Action("CD1")->isEnabled());
-    EXPECT_FALSE(w.Action("CDeath1")->isEnabled());
-    w.Action("N2")->trigger();
-    w.Action("N16")->trigger();
-    w.Action("N7")->trigger();
+    w.Items().N18->trigger();
+    EXPECT_FALSE(w.Items().N18->isChecked());
+    EXPECT_FALSE(w.Items().CD1->isEnabled());
+    EXPECT_FALSE(w.Items().CDeath1->isEnabled());
+    w.Items().N2->trigger();
+    w.Items().N16->trigger();
+    w.Items().N7->trigger();
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     // Nothing is stored until a write.
     EXPECT_EQ(f.store->ReadBool("conf", true), true);
@@ -184,7 +184,7 @@ TEST(Tmain, TheCycleFillsTheScannerGridFromTheSnapshot) {
     fields[Field::Name] = "Arena";
     StoreServerRow(w.Lists().found, JoinServerRow(fields));
     w.Timer1Timer();
-    ServerGridModel* model = w.GridModel(0);
+    ui::ServerGridModel* model = w.GridModel(0);
     WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][0].empty(); });
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "127.0.0.2:27015");
     EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(), "Arena");

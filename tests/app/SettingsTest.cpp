@@ -60,7 +60,7 @@ TEST(Settings, FirstLoadGivesEveryDefaultAndTheWindowWidthIs640) {
     EXPECT_EQ(s.Param, "-console -unsecure -noauth -nomaster");
     EXPECT_TRUE(s.Per);
     EXPECT_FALSE(s.Brc);
-    EXPECT_EQ(MainWindowWidth(s.columns), 640);
+    EXPECT_EQ(ui::MainWindowWidth(s.columns), 640);
     EXPECT_TRUE(store.Raw().allKeys().isEmpty());  // nothing stored by a load
 }
 

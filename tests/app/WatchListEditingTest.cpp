@@ -5,8 +5,8 @@
 #include <deque>
 
 #include "app/Lang.h"
-#include "app/ServerGridModel.h"
 #include "app/WatchListEditing.h"
+#include "ui/ServerGridModel.h"
 
 namespace vistral::app {
 namespace {
@@ -190,7 +190,7 @@ TEST(DeleteServer, AsksAndDeletesOnYesOnly) {
 
 TEST(SelectedMonitorEntry, TheTopRowOfTheSelectionAndItsFirstCell) {
     const Entries monitor{"127.0.0.9:27015", "127.0.0.10:27015", "localhost:27015"};
-    ServerGridModel model;
+    ui::ServerGridModel model;
     model.SetContent(MonitorGrid(monitor, {}, GridHeaders{"a", "b", "c", "d", "e", "f"}));
     QTableView sg2;
     sg2.setModel(&model);
@@ -215,7 +215,7 @@ TEST(SelectedMonitorEntry, TheTopRowOfTheSelectionAndItsFirstCell) {
 TEST(SelectedMonitorEntry, EditingTheSelectedRowReplacesThatEntry) {
     StringList monitor;
     monitor.Assign({"127.0.0.9:27015", "127.0.0.10:27015", "localhost:27015"});
-    ServerGridModel model;
+    ui::ServerGridModel model;
     model.SetContent(MonitorGrid(monitor.Snapshot(), {}, GridHeaders{}));
     QTableView sg2;
     sg2.setModel(&model);

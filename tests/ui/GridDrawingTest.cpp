@@ -195,13 +195,12 @@ class PicturesOnTheGrid : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(PicturesOnTheGrid, EachPictureAtItsPlace) {
     GridUnderTest t(true);
-    InstallServerGridDrawing(t.grid.get(), true);
     t.Scanner({GetParam().server});
     const QImage shot = t.Shot();
     const Drawn& want = GetParam().drawn;
 
-    const QRect address = t.Cell(0, kColAddress);
-    const QRect game = t.Cell(0, kColGame);
+    const QRect address = t.Cell(0, ColumnIndex(GridColumn::Address));
+    const QRect game = t.Cell(0, ColumnIndex(GridColumn::Game));
     // 17 pixels: the pictures one pixel below the top fit whole.
     ASSERT_EQ(address.height(), 17);
     EXPECT_EQ(PictureAt(shot, {address.left() + 2, address.top()}), want.server);
@@ -244,7 +243,6 @@ TEST(GridDrawing, ColoursFontLinesAndHeader) {
     for (const bool headerLine : {true, false}) {
         SCOPED_TRACE(headerLine ? "SG" : "sg2");
         GridUnderTest t(headerLine);
-        InstallServerGridDrawing(t.grid.get(), headerLine);
         t.Scanner({{"10.0.0.4:27015", "valve", "Half-Life", "2", "8", "d", "w", "0", "0", "1"}});
         const QImage shot = t.Shot();
         EXPECT_EQ(t.grid->font().pixelSize(), 11);
@@ -287,16 +285,15 @@ TEST(GridDrawing, ColoursFontLinesAndHeader) {
 
 TEST(GridDrawing, FullServersHaveRedCounts) {
     GridUnderTest t(true);
-    InstallServerGridDrawing(t.grid.get(), true);
     t.Scanner({{"10.0.0.1:27015", "cstrike", "Counter-Strike", "16", "16", "d", "w", "0", "0", "1"},
                {"10.0.0.2:27015", "cstrike", "Counter-Strike", "15", "16", "d", "w", "0", "0", "1"},
                {"10.0.0.3:27015", "cstrike", "Counter-Strike", "0", "0", "d", "w", "0", "0", "1"}});
     const QImage plain = t.Shot();
-    EXPECT_GT(Count(plain, t.Cell(0, kColPlayers), Red), 10);
-    EXPECT_EQ(Count(plain, t.Cell(0, kColPlayers), Ink), 0);
-    EXPECT_EQ(Count(plain, t.Cell(1, kColPlayers), Red), 0);
-    EXPECT_GT(Count(plain, t.Cell(1, kColPlayers), Ink), 10);
-    EXPECT_GT(Count(plain, t.Cell(2, kColPlayers), Red), 5);
+    EXPECT_GT(Count(plain, t.Cell(0, ColumnIndex(GridColumn::Players)), Red), 10);
+    EXPECT_EQ(Count(plain, t.Cell(0, ColumnIndex(GridColumn::Players)), Ink), 0);
+    EXPECT_EQ(Count(plain, t.Cell(1, ColumnIndex(GridColumn::Players)), Red), 0);
+    EXPECT_GT(Count(plain, t.Cell(1, ColumnIndex(GridColumn::Players)), Ink), 10);
+    EXPECT_GT(Count(plain, t.Cell(2, ColumnIndex(GridColumn::Players)), Red), 5);
     // Only the count turns red.
     EXPECT_EQ(Count(plain, t.Cell(0, 2), Red), 0);
     EXPECT_EQ(Count(plain, t.Cell(0, 5), Red), 0);
@@ -304,7 +301,7 @@ TEST(GridDrawing, FullServersHaveRedCounts) {
     // Red also on the highlight of the selected row.
     t.grid->selectRow(0);
     const QImage selected = t.Shot();
-    const QRect players = t.Cell(0, kColPlayers);
+    const QRect players = t.Cell(0, ColumnIndex(GridColumn::Players));
     EXPECT_GT(Count(selected, players, Red), 10);
     EXPECT_TRUE(Is(selected.pixel(Right(players) - 3, players.center().y()),
                    t.grid->palette().color(QPalette::Active, QPalette::Highlight)));
@@ -312,10 +309,9 @@ TEST(GridDrawing, FullServersHaveRedCounts) {
 
 TEST(GridDrawing, TextsBesidePicturesAndWhereTheyStand) {
     GridUnderTest t(true);
-    InstallServerGridDrawing(t.grid.get(), true);
     t.Scanner({{"10.0.0.4:27015", "valve", "Half-Life", "2", "8", "d", "w", "0", "0", "1"}});
     const QImage shot = t.Shot();
-    for (const int column : {int{kColAddress}, int{kColGame}}) {
+    for (const int column : {ColumnIndex(GridColumn::Address), ColumnIndex(GridColumn::Game)}) {
         const QRect cell = t.Cell(0, column);
         EXPECT_NE(PictureAt(shot, {cell.left() + 2, cell.top()}), -1) << column;
         // Nothing in the two pixels before the picture; the text follows it.
@@ -327,7 +323,7 @@ TEST(GridDrawing, TextsBesidePicturesAndWhereTheyStand) {
             << column;
     }
     // Columns without pictures: the text from 2 pixels in, never in the first two.
-    for (const int column : {2, 3, int{kColPlayers}, 5}) {
+    for (const int column : {2, 3, ColumnIndex(GridColumn::Players), 5}) {
         const QRect cell = t.Cell(0, column);
         EXPECT_EQ(Count(shot, QRect(cell.left(), cell.top(), 2, cell.height()), Ink), 0) << column;
         EXPECT_GT(Count(shot, QRect(cell.left() + 2, cell.top(), 8, cell.height()), Ink), 3)
@@ -337,11 +333,10 @@ TEST(GridDrawing, TextsBesidePicturesAndWhereTheyStand) {
 
 TEST(GridDrawing, WatchListEntryWithoutReplyHasNoPictures) {
     GridUnderTest t(false);
-    InstallServerGridDrawing(t.grid.get(), false);
     t.Monitor({"10.0.0.9:27015"}, {});
     const QImage shot = t.Shot();
-    const QRect address = t.Cell(0, kColAddress);
-    const QRect game = t.Cell(0, kColGame);
+    const QRect address = t.Cell(0, ColumnIndex(GridColumn::Address));
+    const QRect game = t.Cell(0, ColumnIndex(GridColumn::Game));
     EXPECT_EQ(PictureAt(shot, {address.left() + 2, address.top()}), -1);
     EXPECT_EQ(PictureAt(shot, {game.left() + 2, game.top()}), -1);
     // The address where the standard text stands, and nothing at the cell's right end.
@@ -354,7 +349,6 @@ TEST(GridDrawing, WatchListEntryWithoutReplyHasNoPictures) {
 
 TEST(GridDrawing, SelectedRowHighlightedWhilePicturesKeepTheirBackground) {
     GridUnderTest t(true);
-    InstallServerGridDrawing(t.grid.get(), true);
     t.Scanner({{"10.0.0.4:27015", "tf", "Team Fortress", "2", "8", "l", "l", "1", "1", "1"},
                {"10.0.0.5:27015", "tf", "Team Fortress", "2", "8", "l", "l", "1", "1", "1"}});
     t.grid->selectRow(1);
@@ -364,7 +358,7 @@ TEST(GridDrawing, SelectedRowHighlightedWhilePicturesKeepTheirBackground) {
     for (const int row : {0, 1}) {
         const QRect map = t.Cell(row, 3);
         EXPECT_EQ(Is(shot.pixel(Right(map) - 2, map.center().y()), highlight), row == 1) << row;
-        const QRect address = t.Cell(row, kColAddress);
+        const QRect address = t.Cell(row, ColumnIndex(GridColumn::Address));
         EXPECT_EQ(PictureAt(shot, {address.left() + 2, address.top()}), kListenServerPassword);
         EXPECT_EQ(PictureAt(shot, {Right(address) - 34, address.top() + 1}), kSecureServer);
     }
@@ -385,13 +379,11 @@ TEST(GridDrawing, MixedGridsShowEveryPicture) {
         {"10.0.0.11:27015", "valve", "Team Deathmatch", "2", "10", "l", "w", "0", "0", "2"},
     };
     GridUnderTest scanner(true);
-    InstallServerGridDrawing(scanner.grid.get(), true);
     scanner.Scanner(servers);
     scanner.grid->selectRow(1);
     const QImage scannerShot = scanner.Shot();
 
     GridUnderTest monitor(false);
-    InstallServerGridDrawing(monitor.grid.get(), false);
     monitor.Monitor({"10.0.0.4:27015", "10.0.0.99:27015", "10.0.0.7:27015", "cs.example.net:27015",
                      "10.0.0.10:27015"},
                     servers);
@@ -400,8 +392,8 @@ TEST(GridDrawing, MixedGridsShowEveryPicture) {
 
     std::set<int> shown;
     for (int row = 0; row < static_cast<int>(servers.size()); ++row) {
-        const QRect address = scanner.Cell(row, kColAddress);
-        const QRect game = scanner.Cell(row, kColGame);
+        const QRect address = scanner.Cell(row, ColumnIndex(GridColumn::Address));
+        const QRect game = scanner.Cell(row, ColumnIndex(GridColumn::Game));
         for (const QPoint at :
              {QPoint(address.left() + 2, address.top()), QPoint(game.left() + 2, game.top())}) {
             shown.insert(PictureAt(scannerShot, at));
@@ -415,11 +407,11 @@ TEST(GridDrawing, MixedGridsShowEveryPicture) {
 
     // The Monitor grid: entries without a reply have only their address and "Time out".
     for (const int row : {1, 3}) {
-        const QRect address = monitor.Cell(row, kColAddress);
+        const QRect address = monitor.Cell(row, ColumnIndex(GridColumn::Address));
         EXPECT_EQ(PictureAt(monitorShot, {address.left() + 2, address.top()}), -1) << row;
     }
     for (const int row : {0, 2, 4}) {
-        const QRect address = monitor.Cell(row, kColAddress);
+        const QRect address = monitor.Cell(row, ColumnIndex(GridColumn::Address));
         EXPECT_NE(PictureAt(monitorShot, {address.left() + 2, address.top()}), -1) << row;
     }
 

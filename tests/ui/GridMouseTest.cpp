@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "ServerGridFixture.h"
+#include "ui/GridGeometry.h"
 #include "ui/GridMouse.h"
 
 namespace vistral::ui {
@@ -73,7 +74,7 @@ TEST_P(GridPress, SelectsTheDataRowUnderThePointer) {
             break;
         case Where::Header:
             target = t.grid->horizontalHeader()->viewport();
-            at = QPoint(t.grid->columnViewportPosition(2) + 20, test::kHeaderHeight / 2);
+            at = QPoint(t.grid->columnViewportPosition(2) + 20, kRowSection / 2);
             break;
         case Where::BelowRows:
             at = QPoint(40, t.grid->visualRect(t.model->index(2, 0)).bottom() + 30);

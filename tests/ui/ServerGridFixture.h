@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ServerGridModel.h"
-#include "app/Settings.h"
 #include "query/ServerRow.h"
 #include "scan/ServerGrid.h"
+#include "ui/ServerGridModel.h"
+#include "ui/ServerGridView.h"
 
 namespace vistral::ui::test {
-
-// The sizes the main window asks for; the drawing fixes its own.
-inline constexpr int kRowHeight = 17;
-inline constexpr int kHeaderHeight = kRowHeight + 2;
 
 // The fields of one server's row that a grid shows or draws from.
 struct Server {
@@ -67,38 +63,14 @@ inline const GridHeaders& Headers() {
     return headers;
 }
 
-// A grid set up as the main window sets up SG and sg2, with its model.
+// A grid built by the same code as the main window's SG and sg2, with its model.
 struct GridUnderTest {
-    std::unique_ptr<app::ServerGridModel> model = std::make_unique<app::ServerGridModel>();
-    std::unique_ptr<QTableView> grid = std::make_unique<QTableView>();
+    std::unique_ptr<ui::ServerGridModel> model = std::make_unique<ui::ServerGridModel>();
+    std::unique_ptr<QTableView> grid;
 
-    explicit GridUnderTest(bool headerLine) {
-        QTableView* g = grid.get();
-        g->setModel(model.get());
-        g->setFrameShape(QFrame::NoFrame);
-        g->setShowGrid(true);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        g->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 16px; }"));
-        g->setWordWrap(false);
-        g->verticalHeader()->hide();
-        g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        g->verticalHeader()->setDefaultSectionSize(kRowHeight);
-        g->horizontalHeader()->setFixedHeight(kHeaderHeight);
-        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        g->horizontalHeader()->setHighlightSections(false);
-        if (!headerLine) {
-            g->horizontalHeader()->setStyleSheet(
-                QStringLiteral("QHeaderView::section { border: none; }"));
-        }
-        for (int c = 0; c < static_cast<int>(kGridColumns); ++c) {
-            g->setColumnWidth(
-                c, (c < 6 ? app::kGridDesignWidths[static_cast<std::size_t>(c)] : 64) + 1);
-        }
-        g->resize(640, 260);
+    explicit GridUnderTest(bool headerLine)
+        : grid(MakeServerGrid(nullptr, headerLine ? "SG" : "sg2", model.get(), headerLine)) {
+        grid->resize(640, 260);
     }
 
     void Scanner(const std::vector<Server>& servers) {

@@ -1,8 +1,8 @@
-#include "app/ServerGridModel.h"
+#include "ui/ServerGridModel.h"
 
 #include "query/TextCodec.h"
 
-namespace vistral::app {
+namespace vistral::ui {
 namespace {
 
 // Server texts are bytes as the server sent them; headers are ours, in UTF-8.
@@ -45,4 +45,4 @@ QVariant ServerGridModel::headerData(int section, Qt::Orientation orientation, i
     return QString::fromStdString(grid_[0][static_cast<std::size_t>(section)]);
 }
 
-}  // namespace vistral::app
+}  // namespace vistral::ui

@@ -7,7 +7,7 @@
 
 #include "scan/ServerGrid.h"
 
-namespace vistral::app {
+namespace vistral::ui {
 
 class ServerGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -27,4 +27,4 @@ class ServerGridModel : public QAbstractTableModel {
     std::vector<GridRow> grid_{GridRow{}, GridRow{}};  // a header and one empty row
 };
 
-}  // namespace vistral::app
+}  // namespace vistral::ui

@@ -1,0 +1,123 @@
+#include "app/ScanSession.h"
+
+#include "scan/ScanPass.h"
+
+namespace vistral::app {
+
+ScanSession::ScanSession(QueryEngine::Echo echo, Hooks hooks, QObject* parent)
+    : QObject(parent), hooks_(std::move(hooks)), engine_(lists_.found, this, echo) {
+    engine_.Start();
+}
+
+ScanSession::~ScanSession() {
+    Stop();
+}
+
+void ScanSession::StartCycle(bool autoScan, bool sweepMode) {
+    cycle_ = std::make_unique<ScanCycle>(lists_, static_cast<CycleActions&>(*this), autoScan,
+                                         sweepMode);
+    cycle_->Start();
+}
+
+void ScanSession::Stop() {
+    stopped_ = true;
+    engine_.Stop();
+    latestPass_.request_stop();
+    passes_.Stop();
+    refreshes_.Stop();
+}
+
+void ScanSession::StartScanPass() {
+    if (stopped_) {
+        return;
+    }
+    ScanPassInputs inputs;
+    inputs.mode = cycle_->State().Mode();
+    inputs.range = range_;
+    inputs.monitor = lists_.monitor.Snapshot();
+    latestPass_ = std::stop_source();
+    passes_.Post([this, inputs = std::move(inputs),
+                  tabStop = latestPass_.get_token()](const std::stop_token& closing) {
+        // Stopped by a tab change (the latest pass only) or by the close.
+        std::stop_source either;
+        const std::stop_callback onTab(tabStop, [&either] { either.request_stop(); });
+        const std::stop_callback onClose(closing, [&either] { either.request_stop(); });
+        try {
+            RunScanPass(inputs, engine_.Udp(), engine_.Clock(), either.get_token());
+        } catch (...) {
+            // A failed pass ends like a finished one: the cycle goes on.
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!stopped_) {
+                    cycle_->PassEnded();
+                    hooks_.cycleChanged();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ScanSession::StopScanPass() {
+    latestPass_.request_stop();
+}
+
+void ScanSession::StartRefresh() {
+    const Page page = cycle_->State().page;
+    if (stopped_ || (page == Page::Scanner && !lists_.shownReady)) {
+        return;  // no snapshot yet: the grid keeps what it shows
+    }
+    refreshes_.Post([this, page, headers = hooks_.headers()](const std::stop_token&) {
+        const std::vector<std::string> shown = lists_.shown.Snapshot();
+        auto grid = page == Page::Scanner
+                        ? ScannerGrid(shown, headers)
+                        : MonitorGrid(lists_.monitor.Snapshot(), shown, headers);
+        QMetaObject::invokeMethod(
+            this,
+            [this, page, grid = std::move(grid)]() mutable {
+                if (!stopped_) {
+                    hooks_.gridReady(page, std::move(grid));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ScanSession::RequestDetails(const Endpoint& server) {
+    {
+        const std::lock_guard lock(detailsMutex_);
+        detailsServer_ = server;
+    }
+    engine_.RequestDetails(server);
+}
+
+void ScanSession::PlayersReceived(std::string datagram) {
+    DetailsReply reply;
+    reply.players = DecodePlayers(datagram);
+    Deliver(std::move(reply));
+}
+
+void ScanSession::RulesReceived(std::string rulesText) {
+    DetailsReply reply;
+    reply.rules = DecodeRules(rulesText);
+    Deliver(std::move(reply));
+}
+
+void ScanSession::Deliver(DetailsReply reply) {
+    {
+        // The listener hands over only the details server's replies.
+        const std::lock_guard lock(detailsMutex_);
+        reply.server = detailsServer_;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, reply = std::move(reply)]() mutable {
+            if (!stopped_ && hooks_.detailsReceived) {
+                hooks_.detailsReceived(std::move(reply));
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace vistral::app

@@ -1,0 +1,84 @@
+#pragma once
+// The program's scanning, owned by the application rather than by a window:
+// the query engine, the shared lists, the scan cycle and its two long-lived
+// workers (one for scan passes, one for refreshes). The window drives it from
+// its handlers; what the workers produce comes back through the hooks, always
+// on the window thread.
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "app/WorkerThread.h"
+#include "query/Details.h"
+#include "query/QueryEngine.h"
+#include "scan/ScanCycle.h"
+#include "scan/ServerGrid.h"
+
+namespace vistral::app {
+
+// One details reply, decoded on the listener thread.
+struct DetailsReply {
+    Endpoint server;  // the server it came from
+    std::optional<std::vector<Player>> players;
+    std::optional<std::vector<Rule>> rules;
+};
+
+class ScanSession : public QObject, private CycleActions, private DetailsSink {
+  public:
+    struct Hooks {
+        std::function<GridHeaders()> headers;  // the grids' header texts in force
+        std::function<void(Page, std::vector<GridRow>)> gridReady;
+        std::function<void()> cycleChanged;  // the cycle's state moved on its own
+        std::function<void(DetailsReply)> detailsReceived;
+    };
+
+    // Opens the socket and starts the listener.
+    ScanSession(QueryEngine::Echo echo, Hooks hooks, QObject* parent = nullptr);
+    ~ScanSession() override;
+
+    // The cycle from its first pass; the watch list must be in place.
+    void StartCycle(bool autoScan, bool sweepMode);
+    void SetSweepRange(const SweepRange& range) { range_ = range; }
+
+    ScanCycle& Cycle() { return *cycle_; }
+    const CycleState& State() const { return cycle_->State(); }
+    ScanLists& Lists() { return lists_; }
+    QueryEngine& Engine() { return engine_; }
+
+    // The details datagrams to `server`, whose replies come back through detailsReceived.
+    void RequestDetails(const Endpoint& server);
+
+    // Stops the listener and both workers; nothing comes back after it.
+    void Stop();
+
+  private:
+    // CycleActions
+    void StartScanPass() override;
+    void StopScanPass() override;
+    void StartRefresh() override;
+    // DetailsSink, on the listener thread
+    void PlayersReceived(std::string datagram) override;
+    void RulesReceived(std::string rulesText) override;
+
+    void Deliver(DetailsReply reply);
+
+    Hooks hooks_;
+    ScanLists lists_;
+    QueryEngine engine_;
+    std::unique_ptr<ScanCycle> cycle_;
+    SweepRange range_;
+    WorkerThread passes_;
+    WorkerThread refreshes_;
+    std::stop_source latestPass_;
+    std::mutex detailsMutex_;
+    Endpoint detailsServer_;
+    bool stopped_ = false;
+};
+
+}  // namespace vistral::app

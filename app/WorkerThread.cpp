@@ -1,0 +1,52 @@
+#include "app/WorkerThread.h"
+
+namespace vistral::app {
+
+WorkerThread::WorkerThread()
+    : thread_([this](const std::stop_token& stop) { Run(stop); }) {}
+
+WorkerThread::~WorkerThread() {
+    Stop();
+}
+
+void WorkerThread::Post(Job job) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (thread_.get_stop_token().stop_requested()) {
+            return;
+        }
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void WorkerThread::Stop() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    thread_.request_stop();  // wakes the wait below
+    thread_.join();
+    const std::lock_guard lock(mutex_);
+    jobs_.clear();
+}
+
+void WorkerThread::Run(const std::stop_token& stop) {
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) {
+                return;  // stopped
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        try {
+            job(stop);
+        } catch (...) {
+            // One unit of work failed; the next runs as usual.
+        }
+    }
+}
+
+}  // namespace vistral::app

@@ -1,0 +1,32 @@
+#pragma once
+// The shape of the two server grids, in one place: column widths, row and
+// header heights, the room of the scroll bar, and the main window's width that
+// follows from them. The window, the drawing and the mouse handling all read it.
+
+#include <array>
+
+namespace vistral::ui {
+
+// Columns 0 to 5 as designed; a stored width leaves out the grid line after it.
+inline constexpr std::array<int, 6> kGridDesignWidths{124, 87, 239, 65, 56, 47};
+inline constexpr int kVisibleColumns = 6;
+inline constexpr int kColumnWidthBeyond = 64;  // columns 6 to 13, past the window's edge
+
+// A view's section holds a column (or a row) and the grid line after it.
+inline constexpr int kGridLine = 1;
+inline constexpr int kCellHeight = 17;
+inline constexpr int kRowSection = kCellHeight + kGridLine;  // rows and the header
+// The vertical scroll bar; the main window keeps exactly this room beside the columns.
+inline constexpr int kScrollBarWidth = 16;
+
+// The main window's width for columns 0 to 5 as stored: each with its grid
+// line, plus the scroll bar.
+constexpr int MainWindowWidth(const std::array<int, 6>& columns) {
+    int width = kScrollBarWidth;
+    for (const int column : columns) {
+        width += column + kGridLine;
+    }
+    return width;
+}
+
+}  // namespace vistral::ui

@@ -1,0 +1,29 @@
+#pragma once
+// The two server grids (SG and sg2) as views: how one is built, and how a
+// refresh's content is put into it without moving the user's place.
+
+#include <vector>
+
+#include "scan/ServerGrid.h"
+
+class QTableView;
+class QWidget;
+
+namespace vistral::ui {
+
+class ServerGridModel;
+
+// A server grid over `model`, with its look and drawing complete. Everything
+// that styles the grid is set here, once and in this order, so that no later
+// style sheet can bring back the palette of an earlier polish.
+QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* model,
+                           bool headerLine);
+
+// The address of the grid's selected row; empty when none is selected.
+std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model);
+
+// Replaces the grid's content. The selection stays on the row of the same
+// address (and is cleared when that server is gone); the grid does not scroll.
+void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<GridRow> content);
+
+}  // namespace vistral::ui

@@ -14,8 +14,8 @@ ScanSession::~ScanSession() {
 }
 
 void ScanSession::StartCycle(bool autoScan, bool sweepMode) {
-    cycle_ = std::make_unique<ScanCycle>(lists_, static_cast<CycleActions&>(*this), autoScan,
-                                         sweepMode);
+    cycle_ =
+        std::make_unique<ScanCycle>(lists_, static_cast<CycleActions&>(*this), autoScan, sweepMode);
     cycle_->Start();
 }
 
@@ -70,9 +70,8 @@ void ScanSession::StartRefresh() {
     }
     refreshes_.Post([this, page, headers = hooks_.headers()](const std::stop_token&) {
         const std::vector<std::string> shown = lists_.shown.Snapshot();
-        auto grid = page == Page::Scanner
-                        ? ScannerGrid(shown, headers)
-                        : MonitorGrid(lists_.monitor.Snapshot(), shown, headers);
+        auto grid = page == Page::Scanner ? ScannerGrid(shown, headers)
+                                          : MonitorGrid(lists_.monitor.Snapshot(), shown, headers);
         QMetaObject::invokeMethod(
             this,
             [this, page, grid = std::move(grid)]() mutable {

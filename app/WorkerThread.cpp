@@ -2,8 +2,7 @@
 
 namespace vistral::app {
 
-WorkerThread::WorkerThread()
-    : thread_([this](const std::stop_token& stop) { Run(stop); }) {}
+WorkerThread::WorkerThread() : thread_([this](const std::stop_token& stop) { Run(stop); }) {}
 
 WorkerThread::~WorkerThread() {
     Stop();
@@ -35,8 +34,9 @@ void WorkerThread::Run(const std::stop_token& stop) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) {
-                return;  // stopped
+            wake_.wait(lock, stop, [this] { return !jobs_.empty(); });
+            if (stop.stop_requested()) {
+                return;  // what is still queued is dropped
             }
             job = std::move(jobs_.front());
             jobs_.pop_front();

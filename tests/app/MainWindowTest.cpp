@@ -15,6 +15,7 @@
 #include "app/Lang.h"
 #include "app/MainF.h"
 #include "scan/WatchListFile.h"
+#include "ui/GridDrawing.h"
 #include "ui/ServerGridModel.h"
 
 namespace vistral::app {
@@ -191,6 +192,28 @@ TEST(Tmain, TheCycleFillsTheScannerGridFromTheSnapshot) {
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
               Texts().sColAddress);
     EXPECT_EQ(w.Cycle().State().intervalMs, 2000);
+}
+
+// The grids of the real window, both tabs, as the user sees them: the paper is
+// the grid background everywhere the rows leave free, not the style's white.
+TEST(Tmain, BothGridsOfTheRealWindowDrawOnTheGridBackground) {
+    MainFixture f;
+    Tmain& w = f.Start();
+    w.show();
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        w.PC()->setCurrentIndex(page);
+        QTableView* grid = page == 0 ? w.SG() : w.sg2();
+        WaitUntil([&] { return grid->isVisible(); });
+        QCoreApplication::processEvents();
+        const QImage shot = grid->grab().toImage();
+        const QRect below(5, shot.height() - 20, 200, 10);  // under the last row
+        const QColor background = ui::GridBackground();
+        for (const QPoint at : {below.topLeft(), below.center(), below.bottomRight()}) {
+            EXPECT_EQ(QColor(shot.pixel(at)).name(), background.name()) << at.x() << "," << at.y();
+        }
+        EXPECT_EQ(grid->palette().color(QPalette::Base).name(), background.name());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// A refresh puts new content into a server grid: the selection stays on the
+// server the user chose, wherever its row moves, and the grid does not scroll.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <ostream>
+
+#include "ServerGridFixture.h"
+#include "ui/ServerGridModel.h"
+#include "ui/ServerGridView.h"
+
+namespace vistral::ui {
+namespace {
+
+using test::GridUnderTest;
+using test::Server;
+
+Server At(const std::string& address) {
+    return {address, "cstrike", "Counter-Strike", "1", "16", "d", "w", "0", "0", "1"};
+}
+
+std::vector<Server> Servers(const std::vector<std::string>& addresses) {
+    std::vector<Server> servers;
+    for (const std::string& a : addresses) {
+        servers.push_back(At(a));
+    }
+    return servers;
+}
+
+struct SelectionCase {
+    const char* name;
+    std::vector<std::string> before;
+    int selectedRow;  // data row, from 0
+    std::vector<std::string> after;
+    int expectedRow;  // -1: nothing selected
+};
+
+std::ostream& operator<<(std::ostream& out, const SelectionCase& c) {
+    return out << c.name;
+}
+
+class SelectionFollowsServer : public testing::TestWithParam<SelectionCase> {};
+
+TEST_P(SelectionFollowsServer, AcrossARefresh) {
+    const SelectionCase& c = GetParam();
+    GridUnderTest t(true);
+    t.Scanner(Servers(c.before));
+    t.grid->show();
+    t.grid->selectRow(c.selectedRow);
+    const std::string chosen = c.before[static_cast<std::size_t>(c.selectedRow)];
+    ASSERT_EQ(SelectedAddress(*t.grid, *t.model), chosen);
+
+    ApplyGridContent(*t.grid, *t.model, ScannerGrid(test::RowsOf(Servers(c.after)), test::Headers()));
+
+    if (c.expectedRow < 0) {
+        EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "");
+        EXPECT_FALSE(t.grid->selectionModel()->hasSelection());
+    } else {
+        EXPECT_EQ(t.grid->currentIndex().row(), c.expectedRow);
+        EXPECT_EQ(SelectedAddress(*t.grid, *t.model), chosen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectionFollowsServer,
+    testing::Values(
+        SelectionCase{"Unchanged", {"127.0.0.2:27015", "127.0.0.3:27015"}, 1,
+                      {"127.0.0.2:27015", "127.0.0.3:27015"}, 1},
+        SelectionCase{"ServersAppearAbove",
+                      {"127.0.0.5:27015", "127.0.0.9:27015"},
+                      1,
+                      {"127.0.0.1:27015", "127.0.0.2:27015", "127.0.0.5:27015", "127.0.0.9:27015"},
+                      3},
+        SelectionCase{"ServerAboveGone", {"127.0.0.1:27015", "127.0.0.5:27015"}, 1,
+                      {"127.0.0.5:27015"}, 0},
+        SelectionCase{"SameHostOtherPort", {"127.0.0.5:27015", "127.0.0.5:27016"}, 1,
+                      {"127.0.0.5:27016", "127.0.0.5:27015"}, 0},
+        SelectionCase{"SelectedServerGone", {"127.0.0.1:27015", "127.0.0.5:27015"}, 1,
+                      {"127.0.0.1:27015", "127.0.0.6:27015"}, -1}),
+    [](const testing::TestParamInfo<SelectionCase>& param) { return param.param.name; });
+
+TEST(ApplyGridContent, DoesNotScrollTheGrid) {
+    std::vector<std::string> addresses;
+    for (int i = 1; i <= 60; ++i) {
+        addresses.push_back("127.0.1." + std::to_string(i) + ":27015");
+    }
+    GridUnderTest t(true);
+    t.Scanner(Servers(addresses));
+    t.grid->show();
+    QApplication::processEvents();
+    t.grid->selectRow(2);
+    QScrollBar* scroll = t.grid->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 20);
+    scroll->setValue(20);  // the user browses away from the selected row
+
+    ApplyGridContent(*t.grid, *t.model, ScannerGrid(test::RowsOf(Servers(addresses)), test::Headers()));
+    QApplication::processEvents();
+
+    EXPECT_EQ(scroll->value(), 20);
+    EXPECT_EQ(t.grid->currentIndex().row(), 2);
+}
+
+}  // namespace
+}  // namespace vistral::ui

@@ -2,12 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMargins>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <algorithm>
 
+#include "query/TextCodec.h"
 #include "ui/FormParts.h"
 
 namespace vistral::ui {
@@ -19,6 +25,27 @@ constexpr int kLineStep = 16;
 constexpr int kCaptionRight = 88;  // captions end here, right-aligned
 constexpr int kValueLeft = 96;
 constexpr int kValueRightMargin = 4;
+// The grid keeps its header row and one data row above the summary strip.
+constexpr int kMinimumHeight = Tplrs::kPanelHeight + Tplrs::kHeaderRowHeight + Tplrs::kRowHeight;
+
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(DisplayUtf8(bytes));
+}
+
+QMargins FrameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+// The screen the window belongs with: the main window's, else its own.
+QScreen* ScreenOf(const QWidget* mainWindow, const QWidget* window) {
+    if (mainWindow != nullptr && mainWindow->screen() != nullptr) {
+        return mainWindow->screen();
+    }
+    return window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+}
 
 // Arial 8 point, 11 pixels high, for the grid and the summary. Without Arial
 // or a font of its widths, a condensed face keeps the captions inside 88 pixels.
@@ -80,6 +107,11 @@ int DetailsWindowWidth(const std::array<int, 4>& columns) {
     return width;
 }
 
+QString DetailsCaption(bool russian, const QString& serverName) {
+    return (russian ? QStringLiteral("Сервер инфо: ") : QStringLiteral("Server info: ")) +
+           serverName;
+}
+
 Tplrs::Tplrs(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("plrs"));
     setWindowTitle(QStringLiteral("Игроки "));
@@ -106,8 +138,23 @@ Tplrs::Tplrs(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopH
             PlaceLabel(Panel1_, value.constData(), QString(), QRect(kValueLeft, top, 0, kLineStep));
     }
 
+    // Button releases over the grid, its header (after dragging a column
+    // border) or its scroll bar: the window's width follows the columns.
+    PSG_->viewport()->installEventFilter(this);
+    PSG_->horizontalHeader()->viewport()->installEventFilter(this);
+    PSG_->verticalScrollBar()->installEventFilter(this);
+
+    setMinimumHeight(kMinimumHeight);
     resize(kDesignWidth, kDesignHeight);
     LayOut();
+}
+
+void Tplrs::FormCreate(int height, const std::array<int, 4>& widths) {
+    resize(width(), std::max(height, kMinimumHeight));
+    for (int c = 0; c < kColumns; ++c) {
+        PSG_->setColumnWidth(c, std::max(0, widths[static_cast<std::size_t>(c)]));
+    }
+    ApplyWidthRule();
 }
 
 std::array<int, 4> Tplrs::ColumnWidths() const {
@@ -125,9 +172,150 @@ void Tplrs::ApplyWidthRule() {
     resize(w, height());
 }
 
+void Tplrs::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {  // a restore by the system is no new showing
+        FormShow();
+    }
+}
+
+void Tplrs::FormShow() {
+    shownBefore_ = true;
+    PSG_->horizontalHeader()->setFixedHeight(kHeaderRowHeight);
+}
+
 void Tplrs::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void Tplrs::FormResize() {
     LayOut();
+    PSG_->viewport()->update();
+}
+
+bool Tplrs::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        PSGMouseUp();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The widths are only applied here; they are stored at close.
+void Tplrs::PSGMouseUp() {
+    ApplyWidthRule();
+}
+
+void Tplrs::SetCell(int row, int column, const QString& text) {
+    if (QTableWidgetItem* item = PSG_->item(row, column)) {
+        item->setText(text);
+    } else if (!text.isEmpty()) {
+        PSG_->setItem(row, column, new QTableWidgetItem(text));
+    }
+}
+
+void Tplrs::ShowDetails(const std::vector<DetailsRow>& cells, const DetailsSummary& summary) {
+    if (!cells.empty()) {
+        for (int c = 0; c < kColumns; ++c) {
+            const QString header = Shown(cells.front()[static_cast<std::size_t>(c)]);
+            if (QTableWidgetItem* item = PSG_->horizontalHeaderItem(c)) {
+                item->setText(header);
+            } else {
+                PSG_->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
+            }
+        }
+    }
+    // The whole content is replaced, never added to.
+    const int rows = std::max<int>(1, static_cast<int>(cells.size()) - 1);
+    PSG_->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        const auto index = static_cast<std::size_t>(r) + 1;
+        for (int c = 0; c < kColumns; ++c) {
+            SetCell(r, c,
+                    index < cells.size() ? Shown(cells[index][static_cast<std::size_t>(c)])
+                                         : QString());
+        }
+    }
+    const std::array<const std::string*, kSummaryLines> lines{
+        &summary.game,   &summary.limits,    &summary.friendlyfire,
+        &summary.addons, &summary.anticheat, &summary.version};
+    for (int line = 0; line < kSummaryLines; ++line) {
+        values_[static_cast<std::size_t>(line)]->setText(
+            Shown(*lines[static_cast<std::size_t>(line)]));
+    }
+}
+
+void Tplrs::EmptyValueLabels() {
+    for (QLabel* value : values_) {
+        value->clear();
+    }
+}
+
+void Tplrs::ResetDisplay() {
+    PSG_->setRowCount(1);
+    for (int c = 0; c < kColumns; ++c) {
+        SetCell(0, c, QString());
+    }
+}
+
+void Tplrs::SetServerCaption(bool russian, const QString& serverName) {
+    setWindowTitle(DetailsCaption(russian, serverName));
+}
+
+void Tplrs::ShowOver(const QWidget* mainWindow) {
+    const QScreen* screen = ScreenOf(mainWindow, this);
+    create();
+    if (!shownBefore_ && mainWindow != nullptr) {
+        const QRect over = mainWindow->frameGeometry();
+        const QRect frame = EstimatedFrame(mainWindow);
+        QPoint topLeft(over.x() + (over.width() - frame.width()) / 2,
+                       over.y() + (over.height() - frame.height()) / 2);
+        // The title bar stays on the screen, so the window can always be moved.
+        if (screen != nullptr) {
+            topLeft.setX(std::max(topLeft.x(), screen->availableGeometry().left()));
+            topLeft.setY(std::max(topLeft.y(), screen->availableGeometry().top()));
+        }
+        MoveFrameTo(topLeft, mainWindow);
+    }
+    if (isVisible()) {
+        raise();
+    }
+    show();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    const QRect frame = EstimatedFrame(mainWindow);
+    if (frame.top() + frame.height() > area.top() + area.height()) {
+        const int top = area.top() + area.height() - frame.height() - kScreenBottomRoom;
+        MoveFrameTo(QPoint(frame.x(), std::max(top, area.top())), mainWindow);
+    }
+}
+
+// Until the window manager has framed the window its frame is unknown, and a
+// move places the client area there: the main window's frame stands in for it.
+QMargins Tplrs::EstimatedMargins(const QWidget* mainWindow) const {
+    const QMargins own = FrameMargins(*this);
+    if (!own.isNull() || mainWindow == nullptr) {
+        return own;
+    }
+    return FrameMargins(*mainWindow);
+}
+
+QRect Tplrs::EstimatedFrame(const QWidget* mainWindow) const {
+    if (!FrameMargins(*this).isNull()) {
+        return frameGeometry();
+    }
+    return geometry().marginsAdded(EstimatedMargins(mainWindow));
+}
+
+void Tplrs::MoveFrameTo(const QPoint& topLeft, const QWidget* mainWindow) {
+    if (!FrameMargins(*this).isNull()) {
+        move(topLeft);
+        return;
+    }
+    const QMargins margins = EstimatedMargins(mainWindow);
+    move(topLeft + QPoint(margins.left(), margins.top()));
 }
 
 // The grid fills the window above the summary strip, which keeps its height.

@@ -2,8 +2,14 @@
 // The details window: one server's players and rules in a grid, and a summary
 // of six lines under it. Its width follows the grid's columns.
 
+#include <QMargins>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 #include <array>
+#include <vector>
+
+#include "query/Details.h"
 
 class QFrame;
 class QLabel;
@@ -18,6 +24,11 @@ inline constexpr std::array<int, 4> kPSGDesignWidths{144, 49, 128, 75};
 // plus 29 for the scroll bar and the frame.
 int DetailsWindowWidth(const std::array<int, 4>& columns);
 
+// "Server info: " or "Сервер инфо: " followed by the server's name.
+QString DetailsCaption(bool russian, const QString& serverName);
+
+// Everything runs on the window thread: the listener hands its decoded
+// replies over before they reach ShowDetails.
 class Tplrs : public QWidget {
     Q_OBJECT
   public:
@@ -25,10 +36,13 @@ class Tplrs : public QWidget {
 
     static constexpr int kDesignWidth = 430;
     static constexpr int kDesignHeight = 422;
+    static constexpr int kDefaultHeight = 420;  // PHeight when nothing is stored
     static constexpr int kPanelHeight = 111;
     static constexpr int kHeaderRowHeight = 18;
     static constexpr int kRowHeight = 15;
     static constexpr int kSummaryLines = 6;
+    // Kept between the window's bottom edge and the screen's.
+    static constexpr int kScreenBottomRoom = 30;
 
     // The grid. Its header row is the horizontal header; the first data row is row 0.
     QTableWidget* PSG() const { return PSG_; }
@@ -37,21 +51,53 @@ class Tplrs : public QWidget {
     QLabel* CaptionLabel(int line) const { return captions_.at(static_cast<std::size_t>(line)); }
     QLabel* ValueLabel(int line) const { return values_.at(static_cast<std::size_t>(line)); }
 
+    // The stored height (PHeight) and column widths ("6" to "9"), then the width rule.
+    void FormCreate(int height = kDefaultHeight,
+                    const std::array<int, 4>& widths = kPSGDesignWidths);
+
+    // What is written back at close: the height and the four column widths.
+    int PHeight() const { return height(); }
     std::array<int, 4> ColumnWidths() const;
+
     // Fixes the window's width to DetailsWindowWidth of the current columns,
     // so that only its height can be changed by the user.
     void ApplyWidthRule();
 
+    // One decoded value: `cells` as DetailsGridCells gives them (row 0 the
+    // headers), texts as the server sent them. Replaces whatever was shown, so
+    // a reply that comes again shows each player and rule once.
+    void ShowDetails(const std::vector<DetailsRow>& cells, const DetailsSummary& summary);
+    // The value labels Label7..Label12 emptied.
+    void EmptyValueLabels();
+    // The previous server's rows gone: the header row over one empty row.
+    void ResetDisplay();
+
+    void SetServerCaption(bool russian, const QString& serverName);
+
+    // Shows the window: centred over `mainWindow` at its first showing, where
+    // it was left after that; moved up when its bottom edge is below the screen.
+    void ShowOver(const QWidget* mainWindow);
+
   protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void FormShow();
+    void FormResize();
+    void PSGMouseUp();
     void LayOut();
+    void SetCell(int row, int column, const QString& text);
+    QMargins EstimatedMargins(const QWidget* mainWindow) const;
+    QRect EstimatedFrame(const QWidget* mainWindow) const;
+    void MoveFrameTo(const QPoint& topLeft, const QWidget* mainWindow);
 
     QTableWidget* PSG_;
     QFrame* Panel1_;
     std::array<QLabel*, kSummaryLines> captions_{};
     std::array<QLabel*, kSummaryLines> values_{};
+    bool shownBefore_ = false;
 };
 
 }  // namespace vistral::ui

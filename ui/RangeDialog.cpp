@@ -4,12 +4,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWidget>
+#include <algorithm>
 
 #include "scan/RangeCheck.h"
 #include "ui/setts.h"
 
 namespace vistral::ui {
 namespace {
+
+// Digits only, and no leading zero: the first two texts become part of an
+// address as typed, where "127 " resolves to nothing and "010" to 8.
+bool PlainNumber(const QString& text) {
+    if (text.isEmpty() || (text.size() > 1 && text.front() == QLatin1Char('0'))) {
+        return false;
+    }
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
 
 SweepRange ToSweepRange(const RangeSettings& r) {
     return SweepRange{r.ip1.toStdString(),  r.ip2.toStdString(),   r.subF.toStdString(),
@@ -23,7 +35,10 @@ QString RangeSummaryOf(const RangeSettings& range) {
 }
 
 bool RangeAcceptedOf(const RangeSettings& range) {
-    return RangeAccepted(ToSweepRange(range));
+    const bool plain = PlainNumber(range.ip1) && PlainNumber(range.ip2) &&
+                       PlainNumber(range.subF) && PlainNumber(range.subT) &&
+                       PlainNumber(range.compF) && PlainNumber(range.compT);
+    return plain && RangeAccepted(ToSweepRange(range));
 }
 
 RangeDialog::RangeDialog(TSett& form, Hooks hooks)
@@ -35,7 +50,15 @@ RangeDialog::RangeDialog(TSett& form, Hooks hooks)
     form_.installEventFilter(this);
 }
 
-int RangeDialog::Exec() {
+int RangeDialog::Exec(const QWidget* mainWindow) {
+    const QWidget* over = mainWindow != nullptr ? mainWindow : form_.parentWidget();
+    if (over != nullptr) {
+        form_.winId();  // the frame is known once the window exists
+        const QRect on = over->frameGeometry();
+        const QRect frame = form_.frameGeometry();
+        form_.move(on.x() + (on.width() - frame.width()) / 2,
+                   on.y() + (on.height() - frame.height()) / 2);
+    }
     return form_.exec();
 }
 

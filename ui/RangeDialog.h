@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace vistral::ui {
 
 class TSett;
@@ -20,7 +22,7 @@ struct RangeSettings {
 // "ip1.ip2.(subF...subT).(compF...compT)".
 QString RangeSummaryOf(const RangeSettings& range);
 
-// Each text a whole number within the range the dialog accepts for it.
+// Each text a whole number written in digits only, within the range the dialog accepts for it.
 bool RangeAcceptedOf(const RangeSettings& range);
 
 class RangeDialog : public QObject {
@@ -35,8 +37,9 @@ class RangeDialog : public QObject {
     // Takes over the form's buttons, showing and closing; lives as long as the form.
     RangeDialog(TSett& form, Hooks hooks);
 
-    // The form modally, as Server1Click shows it (after stopping the timer).
-    int Exec();
+    // The form modally, as Server1Click shows it (after stopping the timer),
+    // centred on the main window (the form's parent when none is given).
+    int Exec(const QWidget* mainWindow = nullptr);
 
     void FormShow();
     void Button1Click();

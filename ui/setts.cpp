@@ -99,10 +99,12 @@ TSett::TSett(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
     Button1_ = Place<QPushButton>(this, "Button1", QRect(48, 138, 75, 25));
     Button1_->setText(QStringLiteral("Ок"));
-    Button1_->setAutoDefault(false);
+    // Return in any field presses OK.
+    Button1_->setDefault(true);
     Button2_ = Place<QPushButton>(this, "Button2", QRect(132, 138, 75, 25));
     Button2_->setText(QStringLiteral("Отмена"));
-    Button2_->setAutoDefault(false);
+    // A focused Cancel takes Return itself.
+    Button2_->setAutoDefault(true);
 }
 
 }  // namespace vistral::ui

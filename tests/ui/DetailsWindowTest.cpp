@@ -2,13 +2,21 @@
 // the grid's columns.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <array>
+#include <string>
 #include <vector>
 
+#include "app/Lang.h"
+#include "query/Details.h"
 #include "ui/Pls.h"
 
 namespace vistral::ui {
@@ -157,6 +165,342 @@ TEST(DetailsSummary, ValuesReachTheWindowsEdgeAfterTheWidthChanges) {
         EXPECT_GE(value->x() + value->width(), window.width() - 8) << line;
         EXPECT_LE(value->x() + value->width(), window.width()) << line;
     }
+}
+
+// --- Showing one server's details -------------------------------------------
+
+const DetailsHeaders kHeaders{"Nick", "Kills", "Rule", "Value"};
+
+using Texts4 = std::array<QString, 4>;
+
+QString CellText(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+Texts4 HeaderOf(const QTableWidget* grid) {
+    Texts4 header;
+    for (int c = 0; c < 4; ++c) {
+        header[static_cast<std::size_t>(c)] =
+            grid->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return header;
+}
+
+std::vector<Texts4> RowsOf(const QTableWidget* grid) {
+    std::vector<Texts4> rows(static_cast<std::size_t>(grid->rowCount()));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < 4; ++c) {
+            rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = CellText(grid, r, c);
+        }
+    }
+    return rows;
+}
+
+std::array<QString, 6> ValuesOf(const Tplrs& window) {
+    std::array<QString, 6> values;
+    for (int line = 0; line < 6; ++line) {
+        values[static_cast<std::size_t>(line)] = window.ValueLabel(line)->text();
+    }
+    return values;
+}
+
+const DetailsSummary kSummary{"Counter-Strike;  Map: de_dust2",
+                              "20 min (05:12 left)",
+                              "Yes",
+                              "AMXX v1.8.2; ",
+                              "CDeath v1.2; ",
+                              "47/1.1.2.7"};
+
+void Show(Tplrs& window, const std::vector<Player>& players, const std::vector<Rule>& rules,
+          const DetailsSummary& summary = kSummary) {
+    window.ShowDetails(DetailsGridCells(players, rules, kHeaders), summary);
+}
+
+struct LayoutCase {
+    const char* what;
+    std::vector<Player> players;
+    std::vector<Rule> rules;
+    std::vector<Texts4> rows;
+};
+
+const std::vector<LayoutCase>& LayoutCases() {
+    static const std::vector<LayoutCase> cases{
+        {"more players than rules",
+         {{"Anna", 12}, {"bob", -1}, {"Carl", 300}},
+         {{"mp_timelimit", "20"}},
+         {{"Anna", "12", "mp_timelimit", "20"}, {"bob", "-1", "", ""}, {"Carl", "300", "", ""}}},
+        {"more rules than players",
+         {{"Anna", 0}},
+         {{"mp_timelimit", "20"}, {"mp_friendlyfire", "1"}, {"sv_gravity", "800"}},
+         {{"Anna", "0", "mp_timelimit", "20"},
+          {"", "", "mp_friendlyfire", "1"},
+          {"", "", "sv_gravity", "800"}}},
+        {"nobody and no rules", {}, {}, {{"", "", "", ""}}},
+        // A name converted to Windows-1251 bytes shows in Cyrillic; UTF-8 as it is.
+        {"server texts in both encodings",
+         {{"\xCF\xF0\xE8", 5}},
+         {{"hostname", "\xD0\x9C\xD0\xB8\xD1\x80"}},
+         {{QStringLiteral("При"), "5", "hostname", QStringLiteral("Мир")}}},
+    };
+    return cases;
+}
+
+TEST(DetailsShow, PlayersWithFragsBesideTheRulesUnderTheHeaderRow) {
+    for (const auto& c : LayoutCases()) {
+        SCOPED_TRACE(c.what);
+        Tplrs window;
+        window.FormCreate();
+        Show(window, c.players, c.rules);
+        EXPECT_EQ(HeaderOf(window.PSG()), (Texts4{"Nick", "Kills", "Rule", "Value"}));
+        EXPECT_EQ(RowsOf(window.PSG()), c.rows);
+        EXPECT_EQ(ValuesOf(window),
+                  (std::array<QString, 6>{"Counter-Strike;  Map: de_dust2", "20 min (05:12 left)",
+                                          "Yes", "AMXX v1.8.2; ", "CDeath v1.2; ", "47/1.1.2.7"}));
+    }
+}
+
+// A Source server answers each challenge: the same reply arrives several times,
+// and every other layout may follow any other.
+TEST(DetailsShow, EachShowingReplacesTheLastSoEveryPlayerAndRuleIsShownOnce) {
+    const auto& cases = LayoutCases();
+    for (const auto& first : cases) {
+        for (const auto& second : cases) {
+            SCOPED_TRACE(std::string(first.what) + ", then " + second.what);
+            Tplrs window;
+            Show(window, first.players, first.rules);
+            Show(window, second.players, second.rules);
+            Show(window, second.players, second.rules);
+            EXPECT_EQ(RowsOf(window.PSG()), second.rows);
+        }
+    }
+}
+
+TEST(DetailsShow, ReplacingTheValueLabelsLeavesNoTextOfTheLastServer) {
+    Tplrs window;
+    Show(window, {{"Anna", 1}}, {}, kSummary);
+    Show(window, {{"Anna", 1}}, {},
+         DetailsSummary{"Half-Life;  Map: crossfire", "", "", "", "", ""});
+    EXPECT_EQ(ValuesOf(window),
+              (std::array<QString, 6>{"Half-Life;  Map: crossfire", "", "", "", "", ""}));
+}
+
+TEST(DetailsReset, LeavesTheHeaderRowOverOneEmptyRowAndTheLabelsToTheirOwnStep) {
+    Tplrs window;
+    Show(window, LayoutCases()[0].players, LayoutCases()[1].rules);
+    window.PSG()->verticalScrollBar()->setValue(window.PSG()->verticalScrollBar()->maximum());
+
+    window.ResetDisplay();
+    EXPECT_EQ(RowsOf(window.PSG()), (std::vector<Texts4>{{"", "", "", ""}}));
+    EXPECT_EQ(HeaderOf(window.PSG()), (Texts4{"Nick", "Kills", "Rule", "Value"}));
+    EXPECT_EQ(window.ValueLabel(0)->text(), "Counter-Strike;  Map: de_dust2");
+
+    window.EmptyValueLabels();
+    EXPECT_EQ(ValuesOf(window), (std::array<QString, 6>{}));
+    EXPECT_EQ(window.PSG()->rowCount(), 1);
+
+    // The next reply fills the grid anew.
+    Show(window, {{"Dora", 7}}, {});
+    EXPECT_EQ(RowsOf(window.PSG()), (std::vector<Texts4>{{"Dora", "7", "", ""}}));
+}
+
+// --- The window's rules -----------------------------------------------------
+
+void Release(QWidget* over, Qt::MouseButton button) {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), over->mapToGlobal(QPointF(5, 5)),
+                        button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(over, &release);
+}
+
+TEST(DetailsWidthRule, AButtonReleasedOverTheGridOrItsHeaderAppliesTheColumnsWidth) {
+    struct Case {
+        const char* what;
+        QWidget* (*over)(const Tplrs&);
+        Qt::MouseButton button;
+    };
+    const std::vector<Case> cases{
+        {"header, left button",
+         [](const Tplrs& w) -> QWidget* { return w.PSG()->horizontalHeader()->viewport(); },
+         Qt::LeftButton},
+        {"rows, right button", [](const Tplrs& w) -> QWidget* { return w.PSG()->viewport(); },
+         Qt::RightButton},
+        {"scroll bar", [](const Tplrs& w) -> QWidget* { return w.PSG()->verticalScrollBar(); },
+         Qt::LeftButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tplrs window;
+        window.FormCreate();
+        window.show();
+        ASSERT_EQ(window.width(), 429);
+        window.PSG()->setColumnWidth(2, window.PSG()->columnWidth(2) + 40);
+        EXPECT_EQ(window.width(), 429) << "the width waits for the button's release";
+        Release(c.over(window), c.button);
+        EXPECT_EQ(window.width(), 469);
+        EXPECT_EQ(window.minimumWidth(), 469);
+        EXPECT_EQ(window.maximumWidth(), 469);
+    }
+}
+
+TEST(DetailsStoredValues, CreatedFromTheStoredHeightAndWidthsWhichAreGivenBackAtClose) {
+    struct Case {
+        const char* what;
+        int height;
+        std::array<int, 4> widths;
+        int width;
+    };
+    const std::vector<Case> cases{
+        {"defaults", 420, {144, 49, 128, 75}, 429},
+        {"a user's window", 517, {100, 60, 150, 80}, 423},
+        {"a short window", 300, {200, 49, 128, 75}, 485},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tplrs window;
+        window.FormCreate(c.height, c.widths);
+        EXPECT_EQ(window.PHeight(), c.height);
+        EXPECT_EQ(window.ColumnWidths(), c.widths);
+        EXPECT_EQ(window.width(), c.width);
+        window.show();
+        EXPECT_EQ(window.PHeight(), c.height) << "showing keeps it";
+        EXPECT_EQ(window.ColumnWidths(), c.widths);
+    }
+    Tplrs byDefault;
+    byDefault.FormCreate();
+    EXPECT_EQ(byDefault.PHeight(), 420);
+    EXPECT_EQ(byDefault.size(), QSize(429, 420));
+}
+
+TEST(DetailsWindow, TheHeaderRowIsEighteenHighAtEachShowing) {
+    Tplrs window;
+    window.show();
+    window.PSG()->horizontalHeader()->setFixedHeight(30);
+    window.hide();
+    window.show();
+    EXPECT_EQ(window.PSG()->horizontalHeader()->height(), 18);
+}
+
+TEST(DetailsCaptions, FollowTheLanguageAndEachRequestNamesTheServer) {
+    Tplrs window;
+    app::LanguageScope scope;
+    scope.windows = {&window};
+    const std::array<QString, 6> english{
+        "Game:", "Limits:", "Friendly Fire:", "Addons:", "Anticheat Tools:", "Version:"};
+    const std::array<QString, 6> russian{
+        "Игра:", "Время:", "Огонь по своим:", "Аддоны:", "Античиты:", "Версия:"};
+    Show(window, {{"Anna", 1}}, {});
+    for (int round = 0; round < 2; ++round) {
+        app::SetEnglish(scope);
+        EXPECT_EQ(window.windowTitle(), "Server info:");
+        for (int line = 0; line < 6; ++line) {
+            EXPECT_EQ(window.CaptionLabel(line)->text(), english[static_cast<std::size_t>(line)]);
+        }
+        window.SetServerCaption(false, QStringLiteral("Дом LAN"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Server info: Дом LAN"));
+
+        app::SetRussian(scope);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Сервер инфо:"));
+        for (int line = 0; line < 6; ++line) {
+            EXPECT_EQ(window.CaptionLabel(line)->text(), russian[static_cast<std::size_t>(line)]);
+        }
+        window.SetServerCaption(true, QStringLiteral("Дом LAN"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Сервер инфо: Дом LAN"));
+    }
+    // The switch leaves the server's values alone.
+    EXPECT_EQ(window.ValueLabel(0)->text(), "Counter-Strike;  Map: de_dust2");
+}
+
+// --- Where the window shows -------------------------------------------------
+
+QRect ScreenArea(const QWidget& widget) {
+    return widget.screen()->geometry();
+}
+
+TEST(DetailsShowing, FirstCentredOverTheMainWindowThenWhereItWasLeft) {
+    QWidget main;
+    main.setGeometry(120, 90, 640, 230);
+    main.show();
+    Tplrs window;
+    window.FormCreate();
+    window.ShowOver(&main);
+    ASSERT_TRUE(window.isVisible());
+    const QRect frame = window.frameGeometry();
+    const QRect over = main.frameGeometry();
+    EXPECT_EQ(frame.x(), over.x() + (over.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.y(), std::max(over.y() + (over.height() - frame.height()) / 2, 0));
+
+    window.move(15, 25);
+    window.hide();
+    main.move(300, 200);
+    window.ShowOver(&main);
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(15, 25));
+    window.ShowOver(&main);  // already shown: stays
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(15, 25));
+}
+
+TEST(DetailsShowing, MovedUpWhenItsBottomEdgeIsBelowTheScreen) {
+    QWidget main;
+    main.show();
+    Tplrs window;
+    window.FormCreate();
+    const QRect screen = ScreenArea(main);
+    struct Case {
+        int top;
+        int expectedTop;
+    };
+    window.ShowOver(&main);
+    const int h = window.frameGeometry().height();
+    const int bottomOnScreen = screen.height() - h;  // bottom edge exactly at the screen's
+    const std::vector<Case> cases{
+        {bottomOnScreen, bottomOnScreen},
+        {bottomOnScreen + 1, screen.height() - h - 30},
+        {screen.height() - 10, screen.height() - h - 30},
+        {10, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        window.hide();
+        window.move(40, c.top);
+        window.ShowOver(&main);
+        EXPECT_EQ(window.frameGeometry().top(), c.expectedTop);
+        EXPECT_EQ(window.frameGeometry().left(), 40);
+    }
+}
+
+// A big server: 64 players and 200 rules, all of them in the grid, on the
+// window's blue-grey face.
+TEST(DetailsShow, BigServerShowsEveryPlayerAndRule) {
+    std::vector<Player> players;
+    for (int i = 0; i < 64; ++i) {
+        players.push_back({"player_" + std::to_string(100 + i), i * 3 - 20});
+    }
+    std::vector<Rule> rules;
+    for (int i = 0; i < 200; ++i) {
+        rules.push_back({"sv_rule_" + std::to_string(1000 + i), std::to_string(i)});
+    }
+    Tplrs window;
+    window.FormCreate();
+    window.show();
+    Show(window, players, rules);
+    Show(window, players, rules);
+    QApplication::processEvents();  // the scroll bar follows the rows on the next pass
+    QTableWidget* grid = window.PSG();
+    ASSERT_EQ(grid->rowCount(), 200);
+    EXPECT_EQ(CellText(grid, 63, 0), "player_163");
+    EXPECT_EQ(CellText(grid, 63, 1), "169");
+    EXPECT_EQ(CellText(grid, 64, 0), "");
+    EXPECT_EQ(CellText(grid, 199, 2), "sv_rule_1199");
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(grid->rowHeight(199), 15);
+
+    const QImage picture = window.grab().toImage();
+    if (const QByteArray path = qgetenv("VISTRAL_DETAILS_SHOT"); !path.isEmpty()) {
+        picture.save(QString::fromLocal8Bit(path));
+    }
+    // An empty stretch of the grid right of the last column, and the summary strip.
+    const QPoint grid_empty(window.width() - 25, window.PSG()->height() - 5);
+    EXPECT_EQ(QColor(picture.pixel(grid_empty)), kFace);
+    EXPECT_EQ(QColor(picture.pixel(window.width() - 5, window.height() - 20)), kFace);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,7 +57,6 @@ TEST(RangeDialogHandlers, OkStoresAValidRangeAsTypedAndCloses) {
         {"127", "0", "50", "10", "1", "254"},  // first above last
         {"1", "0", "0", "0", "1", "1"},
         {"254", "254", "254", "254", "254", "254"},
-        {"127", "0", "+3", "03", "1", "1"},  // kept as typed
     };
     for (const auto& typed : cases) {
         RangeFixture f;
@@ -72,12 +73,29 @@ TEST(RangeDialogHandlers, OkStoresAValidRangeAsTypedAndCloses) {
 
 TEST(RangeDialogHandlers, OkOnAnInvalidRangeReportsAndStaysOpen) {
     const RangeSettings cases[] = {
-        {"0", "0", "0", "92", "1", "50"},    {"255", "0", "0", "92", "1", "50"},
-        {"10", "255", "0", "92", "1", "50"}, {"10", "0", "255", "92", "1", "50"},
-        {"10", "0", "0", "255", "1", "50"},  {"10", "0", "0", "92", "0", "50"},
-        {"10", "0", "0", "92", "1", "0"},    {"10", "0", "0", "92", "1", "255"},
-        {"", "0", "0", "92", "1", "50"},     {"10", "0", "x", "92", "1", "50"},
+        {"0", "0", "0", "92", "1", "50"},
+        {"255", "0", "0", "92", "1", "50"},
+        {"10", "255", "0", "92", "1", "50"},
+        {"10", "0", "255", "92", "1", "50"},
+        {"10", "0", "0", "255", "1", "50"},
+        {"10", "0", "0", "92", "0", "50"},
+        {"10", "0", "0", "92", "1", "0"},
+        {"10", "0", "0", "92", "1", "255"},
+        {"", "0", "0", "92", "1", "50"},
+        {"10", "0", "x", "92", "1", "50"},
         {"10", "0", "0", "92", "1", "5O"},
+        // Digits only: blanks, signs and leading zeros would reach the address as typed.
+        {"127 ", "0", "0", "92", "1", "50"},
+        {" 127", "0", "0", "92", "1", "50"},
+        {"127", "0 ", "0", "92", "1", "50"},
+        {"127", "0", "0", "92", "1", " 50"},
+        {"127", "0", "+3", "92", "1", "50"},
+        {"127", "0", "0", "-0", "1", "50"},
+        {"127", "0", "03", "92", "1", "50"},
+        {"010", "0", "0", "92", "1", "50"},
+        {"1 27", "0", "0", "92", "1", "50"},
+        {"127", "0", "0", "92", "1", "5\t"},
+        {QStringLiteral("1٢7"), "0", "0", "92", "1", "50"},
     };
     for (const auto& typed : cases) {
         RangeFixture f;
@@ -132,6 +150,70 @@ TEST(RangeDialogHandlers, OpeningAgainShowsWhatWasLastStored) {
     f.dialog.Exec();
     EXPECT_EQ(f.closings, 2);
     EXPECT_EQ(f.stored, (RangeSettings{"127", "0", "5", "9", "2", "30"}));
+}
+
+void PressKey(QWidget* focused, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(focused, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(focused, &release);
+}
+
+TEST(RangeDialogKeys, ReturnInAnyFieldPressesOk) {
+    RangeFixture f;
+    QLineEdit* fields[] = {f.form.Edit1(), f.form.Edit2(), f.form.subF(),
+                           f.form.subT(),  f.form.compF(), f.form.compT()};
+    for (QLineEdit* field : fields) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        f.stores = f.inputErrors = f.closings = 0;
+        f.form.show();
+        f.Type({"127", "0", "5", "9", "2", "30"});
+        field->setFocus();
+        PressKey(field, Qt::Key_Return);
+        EXPECT_EQ(f.stores, 1);
+        EXPECT_EQ(f.stored, (RangeSettings{"127", "0", "5", "9", "2", "30"}));
+        EXPECT_FALSE(f.form.isVisible());
+    }
+    // Return on invalid input is the same OK: the error, and the dialog stays.
+    f.stores = 0;
+    f.form.show();
+    f.Type({"127 ", "0", "5", "9", "2", "30"});
+    PressKey(f.form.Edit1(), Qt::Key_Enter);
+    EXPECT_EQ(f.inputErrors, 1);
+    EXPECT_EQ(f.stores, 0);
+    EXPECT_TRUE(f.form.isVisible());
+    f.form.close();
+}
+
+TEST(RangeDialogPlace, CentredOnTheMainWindow) {
+    QWidget main;
+    main.setGeometry(100, 100, 640, 230);
+    main.show();
+    const QRect over = main.frameGeometry();
+    const auto centred = [&](const QWidget& form) {
+        const QRect frame = form.frameGeometry();
+        return QPoint(over.x() + (over.width() - frame.width()) / 2,
+                      over.y() + (over.height() - frame.height()) / 2);
+    };
+
+    // Given the main window, and as the form's parent.
+    RangeFixture f;
+    QPoint at;
+    QTimer::singleShot(0, &f.form, [&] {
+        at = f.form.frameGeometry().topLeft();
+        f.form.Button2()->click();
+    });
+    f.dialog.Exec(&main);
+    EXPECT_EQ(at, centred(f.form));
+
+    TSett child(&main);
+    RangeDialog dialog(child, {});
+    QTimer::singleShot(0, &child, [&] {
+        at = child.frameGeometry().topLeft();
+        child.Button2()->click();
+    });
+    dialog.Exec();
+    EXPECT_EQ(at, centred(child));
 }
 
 }  // namespace

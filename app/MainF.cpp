@@ -1,6 +1,7 @@
 #include "app/MainF.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "app/DetailsWindowView.h"
+#include "app/TrayClicks.h"
 #include "app/WatchListEditing.h"
 #include "scan/ServerGrid.h"
 #include "scan/WatchListFile.h"
@@ -118,6 +121,9 @@ Tmain::Tmain(const MainEnvironment& environment) : env_(environment) {
     TrayIcon1_ = new QSystemTrayIcon(this);
     TrayIcon1_->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1_->setContextMenu(PopupMenu1_);
+    auto* clicks = new TrayClicks([this] { TrayIcon1Click(); }, [this] { TrayIcon1DblClick(); },
+                                  QApplication::doubleClickInterval(), this);
+    connect(TrayIcon1_, &QSystemTrayIcon::activated, clicks, &TrayClicks::Activated);
     FormCreate();
 }
 
@@ -201,6 +207,8 @@ void Tmain::BuildMenus() {
 
     PopupMenu1_ = Submenu(this, "PopupMenu1", QString());
     m.Serverinfo1 = Item(PopupMenu1_, "Serverinfo1");
+    connect(m.Serverinfo1, &QAction::triggered, this,
+            [this] { Serverinfo1Click(DetailsRequest::Source::MenuItem); });
     Separator(PopupMenu1_, "N1");
     m.Connect1 = Item(PopupMenu1_, "Connect1");
     Separator(PopupMenu1_, "N3");
@@ -210,6 +218,8 @@ void Tmain::BuildMenus() {
 
     PopupMenu2_ = Submenu(this, "PopupMenu2", QString());
     m.Serverinfo2 = Item(PopupMenu2_, "Serverinfo2");
+    connect(m.Serverinfo2, &QAction::triggered, this,
+            [this] { Serverinfo1Click(DetailsRequest::Source::MenuItem); });
     Separator(PopupMenu2_, "N12");
     m.N10 = Item(PopupMenu2_, "N10");
     Separator(PopupMenu2_, "N11");
@@ -248,6 +258,10 @@ void Tmain::BuildPages() {
             (*menu)->popup(grid->viewport()->mapToGlobal(at));
         });
     }
+    for (QTableView* grid : {SG_, sg2_}) {
+        connect(grid, &QAbstractItemView::clicked, this,
+                [this] { Serverinfo1Click(DetailsRequest::Source::GridClick); });
+    }
     connect(PC_, &QTabWidget::currentChanged, this, [this](int index) {
         PCChanging();
         PCChange(index);
@@ -276,7 +290,12 @@ void Tmain::FormCreate() {
             .gridReady = [this](Page page,
                                 std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
             .cycleChanged = [this] { ShowCycleState(); },
-            .detailsReceived = {},
+            .detailsReceived =
+                [this](DetailsReply reply) {
+                    if (detailsRequest_) {
+                        detailsRequest_->Received(reply);
+                    }
+                },
         },
         this);
     if (env_.store) {
@@ -302,6 +321,28 @@ void Tmain::FormCreate() {
 
 void Tmain::AttachForms(const Forms& forms) {
     forms_ = forms;
+    if (forms_.details) {
+        if (env_.store) {
+            loaded_.unread.unite(LoadDetailsSettings(*env_.store, details_).unread);
+        }
+        forms_.details->FormCreate(details_.PHeight, details_.columns);
+        detailsView_ = std::make_unique<DetailsWindowView>(
+            *forms_.details, *this, [this] { return items_.N5->isChecked(); });
+        detailsRequest_ = std::make_unique<DetailsRequest>(
+            *detailsView_,
+            DetailsRequest::Hooks{
+                .send = [this](const Endpoint& server) { session_->RequestDetails(server); },
+                .after =
+                    [this](std::chrono::milliseconds pause, std::function<void()> rest) {
+                        QTimer::singleShot(pause, this, std::move(rest));
+                    },
+                .setTrayHint =
+                    [this](const QString& hint) {
+                        trayHint_ = hint;
+                        TrayIcon1_->setToolTip(hint);
+                    },
+            });
+    }
     if (forms_.range) {
         rangeDialog_ = new ui::RangeDialog(
             *forms_.range, {.settings =
@@ -400,6 +441,10 @@ int Tmain::ColumnWidth(int column) const {
 }
 
 void Tmain::SaveSettings() {
+    if (forms_.details) {
+        details_.PHeight = forms_.details->PHeight();
+        details_.columns = forms_.details->ColumnWidths();
+    }
     if (env_.store) {
         app::SaveSettings(*env_.store, CurrentSettings(), details_, loaded_.unread);
     }
@@ -505,6 +550,76 @@ void Tmain::FormCloseQuery() {
         SaveWatchList(env_.watchListPath.toStdString(), Lists().monitor.Snapshot());
     }
     closed_ = true;
+}
+
+QTableView* Tmain::CurrentGrid() const {
+    return PC_->currentIndex() == 0 ? SG_ : sg2_;
+}
+
+GridRow Tmain::CurrentRow() const {
+    const QTableView* grid = CurrentGrid();
+    const std::vector<GridRow>& content = (grid == SG_ ? scannerModel_ : monitorModel_)->Content();
+    const auto row = static_cast<std::size_t>(std::max(grid->currentIndex().row(), 0)) + 1;
+    return row < content.size() ? content[row] : GridRow{};
+}
+
+void Tmain::Serverinfo1Click(DetailsRequest::Source source) {
+    if (detailsRequest_) {
+        detailsRequest_->Request(CurrentRow(), source);
+    }
+}
+
+// --- minimise and the tray ---------------------------------------------------
+
+void Tmain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) {
+        return;
+    }
+    if (isMinimized() && !inTray_) {
+        ApplicationEvents1Minimize();
+    } else if (!isMinimized() && isVisible() && inTray_) {
+        // Restored from the taskbar, where the desktop has no tray.
+        TrayIcon1DblClick();
+    }
+}
+
+void Tmain::Minimise() {
+    showMinimized();
+}
+
+void Tmain::ApplicationEvents1Minimize() {
+    inTray_ = true;
+    trayHint_ = QStringLiteral("Vistral v3.0");
+    TrayIcon1_->setToolTip(trayHint_);
+    // Without a tray the window stays an ordinary minimised window: it can never be lost.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        TrayIcon1_->show();
+        hide();  // and with it the taskbar button
+        items_.Exit2->setVisible(true);
+    }
+    session_->Cycle().TrayHidden();
+    ShowCycleState();
+}
+
+void Tmain::TrayIcon1DblClick() {
+    if (!inTray_) {
+        return;
+    }
+    inTray_ = false;
+    showNormal();
+    TrayIcon1_->hide();
+    items_.Exit2->setVisible(false);
+    raise();
+    activateWindow();
+    // The cycle from its first stage, with a pass at once.
+    session_->Cycle().TrayRestored();
+    ShowCycleState();
+}
+
+void Tmain::TrayIcon1Click() {
+    TrayIcon1_->showMessage(QStringLiteral("Info:"), trayHint_, QSystemTrayIcon::Information,
+                            10'000);
 }
 
 // --- the cycle ---------------------------------------------------------------

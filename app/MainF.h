@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/DetailsRequest.h"
 #include "app/Lang.h"
 #include "app/Prompts.h"
 #include "app/ScanSession.h"
@@ -80,7 +81,7 @@ class Tmain : public QMainWindow {
     void ApplyLanguage();  // SetRussian when N5 is ticked, else SetEnglish
 
     MainSettings CurrentSettings() const;
-    DetailsSettings& Details() { return details_; }
+    DetailsSettings& DetailsWindowSettings() { return details_; }
     const LoadOutcome& Loaded() const { return loaded_; }
     ScanSession& Session() { return *session_; }
     ScanLists& Lists() { return session_->Lists(); }
@@ -116,9 +117,27 @@ class Tmain : public QMainWindow {
     void Exit1Click();
     void Exit2Click();
     void SaveSettings();
+    void Serverinfo1Click(DetailsRequest::Source source);
+    void ApplicationEvents1Minimize();
+    void TrayIcon1DblClick();
+    void TrayIcon1Click();
+    // Minimises the application as the minimise button does (into the tray where
+    // the desktop has one).
+    void Minimise();
+    bool InTray() const { return inTray_; }
+    QSystemTrayIcon* TrayIcon1() const { return TrayIcon1_; }
+
+    // The grid of the visible tab, and its selected row (the first data row when
+    // none is selected).
+    QTableView* CurrentGrid() const;
+    GridRow CurrentRow() const;
+    // The text the tray icon shows for the server last asked about.
+    const QString& TrayHint() const { return trayHint_; }
+    DetailsRequest* Details() { return detailsRequest_.get(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
+    void changeEvent(QEvent* event) override;      // minimise and restore
 
   private:
     void BuildMenus();
@@ -141,6 +160,10 @@ class Tmain : public QMainWindow {
     Forms forms_;
     ui::RangeDialog* rangeDialog_ = nullptr;  // owned by its form
     std::unique_ptr<ScanSession> session_;
+    std::unique_ptr<DetailsView> detailsView_;
+    std::unique_ptr<DetailsRequest> detailsRequest_;
+    QString trayHint_;
+    bool inTray_ = false;  // minimised: in the tray, or on the taskbar where there is none
     QTimer Timer1_;
     bool closed_ = false;
 

@@ -1,0 +1,100 @@
+#include "app/DetailsRequest.h"
+
+#include "app/Lang.h"
+#include "query/StringWork.h"
+#include "query/TextCodec.h"
+
+namespace vistral::app {
+namespace {
+
+// Server texts are bytes as the server sent them.
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(DisplayUtf8(bytes));
+}
+
+}  // namespace
+
+std::optional<Endpoint> DetailsServerOf(const std::string& address) {
+    const std::string host = ExtractField(address, 1, ':');
+    const std::string port = ExtractField(address, 2, ':');
+    if (host.empty() || port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int number = std::stoi(port);
+    if (number < 1 || number > 65535) {
+        return std::nullopt;
+    }
+    const auto resolved = ParseOrResolve(host);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    return Endpoint{*resolved, static_cast<std::uint16_t>(number)};
+}
+
+DetailsRequest::DetailsRequest(DetailsView& view, Hooks hooks)
+    : view_(view), hooks_(std::move(hooks)) {}
+
+void DetailsRequest::Request(const GridRow& row, Source source) {
+    if (source == Source::GridClick && !view_.IsShown()) {
+        return;
+    }
+    const std::string& address = Cell(row, GridColumn::Address);
+    selectedAddress_ = address;
+    if (address.empty()) {
+        return;
+    }
+    hooks_.after(kPause, [this, row, source] { Continue(row, source); });
+}
+
+void DetailsRequest::Continue(const GridRow& row, Source source) {
+    const std::optional<Endpoint> server = DetailsServerOf(Cell(row, GridColumn::Address));
+    // The previous server's display goes before anything is sent, so that no
+    // reply to this request can be wiped.
+    players_.clear();
+    rulesReady_ = false;
+    rules_.clear();
+    view_.ResetDisplay();
+    if (server) {
+        server_ = server;
+        row_ = row;
+        hooks_.send(*server);
+        view_.ClearValues();
+        view_.SetServerCaption(Shown(Cell(row, GridColumn::Name)));
+    }
+    if (source == Source::MenuItem) {
+        view_.ShowOverMain();
+        const InterfaceTexts& t = Texts();
+        hooks_.setTrayHint(t.sServerLabel + Shown(Cell(row, GridColumn::Address)) +
+                           QStringLiteral("\n\r") + t.sMapLabel + Shown(Cell(row, GridColumn::Map)) +
+                           QStringLiteral("\n\r") + t.sPlayersLabel +
+                           Shown(Cell(row, GridColumn::Players)));
+    }
+}
+
+void DetailsRequest::Received(const DetailsReply& reply) {
+    if (!server_ || reply.server != *server_) {
+        return;  // a reply for a server the window no longer shows
+    }
+    if (reply.players) {
+        players_ = *reply.players;
+    }
+    if (reply.rules) {
+        rules_ = *reply.rules;
+        rulesReady_ = true;
+    }
+    ShowDetails();
+}
+
+void DetailsRequest::ShowDetails() {
+    const InterfaceTexts& t = Texts();
+    const DetailsHeaders headers{t.sColNick.toStdString(), t.sColKills.toStdString(),
+                                 t.sColRule.toStdString(), t.sColValue.toStdString()};
+    static const std::vector<Rule> kNoRules;
+    const std::vector<Rule>& rules = rulesReady_ ? rules_ : kNoRules;
+    const SelectedServer server{Cell(row_, GridColumn::Game), Cell(row_, GridColumn::Map),
+                                Cell(row_, GridColumn::Secure), Cell(row_, GridColumn::Version)};
+    view_.Show(DetailsGridCells(players_, rules, headers), SummarizeDetails(rules, server));
+}
+
+}  // namespace vistral::app

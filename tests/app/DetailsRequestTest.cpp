@@ -1,0 +1,178 @@
+// The details request and the showing of its replies, with a recording window
+// and a recording sender: what is sent where, in which order the window
+// changes, and which replies it shows.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <QStringList>
+
+#include "app/DetailsRequest.h"
+#include "app/Lang.h"
+
+namespace vistral::app {
+namespace {
+
+struct RecordingView : DetailsView {
+    bool shown = false;
+    QStringList steps;
+    QString caption = QStringLiteral("old caption");
+    std::vector<DetailsRow> cells;
+    DetailsSummary summary;
+
+    bool IsShown() const override { return shown; }
+    void ResetDisplay() override { steps << "reset"; }
+    void ClearValues() override { steps << "clear"; }
+    void SetServerCaption(const QString& name) override {
+        steps << "caption";
+        caption = name;
+    }
+    void ShowOverMain() override {
+        steps << "show";
+        shown = true;
+    }
+    void Show(const std::vector<DetailsRow>& c, const DetailsSummary& s) override {
+        steps << "details";
+        cells = c;
+        summary = s;
+    }
+};
+
+Endpoint At(const char* dotted, std::uint16_t port) {
+    return Endpoint{inet_addr(dotted), port};
+}
+
+GridRow Row(const std::string& address, const std::string& name = "Arena") {
+    GridRow row;
+    Cell(row, GridColumn::Address) = address;
+    Cell(row, GridColumn::Game) = "Counter-Strike";
+    Cell(row, GridColumn::Name) = name;
+    Cell(row, GridColumn::Map) = "de_dust2";
+    Cell(row, GridColumn::Players) = "12 / 16";
+    Cell(row, GridColumn::Secure) = "1";
+    Cell(row, GridColumn::Version) = "v1.1.2.5 Linux, Dedicated (Protocol v47)";
+    return row;
+}
+
+struct Fixture {
+    RecordingView view;
+    std::vector<Endpoint> sent;
+    std::vector<std::chrono::milliseconds> pauses;
+    std::vector<std::function<void()>> pending;
+    QString hint;
+    DetailsRequest request{
+        view, {.send =
+                   [this](const Endpoint& e) {
+                       view.steps << "send";
+                       sent.push_back(e);
+                   },
+               .after =
+                   [this](std::chrono::milliseconds ms, std::function<void()> rest) {
+                       pauses.push_back(ms);
+                       pending.push_back(std::move(rest));
+                   },
+               .setTrayHint = [this](const QString& h) { hint = h; }}};
+
+    Fixture() { SetEnglish(LanguageScope{}); }
+
+    // The pause ends.
+    void RunPending() {
+        auto waiting = std::move(pending);
+        pending.clear();
+        for (auto& rest : waiting) {
+            rest();
+        }
+    }
+};
+
+TEST(DetailsRequest, MenuItemPausesThenResetsSendsNamesShowsAndSetsTheHint) {
+    Fixture f;
+    f.request.Request(Row("127.0.0.2:27016"), DetailsRequest::Source::MenuItem);
+    EXPECT_EQ(f.request.SelectedAddress(), "127.0.0.2:27016");
+    ASSERT_EQ(f.pauses, std::vector<std::chrono::milliseconds>{DetailsRequest::kPause});
+    EXPECT_TRUE(f.sent.empty()) << "nothing goes out before the pause ends";
+    EXPECT_TRUE(f.view.steps.isEmpty());
+
+    f.RunPending();
+    EXPECT_EQ(f.view.steps, (QStringList{"reset", "send", "clear", "caption", "show"}));
+    ASSERT_EQ(f.sent.size(), 1u);
+    EXPECT_EQ(f.sent[0], At("127.0.0.2", 27016));
+    EXPECT_EQ(f.view.caption, "Arena");
+    EXPECT_EQ(f.hint, "Server: 127.0.0.2:27016\n\rMap:  de_dust2\n\rPlayers: 12 / 16");
+}
+
+TEST(DetailsRequest, GridClickActsOnlyWhileTheWindowIsShownAndNeitherShowsNorHints) {
+    Fixture f;
+    f.request.Request(Row("127.0.0.2:27015"), DetailsRequest::Source::GridClick);
+    EXPECT_TRUE(f.pauses.empty());
+    EXPECT_EQ(f.request.SelectedAddress(), "");
+
+    f.view.shown = true;
+    f.request.Request(Row("127.0.0.3:27015", "Dust"), DetailsRequest::Source::GridClick);
+    f.RunPending();
+    EXPECT_EQ(f.view.steps, (QStringList{"reset", "send", "clear", "caption"}));
+    EXPECT_EQ(f.sent, std::vector<Endpoint>{At("127.0.0.3", 27015)});
+    EXPECT_EQ(f.view.caption, "Dust");
+    EXPECT_TRUE(f.hint.isEmpty());
+}
+
+struct BadAddressCase {
+    const char* address;
+    bool paused;  // an empty address stops before the pause
+};
+
+TEST(DetailsRequest, AnAddressThatCannotBeReadSendsNothingButStillResetsAndShows) {
+    for (const BadAddressCase c : {BadAddressCase{"", false}, {"127.0.0.2:27x15", true},
+                                   {"127.0.0.2:", true}, {"127.0.0.2:70000", true},
+                                   {"127.0.0.2:0", true}, {"127.0.0.2: 27015", true}}) {
+        SCOPED_TRACE(c.address);
+        Fixture f;
+        f.request.Request(Row(c.address), DetailsRequest::Source::MenuItem);
+        EXPECT_EQ(f.pauses.size(), c.paused ? 1u : 0u);
+        f.RunPending();
+        EXPECT_TRUE(f.sent.empty());
+        EXPECT_EQ(f.view.caption, "old caption");
+        const QStringList expected = c.paused ? QStringList{"reset", "show"} : QStringList{};
+        EXPECT_EQ(f.view.steps, expected);
+    }
+}
+
+TEST(DetailsRequest, ShowsTheRepliesOfTheServerNowShownOnlyEachOnce) {
+    Fixture f;
+    f.request.Request(Row("127.0.0.2:27015"), DetailsRequest::Source::MenuItem);
+    f.RunPending();
+    const std::vector<Player> players{{"alice", 3}, {"bob", -1}};
+    const std::vector<Rule> rules{{"mp_friendlyfire", "1"}, {"mp_timelimit", "20"}};
+
+    // A players reply from another server, e.g. the one shown before.
+    f.request.Received(DetailsReply{At("127.0.0.9", 27015), players, std::nullopt});
+    EXPECT_FALSE(f.view.steps.contains("details"));
+
+    // Each reply twice, as a Source server answers every challenge.
+    for (int i = 0; i < 2; ++i) {
+        f.request.Received(DetailsReply{At("127.0.0.2", 27015), players, std::nullopt});
+        f.request.Received(DetailsReply{At("127.0.0.2", 27015), std::nullopt, rules});
+    }
+    ASSERT_EQ(f.view.cells.size(), 3u);  // header and two rows
+    EXPECT_EQ(f.view.cells[0][0], " Nick ");
+    EXPECT_EQ(f.view.cells[1], (DetailsRow{"alice", "3", "mp_friendlyfire", "1"}));
+    EXPECT_EQ(f.view.cells[2], (DetailsRow{"bob", "-1", "mp_timelimit", "20"}));
+    EXPECT_EQ(f.view.summary.friendlyfire, "Yes");
+    EXPECT_EQ(f.view.summary.limits, "20 min");
+    EXPECT_EQ(f.view.summary.game, "Counter-Strike;  Map: de_dust2");
+    EXPECT_EQ(f.view.summary.version, "v1.1.2.5 Linux, Dedicated (Protocol v47)");
+
+    // A new request forgets the previous server's players and rules.
+    f.request.Request(Row("127.0.0.4:27015"), DetailsRequest::Source::MenuItem);
+    f.RunPending();
+    f.request.Received(DetailsReply{At("127.0.0.4", 27015), std::nullopt,
+                                    std::vector<Rule>{{"sv_gravity", "800"}}});
+    ASSERT_EQ(f.view.cells.size(), 2u);
+    EXPECT_EQ(f.view.cells[1], (DetailsRow{"", "", "sv_gravity", "800"}));
+    // And a late reply of the previous server is dropped.
+    f.request.Received(DetailsReply{At("127.0.0.2", 27015), players, std::nullopt});
+    EXPECT_EQ(f.view.cells[1], (DetailsRow{"", "", "sv_gravity", "800"}));
+}
+
+}  // namespace
+}  // namespace vistral::app

@@ -1,10 +1,29 @@
 #include "ui/FormParts.h"
 
 #include <QLabel>
+#include <QMargins>
 #include <QPalette>
 #include <QToolButton>
 
 namespace vistral::ui {
+namespace {
+
+QMargins FrameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+QMargins EstimatedMargins(const QWidget& window, const QWidget* framed) {
+    const QMargins own = FrameMargins(window);
+    if (!own.isNull() || framed == nullptr) {
+        return own;
+    }
+    return FrameMargins(*framed);
+}
+
+}  // namespace
 
 QColor FaceColour() {
     return QColor(0xE0, 0xE2, 0xEB);
@@ -41,6 +60,31 @@ QToolButton* PlaceSpeedButton(QWidget* parent, const char* name, const QString& 
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
+}
+
+QRect EstimatedFrame(const QWidget& window, const QWidget* framed) {
+    if (!FrameMargins(window).isNull()) {
+        return window.frameGeometry();
+    }
+    return window.geometry().marginsAdded(EstimatedMargins(window, framed));
+}
+
+void MoveFrameTo(QWidget& window, const QPoint& topLeft, const QWidget* framed) {
+    if (!FrameMargins(window).isNull()) {
+        window.move(topLeft);
+        return;
+    }
+    const QMargins margins = EstimatedMargins(window, framed);
+    window.move(topLeft + QPoint(margins.left(), margins.top()));
+}
+
+void CentreOver(QWidget& window, const QWidget& over) {
+    const QRect on = over.frameGeometry();
+    const QRect frame = EstimatedFrame(window, &over);
+    MoveFrameTo(window,
+                QPoint(on.x() + (on.width() - frame.width()) / 2,
+                       on.y() + (on.height() - frame.height()) / 2),
+                &over);
 }
 
 }  // namespace vistral::ui

@@ -40,4 +40,15 @@ QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, co
 QToolButton* PlaceSpeedButton(QWidget* parent, const char* name, const QString& caption,
                               const QRect& geometry);
 
+// A window's frame. Until the window manager has framed a window its frame is
+// unknown; `framed`'s frame (a window already shown) stands in for it then.
+QRect EstimatedFrame(const QWidget& window, const QWidget* framed);
+
+// Moves `window` so that its frame's top left corner lands on `topLeft`.
+// An unframed window is placed by its client area, so the estimate is added.
+void MoveFrameTo(QWidget& window, const QPoint& topLeft, const QWidget* framed);
+
+// Centres `window`'s frame on `over`'s.
+void CentreOver(QWidget& window, const QWidget& over);
+
 }  // namespace vistral::ui

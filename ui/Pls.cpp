@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMargins>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -30,13 +29,6 @@ constexpr int kMinimumHeight = Tplrs::kPanelHeight + Tplrs::kHeaderRowHeight + T
 
 QString Shown(const std::string& bytes) {
     return QString::fromStdString(DisplayUtf8(bytes));
-}
-
-QMargins FrameMargins(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                    frame.right() - client.right(), frame.bottom() - client.bottom());
 }
 
 // The screen the window belongs with: the main window's, else its own.
@@ -267,7 +259,7 @@ void Tplrs::ShowOver(const QWidget* mainWindow) {
     create();
     if (!shownBefore_ && mainWindow != nullptr) {
         const QRect over = mainWindow->frameGeometry();
-        const QRect frame = EstimatedFrame(mainWindow);
+        const QRect frame = EstimatedFrame(*this, mainWindow);
         QPoint topLeft(over.x() + (over.width() - frame.width()) / 2,
                        over.y() + (over.height() - frame.height()) / 2);
         // The title bar stays on the screen, so the window can always be moved.
@@ -275,7 +267,7 @@ void Tplrs::ShowOver(const QWidget* mainWindow) {
             topLeft.setX(std::max(topLeft.x(), screen->availableGeometry().left()));
             topLeft.setY(std::max(topLeft.y(), screen->availableGeometry().top()));
         }
-        MoveFrameTo(topLeft, mainWindow);
+        MoveFrameTo(*this, topLeft, mainWindow);
     }
     if (isVisible()) {
         raise();
@@ -285,37 +277,11 @@ void Tplrs::ShowOver(const QWidget* mainWindow) {
         return;
     }
     const QRect area = screen->geometry();
-    const QRect frame = EstimatedFrame(mainWindow);
+    const QRect frame = EstimatedFrame(*this, mainWindow);
     if (frame.top() + frame.height() > area.top() + area.height()) {
         const int top = area.top() + area.height() - frame.height() - kScreenBottomRoom;
-        MoveFrameTo(QPoint(frame.x(), std::max(top, area.top())), mainWindow);
+        MoveFrameTo(*this, QPoint(frame.x(), std::max(top, area.top())), mainWindow);
     }
-}
-
-// Until the window manager has framed the window its frame is unknown, and a
-// move places the client area there: the main window's frame stands in for it.
-QMargins Tplrs::EstimatedMargins(const QWidget* mainWindow) const {
-    const QMargins own = FrameMargins(*this);
-    if (!own.isNull() || mainWindow == nullptr) {
-        return own;
-    }
-    return FrameMargins(*mainWindow);
-}
-
-QRect Tplrs::EstimatedFrame(const QWidget* mainWindow) const {
-    if (!FrameMargins(*this).isNull()) {
-        return frameGeometry();
-    }
-    return geometry().marginsAdded(EstimatedMargins(mainWindow));
-}
-
-void Tplrs::MoveFrameTo(const QPoint& topLeft, const QWidget* mainWindow) {
-    if (!FrameMargins(*this).isNull()) {
-        move(topLeft);
-        return;
-    }
-    const QMargins margins = EstimatedMargins(mainWindow);
-    move(topLeft + QPoint(margins.left(), margins.top()));
 }
 
 // The grid fills the window above the summary strip, which keeps its height.

@@ -2,8 +2,6 @@
 // The details window: one server's players and rules in a grid, and a summary
 // of six lines under it. Its width follows the grid's columns.
 
-#include <QMargins>
-#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -89,9 +87,6 @@ class Tplrs : public QWidget {
     void PSGMouseUp();
     void LayOut();
     void SetCell(int row, int column, const QString& text);
-    QMargins EstimatedMargins(const QWidget* mainWindow) const;
-    QRect EstimatedFrame(const QWidget* mainWindow) const;
-    void MoveFrameTo(const QPoint& topLeft, const QWidget* mainWindow);
 
     QTableWidget* PSG_;
     QFrame* Panel1_;

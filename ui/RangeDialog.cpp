@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "scan/RangeCheck.h"
+#include "ui/FormParts.h"
 #include "ui/setts.h"
 
 namespace vistral::ui {
@@ -53,11 +54,8 @@ RangeDialog::RangeDialog(TSett& form, Hooks hooks)
 int RangeDialog::Exec(const QWidget* mainWindow) {
     const QWidget* over = mainWindow != nullptr ? mainWindow : form_.parentWidget();
     if (over != nullptr) {
-        form_.winId();  // the frame is known once the window exists
-        const QRect on = over->frameGeometry();
-        const QRect frame = form_.frameGeometry();
-        form_.move(on.x() + (on.width() - frame.width()) / 2,
-                   on.y() + (on.height() - frame.height()) / 2);
+        form_.winId();  // a window that exists knows its frame where the system tells it
+        CentreOver(form_, *over);
     }
     return form_.exec();
 }

@@ -342,6 +342,30 @@ TEST(DetailsWidthRule, AButtonReleasedOverTheGridOrItsHeaderAppliesTheColumnsWid
     }
 }
 
+void Mouse(QWidget* over, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), over->mapToGlobal(QPointF(at)), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(over, &event);
+}
+
+// The user's way: the border after column 2 dragged 40 pixels to the right.
+TEST(DetailsWidthRule, DraggingAColumnBorderWidensTheWindowOnRelease) {
+    Tplrs window;
+    window.FormCreate();
+    window.show();
+    QHeaderView* header = window.PSG()->horizontalHeader();
+    const int border = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+    const int y = header->height() / 2;
+    Mouse(header->viewport(), QEvent::MouseButtonPress, {border, y}, Qt::LeftButton);
+    Mouse(header->viewport(), QEvent::MouseMove, {border + 20, y}, Qt::LeftButton);
+    Mouse(header->viewport(), QEvent::MouseMove, {border + 40, y}, Qt::LeftButton);
+    EXPECT_EQ(window.ColumnWidths(), (std::array<int, 4>{144, 49, 168, 75}));
+    EXPECT_EQ(window.width(), 429);
+    Mouse(header->viewport(), QEvent::MouseButtonRelease, {border + 40, y}, Qt::NoButton);
+    EXPECT_EQ(window.width(), 469);
+}
+
 TEST(DetailsStoredValues, CreatedFromTheStoredHeightAndWidthsWhichAreGivenBackAtClose) {
     struct Case {
         const char* what;

@@ -58,12 +58,18 @@ def desktop_entry(path):
 
 def exec_arguments(command):
     """An Exec value split as a desktop launcher does: double quotes group, a
-    backslash inside them takes the next character as it is."""
+    backslash inside them takes the next character as it is, %% is a %, and
+    field codes (%f, %u, ...) expand to nothing here."""
     args, current, quoted, started, i = [], [], False, False, 0
     while i < len(command):
         c = command[i]
         if quoted and c == "\\" and i + 1 < len(command):
             current.append(command[i + 1])
+            i += 1
+        elif c == "%" and i + 1 < len(command):
+            if command[i + 1] == "%":
+                current.append("%")
+                started = True
             i += 1
         elif c == '"':
             quoted, started = not quoted, True
@@ -77,7 +83,7 @@ def exec_arguments(command):
         i += 1
     if started:
         args.append("".join(current))
-    return [a for a in args if not (len(a) == 2 and a[0] == "%")]
+    return args
 
 
 def png_size(path):

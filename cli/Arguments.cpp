@@ -6,7 +6,13 @@ namespace vistral::cli {
 
 std::optional<HostPort> ParseHostPort(std::string_view text) {
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos || colon == 0) {
+    if (colon == std::string_view::npos) {
+        if (text.empty()) {
+            return std::nullopt;
+        }
+        return HostPort{std::string(text), kDefaultPort};
+    }
+    if (colon == 0) {
         return std::nullopt;
     }
     const std::string_view portText = text.substr(colon + 1);

@@ -15,13 +15,22 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A failure while running (a host that does not resolve, a file that cannot be
+// read): its message says what failed; exit status 1, no usage text.
+struct RunError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::uint16_t kDefaultPort = 27015;
+
 struct HostPort {
     std::string host;
     std::uint16_t port = 0;
     std::string Text() const { return host + ":" + std::to_string(port); }
 };
 
-// "host:port" with a port from 1 to 65535; nothing when malformed.
+// "host" or "host:port" with a port from 1 to 65535 (27015 when left out);
+// nothing when malformed.
 std::optional<HostPort> ParseHostPort(std::string_view text);
 
 // The value after option `args[i]`, moving i on; throws when there is none.

@@ -1,30 +1,43 @@
 #include "cli/DecodeCommand.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "cli/Arguments.h"
+#include "cli/Json.h"
 #include "cli/ReplyJson.h"
 
 namespace vistral::cli {
 namespace {
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        return std::nullopt;
+struct FileBytes {
+    std::optional<std::string> bytes;
+    std::string error;  // why there are none
+};
+
+// The whole file, or standard input for "-".
+FileBytes ReadFile(const std::string& path) {
+    std::FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        return {std::nullopt, std::strerror(errno)};
     }
-    try {
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) {
-            return std::nullopt;
-        }
-        return bytes;
-    } catch (const std::ios_base::failure&) {
-        return std::nullopt;  // a directory, for one
+    std::string bytes;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        bytes.append(buffer, got);
     }
+    const int error = std::ferror(in) ? errno : 0;  // a directory, for one
+    if (in != stdin) {
+        std::fclose(in);
+    }
+    if (error != 0) {
+        return {std::nullopt, std::strerror(error)};
+    }
+    return {std::move(bytes), {}};
 }
 
 }  // namespace
@@ -35,11 +48,11 @@ int DecodeCommand(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--from") {
             if (i + 1 == args.size()) {
-                throw UsageError("--from needs HOST:PORT");
+                throw UsageError("--from needs HOST[:PORT]");
             }
             const auto from = ParseHostPort(args[++i]);
             if (!from) {
-                throw UsageError("--from: not HOST:PORT: " + args[i]);
+                throw UsageError("--from: not HOST[:PORT]: " + args[i]);
             }
             sender = from->Text();
         } else if (args[i].starts_with("--")) {
@@ -53,13 +66,18 @@ int DecodeCommand(const std::vector<std::string>& args) {
     }
     int status = 0;
     for (const std::string& path : files) {
-        const auto datagram = ReadFile(path);
-        if (!datagram) {
-            std::cerr << "vistral-query: cannot read " << path << "\n";
+        JsonObject line;
+        line.Text("file", path);
+        const FileBytes datagram = ReadFile(path);
+        if (!datagram.bytes) {
+            // An error line keeps one line per file, so no file goes missing unseen.
+            const std::string message = "cannot read " + path + ": " + datagram.error;
+            std::cout << line.Text("error", message).Str() << "\n";
+            std::cerr << "vistral-query: " << message << "\n";
             status = 1;
             continue;
         }
-        std::cout << DatagramJson(*datagram, sender) << "\n";
+        std::cout << line.Members(DatagramJson(*datagram.bytes, sender)).Str() << "\n";
     }
     return status;
 }

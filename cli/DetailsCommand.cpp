@@ -31,6 +31,10 @@ class CollectedDetails : public DetailsSink {
         const std::lock_guard lock(mutex_);
         return players_ && rules_;
     }
+    bool Any() const {
+        const std::lock_guard lock(mutex_);
+        return players_ || rules_;
+    }
     std::vector<Player> Players() const {
         const std::lock_guard lock(mutex_);
         return players_ ? DecodePlayers(*players_) : std::vector<Player>{};
@@ -60,18 +64,18 @@ int DetailsCommand(const std::vector<std::string>& args) {
         } else if (!server && !args[i].starts_with("--")) {
             server = ParseHostPort(args[i]);
             if (!server) {
-                throw UsageError("details: not HOST:PORT: " + args[i]);
+                throw UsageError("details: not HOST[:PORT]: " + args[i]);
             }
         } else {
             throw UsageError("details: unexpected argument " + args[i]);
         }
     }
     if (!server) {
-        throw UsageError("details: no HOST:PORT given");
+        throw UsageError("details: no HOST[:PORT] given");
     }
     const auto address = ParseOrResolve(server->host);
     if (!address) {
-        throw UsageError("details: cannot resolve " + server->host);
+        throw RunError("details: cannot resolve " + server->host);
     }
     const Endpoint target{*address, server->port};
 
@@ -90,6 +94,16 @@ int DetailsCommand(const std::vector<std::string>& args) {
     }
     run.Collect(std::chrono::milliseconds(0));
     run.Stop();
+    if (!details.Any()) {
+        // Empty lists and a summary of empty texts would read as a server with
+        // no players and no rules.
+        if (stats) {
+            std::cerr << run.StatsJson(run.Found().Size()) << "\n";
+        }
+        std::cerr << "vistral-query: details: no players or rules reply from " << server->Text()
+                  << " within " << wait << " ms\n";
+        return 1;
+    }
 
     SelectedServer selected;
     const std::vector<std::string> rows = run.Found().TakeSorted();

@@ -61,6 +61,28 @@ JsonObject& JsonObject::Number(std::string_view key, long long value) {
     return *this;
 }
 
+JsonObject& JsonObject::Bool(std::string_view key, bool value) {
+    Key(key);
+    body_ += value ? "true" : "false";
+    return *this;
+}
+
+JsonObject& JsonObject::Null(std::string_view key) {
+    Key(key);
+    body_ += "null";
+    return *this;
+}
+
+JsonObject& JsonObject::Members(std::string_view objectJson) {
+    if (objectJson.size() > 2) {
+        if (body_.size() > 1) {
+            body_ += ',';
+        }
+        body_ += objectJson.substr(1, objectJson.size() - 2);
+    }
+    return *this;
+}
+
 JsonObject& JsonObject::Raw(std::string_view key, std::string_view json) {
     Key(key);
     body_ += json;

@@ -14,7 +14,11 @@ class JsonObject {
   public:
     JsonObject& Text(std::string_view key, std::string_view bytes);
     JsonObject& Number(std::string_view key, long long value);
+    JsonObject& Bool(std::string_view key, bool value);
+    JsonObject& Null(std::string_view key);
     JsonObject& Raw(std::string_view key, std::string_view json);
+    // Appends the members of another object, given as its JSON text.
+    JsonObject& Members(std::string_view objectJson);
     std::string Str() const { return body_ + "}"; }
 
   private:

@@ -1,6 +1,8 @@
 #include "cli/ReplyJson.h"
 
 #include <array>
+#include <charconv>
+#include <optional>
 
 #include "cli/Json.h"
 #include "query/Packets.h"
@@ -9,9 +11,43 @@
 namespace vistral::cli {
 namespace {
 
-constexpr std::array<std::string_view, kRowFieldCount> kFieldKeys{
-    "address",    "name", "map",      "folder", "game",    "protocol", "players", "max",
-    "servertype", "os",   "password", "secure", "version", "engine",   "ping"};
+// How a row field prints: counts as JSON numbers, flags as booleans, the rest as texts.
+enum class Kind { Text, Number, Flag };
+
+struct FieldKey {
+    std::string_view key;
+    Kind kind;
+};
+
+constexpr std::array<FieldKey, kRowFieldCount> kFieldKeys{{
+    {"address", Kind::Text},
+    {"name", Kind::Text},
+    {"map", Kind::Text},
+    {"folder", Kind::Text},
+    {"game", Kind::Text},
+    {"protocol", Kind::Number},
+    {"players", Kind::Number},
+    {"max", Kind::Number},
+    {"servertype", Kind::Text},
+    {"os", Kind::Text},
+    {"password", Kind::Flag},
+    {"secure", Kind::Flag},
+    {"version", Kind::Text},
+    {"engine", Kind::Text},
+    {"ping", Kind::Number},
+}};
+
+// A whole number of digits; anything else (an info-string reply may lack the
+// key or send a word) has no number.
+std::optional<long long> Count(std::string_view text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || error != std::errc() ||
+        end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 template <typename Item, typename Write>
 std::string ArrayJson(const std::vector<Item>& items, Write write) {
@@ -45,7 +81,23 @@ std::string ServerJson(std::string_view type, const ServerFields& fields, bool w
     object.Text("type", type);
     const std::size_t count = withPing ? kRowFieldCount : kRowFieldCount - 1;
     for (std::size_t i = 0; i < count; ++i) {
-        object.Text(kFieldKeys[i], fields.texts[i]);
+        const std::string& text = fields.texts[i];
+        switch (kFieldKeys[i].kind) {
+            case Kind::Text:
+                object.Text(kFieldKeys[i].key, text);
+                break;
+            case Kind::Number:
+                if (const auto value = Count(text)) {
+                    object.Number(kFieldKeys[i].key, *value);
+                } else {
+                    object.Null(kFieldKeys[i].key);
+                }
+                break;
+            case Kind::Flag:
+                // Set exactly when the server sent 1, as the program reads it.
+                object.Bool(kFieldKeys[i].key, text == "1");
+                break;
+        }
     }
     return object.Str();
 }

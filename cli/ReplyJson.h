@@ -11,6 +11,8 @@
 namespace vistral::cli {
 
 // {"type":…,"address":…,…,"engine":…} with fields 1 to 14, plus "ping" when asked.
+// protocol, players, max and ping are numbers (null when the server sent no
+// whole number), password and secure booleans, the rest texts.
 std::string ServerJson(std::string_view type, const ServerFields& fields, bool withPing);
 
 std::string PlayersArrayJson(const std::vector<Player>& players);

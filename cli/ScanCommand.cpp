@@ -61,7 +61,7 @@ int ScanCommand(const std::vector<std::string>& args) {
             const std::string& file = OptionValue(args, i);
             auto entries = LoadWatchList(file);
             if (!entries) {
-                throw UsageError("--monitor: cannot read " + file);
+                throw RunError("--monitor: cannot read " + file);
             }
             inputs.mode = ScanMode::Monitor;
             inputs.monitor = std::move(*entries);

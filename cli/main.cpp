@@ -1,5 +1,6 @@
 // vistral-query: the query engine on the command line.
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,18 +9,22 @@
 #include "cli/DecodeCommand.h"
 #include "cli/DetailsCommand.h"
 #include "cli/ScanCommand.h"
+#include "vistral/Version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vistral-query decode [--from HOST:PORT] FILE...\n"
+    "usage: vistral-query decode [--from HOST[:PORT]] FILE...\n"
     "       vistral-query scan (--sweep A.B.C1-C2.D1-D2 | --broadcast | --monitor FILE)\n"
     "                          [--wait MS] [--stats]\n"
-    "       vistral-query details HOST:PORT [--wait MS] [--stats]\n"
-    "  decode   print each file, one reply datagram, as one JSON line\n"
+    "       vistral-query details HOST[:PORT] [--wait MS] [--stats]\n"
+    "       vistral-query --version\n"
+    "  decode   print each file (- for standard input), one reply datagram, as one\n"
+    "           JSON line\n"
     "  scan     run one scan pass, collect replies for --wait ms (default 1000),\n"
     "           print one JSON line per server\n"
-    "  details  ask one server for its players and rules, print them as JSON\n";
+    "  details  ask one server for its players and rules, print them as JSON\n"
+    "The port defaults to 27015.\n";
 
 }  // namespace
 
@@ -45,9 +50,17 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         }
+        if (command == "--version") {
+            std::cout << "vistral-query " VISTRAL_VERSION "\n";
+            return 0;
+        }
         throw UsageError("unknown command " + command);
     } catch (const UsageError& error) {
         std::cerr << "vistral-query: " << error.what() << "\n" << kUsage;
         return 2;
+    } catch (const std::exception& error) {
+        // A failure while running is no fault of the command line: no usage text.
+        std::cerr << "vistral-query: " << error.what() << "\n";
+        return 1;
     }
 }

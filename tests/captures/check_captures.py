@@ -10,23 +10,26 @@ import pathlib
 import subprocess
 import sys
 
-INFO_KEYS = [  # our key, the capture's key, how the capture's value reads as our text
+INFO_KEYS = [  # our key, the capture's key, how the capture's value reads as ours
     ("name", "name", lambda v: v or "Noname Server"),
     ("map", "map", str),
     ("folder", "folder", str),
     ("game", "game", str),
-    ("protocol", "protocol", str),
-    ("players", "players", str),
-    ("max", "max_players", str),
+    ("protocol", "protocol", int),
+    ("players", "players", int),
+    ("max", "max_players", int),
     ("servertype", "server_type", str),
     ("os", "environment", str),
-    ("password", "visibility_password", str),
+    ("password", "visibility_password", lambda v: v == 1),
 ]
 
 
 def decode(tool, path):
     out = subprocess.run([tool, "decode", str(path)], check=True, capture_output=True, text=True)
-    return json.loads(out.stdout)
+    got = json.loads(out.stdout)
+    if got.pop("file", None) != str(path):
+        raise ValueError(f"{path}: the line does not name its file: {out.stdout}")
+    return got
 
 
 def check_info(got, expected, failures, name):
@@ -34,12 +37,14 @@ def check_info(got, expected, failures, name):
         failures.append(f"{name}: type {got.get('type')} != {expected['header']}")
         return
     for ours, theirs, convert in INFO_KEYS:
-        if got[ours] != convert(expected[theirs]):
-            failures.append(f"{name}: {ours} {got[ours]!r} != {convert(expected[theirs])!r}")
+        # Types too: True == 1 in Python, so a flag printed as 1 would pass unseen.
+        want = convert(expected[theirs])
+        if got[ours] != want or type(got[ours]) is not type(want):
+            failures.append(f"{name}: {ours} {got[ours]!r} != {want!r}")
     # A GoldSrc reply's secure flag is its second-to-last byte; the HLTV capture
     # lacks the trailing bots byte, so there it reads the byte before the flag.
     if expected["header"] == "I" or expected.get("bots") is not None:
-        if got["secure"] != str(expected["vac"]):
+        if got["secure"] is not (expected["vac"] == 1):
             failures.append(f"{name}: secure {got['secure']} != {expected['vac']}")
 
 
@@ -67,7 +72,8 @@ def main():
         elif "players" in expected and first.name == "reply.bin":
             players = sorted((p["name"], p["frags"]) for p in got.get("players", []))
             want = sorted((p["name"], p["score"]) for p in expected["players"])
-            if got.get("type") != "D" or players != want:
+            typed = all(type(p["frags"]) is int for p in got.get("players", []))
+            if got.get("type") != "D" or players != want or not typed:
                 failures.append(f"{name}: players {players} != {want}")
         else:
             # A challenge or a split players reply is no reply that decode shows.

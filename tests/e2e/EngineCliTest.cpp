@@ -55,24 +55,24 @@ server 127.34.3.1 goldsrc
         Query({"scan", "--sweep", "127.34.2-4.1-3", "--wait", "300", "--stats"});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    // Every field as printed, up to the ping's value.
+    // Every field as printed, up to the ping's value: counts are numbers, flags booleans.
     const std::string expected[] = {
         R"({"type":"m","address":"127.34.2.1:27015","name":"Say \"hi\" o/","map":"de_dust2",)"
-        R"("folder":"cstrike","game":"Counter-Strike","protocol":"47","players":"2","max":"32",)"
-        R"("servertype":"d","os":"l","password":"0","secure":"0","version":"1.1.2.5+","engine":"1",)"
-        R"("ping":")",
+        R"("folder":"cstrike","game":"Counter-Strike","protocol":47,"players":2,"max":32,)"
+        R"("servertype":"d","os":"l","password":false,"secure":false,"version":"1.1.2.5+",)"
+        R"("engine":"1","ping":)",
         R"({"type":"I","address":"127.34.2.3:27015","name":"Alpha","map":"cs_office",)"
-        R"("folder":"cstrike","game":"Counter-Strike: Source","protocol":"17","players":"0",)"
-        R"("max":"32","servertype":"d","os":"w","password":"0","secure":"1",)"
-        R"("version":"1.0.0.18+","engine":"2","ping":")",
+        R"("folder":"cstrike","game":"Counter-Strike: Source","protocol":17,"players":0,)"
+        R"("max":32,"servertype":"d","os":"w","password":false,"secure":true,)"
+        R"("version":"1.0.0.18+","engine":"2","ping":)",
         R"({"type":"m","address":"127.34.4.2:27015","name":"Zulu","map":"de_inferno",)"
-        R"("folder":"cstrike","game":"Counter-Strike","protocol":"47","players":"1","max":"32",)"
-        R"("servertype":"d","os":"l","password":"0","secure":"0","version":"1.1.2.5+","engine":"1",)"
-        R"("ping":")",
+        R"("folder":"cstrike","game":"Counter-Strike","protocol":47,"players":1,"max":32,)"
+        R"("servertype":"d","os":"l","password":false,"secure":false,"version":"1.1.2.5+",)"
+        R"("engine":"1","ping":)",
     };
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), std::size(expected)) << run.out;
-    const std::regex pingEnd(R"(\d+"\})");
+    const std::regex pingEnd(R"(\d+\})");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].substr(0, expected[i].size()), expected[i]);
         EXPECT_TRUE(std::regex_match(lines[i].substr(std::min(expected[i].size(), lines[i].size())),
@@ -125,6 +125,8 @@ os w
         {"127.34.6.1:27015", "Counter-Strike", "v1.1.2.5+ Windows, Dedicated (Protocol v47)"},
         {"127.34.6.2:27015", "Counter-Strike: Source",
          "v1.0.0.18+ Windows, Dedicated (Protocol v17)"},
+        // The port left out is the game's default.
+        {"127.34.6.2", "Counter-Strike: Source", "v1.0.0.18+ Windows, Dedicated (Protocol v17)"},
     };
     for (const Case& c : cases) {
         const ProcessResult run = Query({"details", std::string(c.server), "--wait", "5000"});
@@ -148,13 +150,10 @@ TEST(EngineCli, BadArgumentsExitWith2AndSendNothing) {
         {"scan", "--sweep", "127.34.8-8.1-1", "--wait", "-5"},
         {"scan", "--sweep", "127.34.8-8.1-1", "--wait"},
         {"scan", "--sweep", "127.34.8-8.1-1", "--frobnicate"},
-        {"scan", "--monitor", "/nonexistent/watch-list.txt"},
         {"details"},
-        {"details", "127.34.8.1"},
         {"details", "127.34.8.1:0"},
         {"details", "127.34.8.1:27015", "--wait", "soon"},
         {"details", "127.34.8.1:27015", "127.34.8.1:27016"},
-        {"details", "name.invalid:27015"},
     };
     for (const auto& args : cases) {
         const ProcessResult run = Query(args);
@@ -162,6 +161,20 @@ TEST(EngineCli, BadArgumentsExitWith2AndSendNothing) {
         EXPECT_EQ(run.status, 2) << shown;
         EXPECT_THAT(run.err, ::testing::StartsWith("vistral-query: ")) << shown;
         EXPECT_THAT(run.err, ::testing::HasSubstr("usage:")) << shown;
+        EXPECT_EQ(run.out, "") << shown;
+    }
+    // A failure while running: its own message, no usage, exit 1, nothing sent.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> failures = {
+        {{"scan", "--monitor", "/nonexistent/watch-list.txt"},
+         "vistral-query: --monitor: cannot read /nonexistent/watch-list.txt\n"},
+        {{"details", "name.invalid:27015"},
+         "vistral-query: details: cannot resolve name.invalid\n"},
+    };
+    for (const auto& [args, message] : failures) {
+        const ProcessResult run = Query(args);
+        const std::string shown = ::testing::PrintToString(args);
+        EXPECT_EQ(run.status, 1) << shown;
+        EXPECT_EQ(run.err, message) << shown;
         EXPECT_EQ(run.out, "") << shown;
     }
     auto counts = SettledCounts(fake, "127.34.8.1:27015");
@@ -173,6 +186,23 @@ TEST(EngineCli, BadArgumentsExitWith2AndSendNothing) {
     counts = SettledCounts(fake, "127.34.8.1:27015", 1);
     ASSERT_TRUE(counts);
     EXPECT_EQ(counts->at("received"), 2u);
+}
+
+// Empty lists and a summary of empty texts would read as a server without
+// players or rules.
+TEST(EngineCli, DetailsOfASilentServerExitWith1) {
+    FakeHlds fake("server 127.34.9.1 silent\n");
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    const ProcessResult run = Query({"details", "127.34.9.1", "--wait", "300"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "vistral-query: details: no players or rules reply from 127.34.9.1:27015 within "
+              "300 ms\n");
+    // It was asked: silence, not a bad command line.
+    const auto counts = SettledCounts(fake, "127.34.9.1:27015");
+    ASSERT_TRUE(counts);
+    EXPECT_GT(counts->at("received"), 0u);
 }
 
 }  // namespace

@@ -66,9 +66,9 @@ void DetailsRequest::Continue(const GridRow& row, Source source) {
         view_.ShowOverMain();
         const InterfaceTexts& t = Texts();
         hooks_.setTrayHint(t.sServerLabel + Shown(Cell(row, GridColumn::Address)) +
-                           QStringLiteral("\n\r") + t.sMapLabel + Shown(Cell(row, GridColumn::Map)) +
-                           QStringLiteral("\n\r") + t.sPlayersLabel +
-                           Shown(Cell(row, GridColumn::Players)));
+                           QStringLiteral("\n\r") + t.sMapLabel +
+                           Shown(Cell(row, GridColumn::Map)) + QStringLiteral("\n\r") +
+                           t.sPlayersLabel + Shown(Cell(row, GridColumn::Players)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "app/DetailsWindowView.h"
 #include "app/TrayClicks.h"
 #include "app/WatchListEditing.h"
+#include "assets/AppIcon.h"
 #include "scan/ServerGrid.h"
 #include "scan/WatchListFile.h"
 #include "ui/CDpath.h"
@@ -118,7 +119,8 @@ Tmain::Tmain(const MainEnvironment& environment) : env_(environment) {
     Timer1_.setObjectName(QStringLiteral("Timer1"));
     Timer1_.setInterval(ScanCycle::kFirstStage);
     connect(&Timer1_, &QTimer::timeout, this, &Tmain::Timer1Timer);
-    TrayIcon1_ = new QSystemTrayIcon(this);
+    setWindowIcon(assets::AppIcon());
+    TrayIcon1_ = new QSystemTrayIcon(assets::AppIcon(), this);
     TrayIcon1_->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1_->setContextMenu(PopupMenu1_);
     auto* clicks = new TrayClicks([this] { TrayIcon1Click(); }, [this] { TrayIcon1DblClick(); },
@@ -504,7 +506,7 @@ void Tmain::Server1Click() {
     }
     session_->Cycle().RangeDialogOpened();
     ShowCycleState();
-    rangeDialog_->Exec();
+    rangeDialog_->Exec(this);
 }
 
 void Tmain::WatchListChanged(bool changed) {

@@ -2,8 +2,8 @@
 
 namespace vistral::app {
 
-TrayClicks::TrayClicks(std::function<void()> single, std::function<void()> twice,
-                       int doubleClickMs, QObject* parent)
+TrayClicks::TrayClicks(std::function<void()> single, std::function<void()> twice, int doubleClickMs,
+                       QObject* parent)
     : QObject(parent), single_(std::move(single)), twice_(std::move(twice)) {
     for (QTimer* timer : {&wait_, &settled_}) {
         timer->setSingleShot(true);

@@ -9,12 +9,14 @@
 #include "app/Only_One.h"
 #include "app/Prompts.h"
 #include "app/SettingsStore.h"
+#include "assets/AppIcon.h"
 #include "ui/CDpath.h"
 #include "ui/MyAbout.h"
 #include "ui/Pls.h"
 #include "ui/SettHL.h"
 #include "ui/setthl2.h"
 #include "ui/setts.h"
+#include "vistral/Version.h"
 
 namespace {
 
@@ -31,7 +33,10 @@ int main(int argc, char** argv) {
         return 0;  // another instance runs: no window, no message
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vistral v4.0"));
+    QApplication::setApplicationName(QStringLiteral("Vistral"));
+    QApplication::setApplicationVersion(QStringLiteral(VISTRAL_VERSION));
+    QApplication::setWindowIcon(assets::AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("vistral"));
 
     app::SettingsStore store;
     app::QtPrompts prompts;

@@ -60,18 +60,18 @@ struct Fixture {
     std::vector<std::chrono::milliseconds> pauses;
     std::vector<std::function<void()>> pending;
     QString hint;
-    DetailsRequest request{
-        view, {.send =
-                   [this](const Endpoint& e) {
-                       view.steps << "send";
-                       sent.push_back(e);
-                   },
-               .after =
-                   [this](std::chrono::milliseconds ms, std::function<void()> rest) {
-                       pauses.push_back(ms);
-                       pending.push_back(std::move(rest));
-                   },
-               .setTrayHint = [this](const QString& h) { hint = h; }}};
+    DetailsRequest request{view,
+                           {.send =
+                                [this](const Endpoint& e) {
+                                    view.steps << "send";
+                                    sent.push_back(e);
+                                },
+                            .after =
+                                [this](std::chrono::milliseconds ms, std::function<void()> rest) {
+                                    pauses.push_back(ms);
+                                    pending.push_back(std::move(rest));
+                                },
+                            .setTrayHint = [this](const QString& h) { hint = h; }}};
 
     Fixture() { SetEnglish(LanguageScope{}); }
 
@@ -122,9 +122,12 @@ struct BadAddressCase {
 };
 
 TEST(DetailsRequest, AnAddressThatCannotBeReadSendsNothingButStillResetsAndShows) {
-    for (const BadAddressCase c : {BadAddressCase{"", false}, {"127.0.0.2:27x15", true},
-                                   {"127.0.0.2:", true}, {"127.0.0.2:70000", true},
-                                   {"127.0.0.2:0", true}, {"127.0.0.2: 27015", true}}) {
+    for (const BadAddressCase c : {BadAddressCase{"", false},
+                                   {"127.0.0.2:27x15", true},
+                                   {"127.0.0.2:", true},
+                                   {"127.0.0.2:70000", true},
+                                   {"127.0.0.2:0", true},
+                                   {"127.0.0.2: 27015", true}}) {
         SCOPED_TRACE(c.address);
         Fixture f;
         f.request.Request(Row(c.address), DetailsRequest::Source::MenuItem);

@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <array>
 
 #include "app/Lang.h"
+#include "query/Details.h"
 #include "ui/CDpath.h"
 #include "ui/Pls.h"
 #include "ui/SettHL.h"
@@ -67,6 +69,40 @@ TEST(LanguageSwitch, SetsEveryCaptionOfEveryDialogInBothLanguages) {
                       [](const Caption& c) { return qstrcmp(c.window, "main") != 0; });
     EXPECT_EQ(checked, 2 * dialogCaptions);
     EXPECT_GT(dialogCaptions, 20);
+}
+
+// The details window: its captions follow the language, and each request names its server.
+TEST(DetailsCaptions, FollowTheLanguageAndEachRequestNamesTheServer) {
+    ui::Tplrs window;
+    LanguageScope scope;
+    scope.windows = {&window};
+    const std::array<QString, 6> english{
+        "Game:", "Limits:", "Friendly Fire:", "Addons:", "Anticheat Tools:", "Version:"};
+    const std::array<QString, 6> russian{
+        "Игра:", "Время:", "Огонь по своим:", "Аддоны:", "Античиты:", "Версия:"};
+    DetailsSummary summary;
+    summary.game = "Counter-Strike;  Map: de_dust2";
+    window.ShowDetails(DetailsGridCells({{"Anna", 1}}, {}, {"Nick", "Kills", "Rule", "Value"}),
+                       summary);
+    for (int round = 0; round < 2; ++round) {
+        SetEnglish(scope);
+        EXPECT_EQ(window.windowTitle(), "Server info:");
+        for (int line = 0; line < 6; ++line) {
+            EXPECT_EQ(window.CaptionLabel(line)->text(), english[static_cast<std::size_t>(line)]);
+        }
+        window.SetServerCaption(false, QStringLiteral("Дом LAN"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Server info: Дом LAN"));
+
+        SetRussian(scope);
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Сервер инфо:"));
+        for (int line = 0; line < 6; ++line) {
+            EXPECT_EQ(window.CaptionLabel(line)->text(), russian[static_cast<std::size_t>(line)]);
+        }
+        window.SetServerCaption(true, QStringLiteral("Дом LAN"));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Сервер инфо: Дом LAN"));
+    }
+    // The switch leaves the server's values alone.
+    EXPECT_EQ(window.ValueLabel(0)->text(), "Counter-Strike;  Map: de_dust2");
 }
 
 }  // namespace

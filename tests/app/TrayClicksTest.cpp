@@ -37,8 +37,10 @@ TEST(TrayClicks, TellsSingleFromDoubleClicks) {
         {"one click", {Reason::Trigger}, 1, 0},
         {"double click named as such", {Reason::Trigger, Reason::DoubleClick}, 0, 1},
         {"double click as two clicks", {Reason::Trigger, Reason::Trigger}, 0, 1},
-        {"two clicks and the double click", {Reason::Trigger, Reason::Trigger, Reason::DoubleClick},
-         0, 1},
+        {"two clicks and the double click",
+         {Reason::Trigger, Reason::Trigger, Reason::DoubleClick},
+         0,
+         1},
         {"double click alone", {Reason::DoubleClick}, 0, 1},
         {"right click", {Reason::Context}, 0, 0},
     };

@@ -404,36 +404,6 @@ TEST(DetailsWindow, TheHeaderRowIsEighteenHighAtEachShowing) {
     EXPECT_EQ(window.PSG()->horizontalHeader()->height(), 18);
 }
 
-TEST(DetailsCaptions, FollowTheLanguageAndEachRequestNamesTheServer) {
-    Tplrs window;
-    app::LanguageScope scope;
-    scope.windows = {&window};
-    const std::array<QString, 6> english{
-        "Game:", "Limits:", "Friendly Fire:", "Addons:", "Anticheat Tools:", "Version:"};
-    const std::array<QString, 6> russian{
-        "Игра:", "Время:", "Огонь по своим:", "Аддоны:", "Античиты:", "Версия:"};
-    Show(window, {{"Anna", 1}}, {});
-    for (int round = 0; round < 2; ++round) {
-        app::SetEnglish(scope);
-        EXPECT_EQ(window.windowTitle(), "Server info:");
-        for (int line = 0; line < 6; ++line) {
-            EXPECT_EQ(window.CaptionLabel(line)->text(), english[static_cast<std::size_t>(line)]);
-        }
-        window.SetServerCaption(false, QStringLiteral("Дом LAN"));
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Server info: Дом LAN"));
-
-        app::SetRussian(scope);
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Сервер инфо:"));
-        for (int line = 0; line < 6; ++line) {
-            EXPECT_EQ(window.CaptionLabel(line)->text(), russian[static_cast<std::size_t>(line)]);
-        }
-        window.SetServerCaption(true, QStringLiteral("Дом LAN"));
-        EXPECT_EQ(window.windowTitle(), QStringLiteral("Сервер инфо: Дом LAN"));
-    }
-    // The switch leaves the server's values alone.
-    EXPECT_EQ(window.ValueLabel(0)->text(), "Counter-Strike;  Map: de_dust2");
-}
-
 // --- Where the window shows -------------------------------------------------
 
 QRect ScreenArea(const QWidget& widget) {

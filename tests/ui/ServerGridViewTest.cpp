@@ -51,7 +51,8 @@ TEST_P(SelectionFollowsServer, AcrossARefresh) {
     const std::string chosen = c.before[static_cast<std::size_t>(c.selectedRow)];
     ASSERT_EQ(SelectedAddress(*t.grid, *t.model), chosen);
 
-    ApplyGridContent(*t.grid, *t.model, ScannerGrid(test::RowsOf(Servers(c.after)), test::Headers()));
+    ApplyGridContent(*t.grid, *t.model,
+                     ScannerGrid(test::RowsOf(Servers(c.after)), test::Headers()));
 
     if (c.expectedRow < 0) {
         EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "");
@@ -65,19 +66,28 @@ TEST_P(SelectionFollowsServer, AcrossARefresh) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectionFollowsServer,
     testing::Values(
-        SelectionCase{"Unchanged", {"127.0.0.2:27015", "127.0.0.3:27015"}, 1,
-                      {"127.0.0.2:27015", "127.0.0.3:27015"}, 1},
+        SelectionCase{"Unchanged",
+                      {"127.0.0.2:27015", "127.0.0.3:27015"},
+                      1,
+                      {"127.0.0.2:27015", "127.0.0.3:27015"},
+                      1},
         SelectionCase{"ServersAppearAbove",
                       {"127.0.0.5:27015", "127.0.0.9:27015"},
                       1,
                       {"127.0.0.1:27015", "127.0.0.2:27015", "127.0.0.5:27015", "127.0.0.9:27015"},
                       3},
-        SelectionCase{"ServerAboveGone", {"127.0.0.1:27015", "127.0.0.5:27015"}, 1,
-                      {"127.0.0.5:27015"}, 0},
-        SelectionCase{"SameHostOtherPort", {"127.0.0.5:27015", "127.0.0.5:27016"}, 1,
-                      {"127.0.0.5:27016", "127.0.0.5:27015"}, 0},
-        SelectionCase{"SelectedServerGone", {"127.0.0.1:27015", "127.0.0.5:27015"}, 1,
-                      {"127.0.0.1:27015", "127.0.0.6:27015"}, -1}),
+        SelectionCase{
+            "ServerAboveGone", {"127.0.0.1:27015", "127.0.0.5:27015"}, 1, {"127.0.0.5:27015"}, 0},
+        SelectionCase{"SameHostOtherPort",
+                      {"127.0.0.5:27015", "127.0.0.5:27016"},
+                      1,
+                      {"127.0.0.5:27016", "127.0.0.5:27015"},
+                      0},
+        SelectionCase{"SelectedServerGone",
+                      {"127.0.0.1:27015", "127.0.0.5:27015"},
+                      1,
+                      {"127.0.0.1:27015", "127.0.0.6:27015"},
+                      -1}),
     [](const testing::TestParamInfo<SelectionCase>& param) { return param.param.name; });
 
 TEST(ApplyGridContent, DoesNotScrollTheGrid) {
@@ -94,7 +104,8 @@ TEST(ApplyGridContent, DoesNotScrollTheGrid) {
     ASSERT_GT(scroll->maximum(), 20);
     scroll->setValue(20);  // the user browses away from the selected row
 
-    ApplyGridContent(*t.grid, *t.model, ScannerGrid(test::RowsOf(Servers(addresses)), test::Headers()));
+    ApplyGridContent(*t.grid, *t.model,
+                     ScannerGrid(test::RowsOf(Servers(addresses)), test::Headers()));
     QApplication::processEvents();
 
     EXPECT_EQ(scroll->value(), 20);

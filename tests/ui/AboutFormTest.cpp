@@ -218,12 +218,14 @@ TEST(AboutShape, EdgesOfEveryFigureAt407By240) {
         {113, 178, true, "right of the left cut-out's top"},
         {115, 185, false, "inside the left cut-out"},
         {120, 180, true, "beside the left cut-out's curve"},
+        {123, 186, true, "just beside the left cut-out's curve"},
         {124, 195, false, "left cut-out, right end"},
         {126, 195, true, "neck, left"},
         {299, 178, false, "right cut-out, top"},
         {293, 178, true, "left of the right cut-out's top"},
         {291, 185, false, "inside the right cut-out"},
         {286, 180, true, "beside the right cut-out's curve"},
+        {283, 186, true, "just beside the right cut-out's curve"},
         {282, 195, false, "right cut-out, left end"},
         {280, 195, true, "neck, right"},
         {125, 210, false, "left of the neck"},
@@ -498,6 +500,23 @@ TEST(AboutClosing, ACloseRequestStopsTheEffectAndTheNextOpeningIsWhole) {
     RunAnimation(about);
     about.BI_PlasmaButton1Click();
     EXPECT_EQ(RunAnimation(about), 61);
+}
+
+TEST(AboutClosing, AnOpeningDuringAnEffectStopsItAndShowsTheWholeShape) {
+    TMyAboutForm about;
+    about.SetRandomSource([](int, int) { return 0; });
+    about.About1Click(nullptr);
+    RunAnimation(about);
+    about.BI_PlasmaButton1Click();
+    for (int i = 0; i < 30; ++i) {
+        about.AdvanceAnimation();
+    }
+    ASSERT_NE(Shown(about), about.Outline());
+    about.About1Click(nullptr);
+    EXPECT_EQ(Shown(about), TMyAboutForm::WindowShape(QSize(407, 240)));
+    EXPECT_EQ(Alpha(about), 0);
+    EXPECT_EQ(RunAnimation(about), 80);  // the fade, not what was left of the effect
+    EXPECT_TRUE(about.isVisible());
 }
 
 // --- Mouse ---

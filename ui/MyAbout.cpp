@@ -252,9 +252,8 @@ void TMyAboutForm::Label4Click() {
 }
 
 void TMyAboutForm::FormClose() {
+    // The outline is a value, nothing to release; it stays good for the next showing.
     StopAnimation();
-    // The shaped outline goes; a later showing shapes a fresh one.
-    outline_ = QRegion(0, 0, width(), height());
 }
 
 void TMyAboutForm::Open(const QUrl& target) {

@@ -142,8 +142,8 @@ TMyAboutForm::TMyAboutForm(QWidget* parent, const QString& picture)
     connect(SpeedButton1_, &QToolButton::clicked, this, &TMyAboutForm::BI_PlasmaButton1Click);
     connect(SpeedButton2_, &QToolButton::clicked, this, &TMyAboutForm::BI_PlasmaButton1Click);
 
-    // No timed wait between frames: each tick shows one and lets the window repaint.
-    ticker_.setInterval(0);
+    // Between ticks the window repaints, so every frame can be seen.
+    ticker_.setTimerType(Qt::PreciseTimer);
     connect(&ticker_, &QTimer::timeout, this, &TMyAboutForm::Tick);
 
     startMove_ = [this] {
@@ -202,11 +202,12 @@ void TMyAboutForm::FormResize() {
 
 void TMyAboutForm::About1Click(QWidget* mainWindow) {
     StopAnimation();
+    owner_ = mainWindow;
     if (mainWindow != nullptr) {
         const QRect over = mainWindow->frameGeometry();
         move(over.x() + (over.width() - width()) / 2, over.y() + (over.height() - height()) / 2);
     }
-    StartAnimation(Animation::Fade, kFadeFrames);
+    StartAnimation(Animation::Fade, kFadeFrames, kFadeMs);
     AdvanceAnimation();  // transparent before it is first drawn
     if (isVisible()) {
         FormResize();  // showing again: the shape is rebuilt all the same
@@ -236,7 +237,7 @@ void TMyAboutForm::BI_PlasmaButton1Click() {
     StopAnimation();  // a fade still running stays where it got to
     effect_ = std::clamp(random_(0, 3), 0, 3);
     remaining_ = outline_;
-    StartAnimation(Animation::Closing, ClosingFrames(effect_, size()));
+    StartAnimation(Animation::Closing, ClosingFrames(effect_, size()), kClosingMs);
 }
 
 void TMyAboutForm::Label2Click() {
@@ -312,27 +313,34 @@ void TMyAboutForm::ApplyClosingFrame(int step) {
         }
     }
     frame &= outline_;
+    const QRegion uncovered = (mask().isEmpty() ? QRegion(rect()) : mask()) - frame;
     // An empty mask would mean no mask at all, the whole rectangle; a region off
     // the window shows nothing instead.
     setMask(frame.isEmpty() ? QRegion(-1, -1, 1, 1) : frame);
+    // Without a compositor the window beneath must repaint what the frame uncovered,
+    // and ours does not on its own while the box dissolves.
+    if (owner_ != nullptr && owner_->isVisible() && !uncovered.isEmpty()) {
+        owner_->update(uncovered.translated(owner_->mapFromGlobal(mapToGlobal(QPoint(0, 0)))));
+    }
 }
 
-int TMyAboutForm::FramesDue(int applied, int total, qint64 elapsedMs, qint64 budgetMs) {
+int TMyAboutForm::FramesDue(int applied, int total, qint64 elapsedMs, qint64 durationMs) {
     const int left = total - applied;
     if (left <= 0) {
         return 1;  // the call that finishes the animation
     }
     const qint64 target =
-        budgetMs <= 0 ? total : (qint64{total} * elapsedMs + budgetMs - 1) / budgetMs;
-    return static_cast<int>(std::clamp<qint64>(target - applied, 1, left));
+        durationMs <= 0 ? total : (qint64{total} * elapsedMs + durationMs - 1) / durationMs;
+    return static_cast<int>(std::clamp<qint64>(target - applied, 0, left));
 }
 
-void TMyAboutForm::StartAnimation(Animation animation, int frames) {
+void TMyAboutForm::StartAnimation(Animation animation, int frames, qint64 durationMs) {
     animation_ = animation;
     frame_ = 0;
     frames_ = frames;
+    duration_ = durationMs;
     clock_.start();
-    ticker_.start();
+    ticker_.start(static_cast<int>(std::max<qint64>(1, durationMs / std::max(1, frames))));
 }
 
 void TMyAboutForm::StopAnimation() {
@@ -341,7 +349,7 @@ void TMyAboutForm::StopAnimation() {
 }
 
 void TMyAboutForm::Tick() {
-    const int due = FramesDue(frame_, frames_, clock_.elapsed(), kAnimationBudgetMs);
+    const int due = FramesDue(frame_, frames_, clock_.elapsed(), duration_);
     for (int i = 0; i < due; ++i) {
         if (!AdvanceAnimation()) {
             return;

@@ -4,6 +4,7 @@
 // in when opened and dissolves with one of four effects when closed.
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRegion>
 #include <QString>
 #include <QTimer>
@@ -40,8 +41,10 @@ class TMyAboutForm : public QWidget {
     // The fade's last opacity, out of 255, and its step.
     static constexpr int kFadeTop = 240;
     static constexpr int kFadeStep = 3;
-    // However slow the display, an animation catches up so that it ends about this late.
-    static constexpr qint64 kAnimationBudgetMs = 800;
+    // How long the fade and a closing effect take: their frames are spread over this
+    // time, and a slow display that falls behind catches up, so each ends in time.
+    static constexpr qint64 kFadeMs = 300;
+    static constexpr qint64 kClosingMs = 600;
 
     // The closing effects.
     enum Effect { OpeningHole = 0, Shrinking = 1, RandomSquares = 2, OpeningSlit = 3 };
@@ -83,7 +86,7 @@ class TMyAboutForm : public QWidget {
     void Label4Click();
     void FormClose();
 
-    // The animations run one frame per timer tick; tests drive them here instead.
+    // The animations run on a timer; tests drive them frame by frame here instead.
     // Applies the next frame and returns true; with no frame left, finishes the
     // running animation (the closing hides the box) and returns false.
     bool AdvanceAnimation();
@@ -91,9 +94,10 @@ class TMyAboutForm : public QWidget {
     // The effect of the running or the last closing, -1 before the first.
     int ClosingEffect() const { return effect_; }
 
-    // How many frames a tick applies: one, or more when the animation lags behind
-    // its budget, so that it ends near `budgetMs` however slow the display.
-    static int FramesDue(int applied, int total, qint64 elapsedMs, qint64 budgetMs);
+    // How many frames a tick applies so that `total` frames spread evenly over
+    // `durationMs`: none yet, one, or more when a slow display lags behind; the one
+    // call after the last frame finishes the animation.
+    static int FramesDue(int applied, int total, qint64 elapsedMs, qint64 durationMs);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,7 +107,7 @@ class TMyAboutForm : public QWidget {
   private:
     enum class Animation { None, Fade, Closing };
 
-    void StartAnimation(Animation animation, int frames);
+    void StartAnimation(Animation animation, int frames, qint64 durationMs);
     void StopAnimation();
     void Tick();
     void ApplyClosingFrame(int step);
@@ -122,6 +126,7 @@ class TMyAboutForm : public QWidget {
     RandomSource random_;
     MoveStarter startMove_;
 
+    QPointer<QWidget> owner_;  // the window the box was opened over
     QRegion outline_;
     QRegion remaining_;  // what the random squares have left of the outline
 
@@ -130,6 +135,7 @@ class TMyAboutForm : public QWidget {
     Animation animation_ = Animation::None;
     int frame_ = 0;  // the next frame to apply
     int frames_ = 0;
+    qint64 duration_ = 0;
     int effect_ = -1;
 };
 

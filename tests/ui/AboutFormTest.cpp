@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <deque>
@@ -315,34 +316,36 @@ TEST(AboutOpening, TheTimerRunsTheFadeAndTheClosingToTheirEnds) {
     about.SetRandomSource([](int lowest, int highest) { return highest == 3 ? 2 : lowest; });
     about.About1Click(nullptr);
     for (int i = 0; i < 100000 && about.Animating(); ++i) {
-        QApplication::processEvents();
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     EXPECT_FALSE(about.Animating());
     EXPECT_EQ(Alpha(about), 240);
     about.SpeedButton2()->click();
     EXPECT_TRUE(about.Animating());
     for (int i = 0; i < 100000 && about.isVisible(); ++i) {
-        QApplication::processEvents();
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     EXPECT_FALSE(about.isVisible());
     EXPECT_FALSE(about.Animating());
 }
 
-// A tick applies one frame, more when it lags, all that are left past the budget.
-TEST(AboutOpening, FramesDueCatchUpWithTheBudget) {
+// The frames spread evenly over the animation's time; a tick that comes late
+// applies all that are due, and the call after the last one finishes.
+TEST(AboutOpening, FramesDueSpreadTheFramesAndCatchUp) {
     struct Case {
         int applied, total;
-        qint64 elapsed, budget;
+        qint64 elapsed, duration;
         int due;
     };
     const std::vector<Case> cases{
-        {0, 480, 0, 800, 1},       {10, 480, 1, 800, 1},     {0, 480, 400, 800, 240},
-        {100, 480, 400, 800, 140}, {470, 480, 799, 800, 10}, {0, 101, 5000, 800, 101},
-        {81, 81, 0, 800, 1},       {0, 39, 10, 0, 39},
+        {0, 480, 0, 600, 0},      {0, 480, 1, 600, 1},      {1, 39, 15, 600, 0},
+        {1, 39, 16, 600, 1},      {0, 480, 300, 600, 240},  {100, 480, 300, 600, 140},
+        {470, 480, 599, 600, 10}, {0, 101, 5000, 600, 101}, {81, 81, 0, 300, 1},
+        {81, 81, 9000, 300, 1},   {0, 39, 10, 0, 39},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TMyAboutForm::FramesDue(c.applied, c.total, c.elapsed, c.budget), c.due)
-            << c.applied << "/" << c.total << " at " << c.elapsed << " of " << c.budget;
+        EXPECT_EQ(TMyAboutForm::FramesDue(c.applied, c.total, c.elapsed, c.duration), c.due)
+            << c.applied << "/" << c.total << " at " << c.elapsed << " of " << c.duration;
     }
 }
 
@@ -517,6 +520,40 @@ TEST(AboutClosing, AnOpeningDuringAnEffectStopsItAndShowsTheWholeShape) {
     EXPECT_EQ(Alpha(about), 0);
     EXPECT_EQ(RunAnimation(about), 80);  // the fade, not what was left of the effect
     EXPECT_TRUE(about.isVisible());
+}
+
+// Paints the window it watches receives, as one region.
+class PaintRecorder : public QObject {
+  public:
+    QRegion painted;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(AboutClosing, TheMainWindowRepaintsWhatEachFrameUncovers) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 50, 600, 400);
+    mainWindow.show();
+    TMyAboutForm about;
+    about.SetRandomSource([](int, int) { return 3; });
+    about.About1Click(&mainWindow);
+    RunAnimation(about);
+    QApplication::processEvents();
+    PaintRecorder recorder;
+    mainWindow.installEventFilter(&recorder);
+    about.BI_PlasmaButton1Click();
+    about.AdvanceAnimation();  // the slit's first column, 203
+    about.AdvanceAnimation();  // columns 201 to 205
+    QApplication::processEvents();
+    const QPoint offset = about.pos() - mainWindow.pos();
+    EXPECT_TRUE(recorder.painted.contains(QRect(offset + QPoint(201, 0), QSize(5, 240))));
+    EXPECT_FALSE(recorder.painted.intersects(QRect(offset + QPoint(0, 0), QSize(200, 160))));
 }
 
 // --- Mouse ---

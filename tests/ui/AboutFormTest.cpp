@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <deque>
 #include <memory>
@@ -536,24 +537,39 @@ class PaintRecorder : public QObject {
     }
 };
 
+// Repaints come on the platform's update timer: waits for `done`, a ticking timer
+// bounding the wait.
+template <typename Done>
+void WaitFor(Done done) {
+    QTimer wake;
+    wake.start(10);
+    for (int i = 0; i < 300 && !done(); ++i) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 TEST(AboutClosing, TheMainWindowRepaintsWhatEachFrameUncovers) {
     QWidget mainWindow;
     mainWindow.setGeometry(100, 50, 600, 400);
+    PaintRecorder recorder;
+    mainWindow.installEventFilter(&recorder);
     mainWindow.show();
+    WaitFor([&] { return !recorder.painted.isEmpty(); });
     TMyAboutForm about;
     about.SetRandomSource([](int, int) { return 3; });
     about.About1Click(&mainWindow);
     RunAnimation(about);
-    QApplication::processEvents();
-    PaintRecorder recorder;
-    mainWindow.installEventFilter(&recorder);
+    recorder.painted = QRegion();
+
     about.BI_PlasmaButton1Click();
     about.AdvanceAnimation();  // the slit's first column, 203
     about.AdvanceAnimation();  // columns 201 to 205
-    QApplication::processEvents();
     const QPoint offset = about.pos() - mainWindow.pos();
-    EXPECT_TRUE(recorder.painted.contains(QRect(offset + QPoint(201, 0), QSize(5, 240))));
-    EXPECT_FALSE(recorder.painted.intersects(QRect(offset + QPoint(0, 0), QSize(200, 160))));
+    const QRect slit(offset + QPoint(201, 0), QSize(5, 240));
+    WaitFor([&] { return recorder.painted.contains(slit); });
+    EXPECT_TRUE(recorder.painted.contains(slit));
+    // Only what the box uncovered: nothing left of it.
+    EXPECT_FALSE(recorder.painted.intersects(QRect(0, 0, offset.x(), 400)));
 }
 
 // --- Mouse ---

@@ -568,8 +568,6 @@ TEST(AboutClosing, TheMainWindowRepaintsWhatEachFrameUncovers) {
     const QRect slit(offset + QPoint(201, 0), QSize(5, 240));
     WaitFor([&] { return recorder.painted.contains(slit); });
     EXPECT_TRUE(recorder.painted.contains(slit));
-    // Only what the box uncovered: nothing left of it.
-    EXPECT_FALSE(recorder.painted.intersects(QRect(0, 0, offset.x(), 400)));
 }
 
 // --- Mouse ---

@@ -206,6 +206,7 @@ void Tmain::BuildMenus() {
     QMenu* help = Submenu(this, "n8", QStringLiteral("?"));
     bar->addMenu(help);
     m.Help1 = Item(help, "Help1");
+    connect(m.Help1, &QAction::triggered, this, &Tmain::About1Click);
 
     PopupMenu1_ = Submenu(this, "PopupMenu1", QString());
     m.Serverinfo1 = Item(PopupMenu1_, "Serverinfo1");
@@ -323,6 +324,9 @@ void Tmain::FormCreate() {
 
 void Tmain::AttachForms(const Forms& forms) {
     forms_ = forms;
+    if (forms_.about) {
+        forms_.about->SetUrlOpener([this](const QUrl& url) { env_.prompts->OpenUrl(url); });
+    }
     if (forms_.details) {
         if (env_.store) {
             loaded_.unread.unite(LoadDetailsSettings(*env_.store, details_).unread);
@@ -533,6 +537,12 @@ void Tmain::Deleteserver1Click() {
 void Tmain::Exit1Click() {
     SaveSettings();
     close();
+}
+
+void Tmain::About1Click() {
+    if (forms_.about) {
+        forms_.about->About1Click(this);
+    }
 }
 
 void Tmain::Exit2Click() {

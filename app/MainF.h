@@ -116,6 +116,7 @@ class Tmain : public QMainWindow {
     void Deleteserver1Click();
     void Exit1Click();
     void Exit2Click();
+    void About1Click();
     void SaveSettings();
     void Serverinfo1Click(DetailsRequest::Source source);
     void ApplicationEvents1Minimize();

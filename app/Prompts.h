@@ -3,6 +3,8 @@
 // tests can answer them. QtPrompts shows the real ones.
 
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <optional>
 
 class QWidget;
@@ -19,6 +21,13 @@ class Prompts {
     // A text prompt; nothing when cancelled.
     virtual std::optional<QString> Input(const QString& caption, const QString& label,
                                          const QString& text) = 0;
+    // A one-line prompt that starts empty and masks what is typed; nothing when cancelled.
+    virtual std::optional<QString> Password(const QString& caption, const QString& label) = 0;
+    // An open-file dialog; nothing when cancelled. `filters` as "Caption (patterns)".
+    virtual std::optional<QString> OpenFile(const QString& startFolder, const QString& fileName,
+                                            const QStringList& filters) = 0;
+    // Opens an address with the desktop's handler for it.
+    virtual void OpenUrl(const QUrl& url) = 0;
 };
 
 class QtPrompts : public Prompts {
@@ -31,6 +40,10 @@ class QtPrompts : public Prompts {
     void Message(const QString& text) override;
     std::optional<QString> Input(const QString& caption, const QString& label,
                                  const QString& text) override;
+    std::optional<QString> Password(const QString& caption, const QString& label) override;
+    std::optional<QString> OpenFile(const QString& startFolder, const QString& fileName,
+                                    const QStringList& filters) override;
+    void OpenUrl(const QUrl& url) override;
 
   private:
     QWidget* parent_;

@@ -36,6 +36,13 @@ struct RecordingPrompts : Prompts {
     std::optional<QString> Input(const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
+    std::optional<QString> Password(const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> OpenFile(const QString&, const QString&, const QStringList&) override {
+        return std::nullopt;
+    }
+    void OpenUrl(const QUrl&) override {}
 };
 
 // Runs the window thread's events until `done` holds, for at most two seconds.

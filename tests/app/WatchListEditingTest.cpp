@@ -44,6 +44,13 @@ struct ScriptedPrompts : Prompts {
         }
         return answer;
     }
+    std::optional<QString> Password(const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> OpenFile(const QString&, const QString&, const QStringList&) override {
+        return std::nullopt;
+    }
+    void OpenUrl(const QUrl&) override {}
 };
 
 const InterfaceTexts& English() {

@@ -157,13 +157,22 @@ bool SignalSame(const ProcessId& id, int signal, const ProcessScope& scope) {
 std::vector<std::string> ImageNamesOf(std::string_view exeTarget, std::string_view cmdline) {
     std::vector<std::string> names;
     AddNames(names, exeTarget);
-    const auto end0 = cmdline.find('\0');
-    const std::string_view argv0 = cmdline.substr(0, end0);
-    AddNames(names, argv0);
-    if (end0 != std::string_view::npos &&
-        (IsWineLoader(FileNamePart(argv0)) || IsWineLoader(FileNamePart(exeTarget)))) {
-        const std::string_view rest = cmdline.substr(end0 + 1);
-        AddNames(names, rest.substr(0, rest.find('\0')));
+    std::array<std::string_view, 3> argv{};
+    std::size_t start = 0;
+    for (std::string_view& argument : argv) {
+        if (start >= cmdline.size()) {
+            break;
+        }
+        const auto end = cmdline.find('\0', start);
+        argument = cmdline.substr(start, end == std::string_view::npos ? end : end - start);
+        start = end == std::string_view::npos ? cmdline.size() : end + 1;
+    }
+    AddNames(names, argv[0]);
+    // "wine X.exe", or a shell running wine's start script: X is the client.
+    if (IsWineLoader(FileNamePart(argv[0])) || IsWineLoader(FileNamePart(exeTarget))) {
+        AddNames(names, argv[1]);
+    } else if (IsWineLoader(FileNamePart(argv[1]))) {
+        AddNames(names, argv[2]);
     }
     return names;
 }

@@ -35,8 +35,8 @@ struct ProcessScope {
 
 // The image names of a process: the target of its exe link and its argv[0],
 // each whole and by its file-name part (split at '/' and '\', as a Wine
-// process shows its Windows path); for a process of the wine loader, argv[1]
-// too, so a client is found while Wine still starts it.
+// process shows its Windows path); for wine's loader or its start script, the
+// program it was given too, so a client is found while Wine still starts it.
 std::vector<std::string> ImageNamesOf(std::string_view exeTarget, std::string_view cmdline);
 
 // Whether any image name equals `name`, upper-cased in ASCII only. "hl.exe"

@@ -45,6 +45,8 @@ TEST(ProcessNames, MatchByFileNameOrWholeNameUpperCasedInAsciiOnly) {
         {"hl_linux is not cdeath.exe", "/games/hl_linux", "hl_linux\0"s, "cdeath.exe", false},
         {"wine starting a client", "/usr/lib/wine/wine64", "wine\0/home/u/CD/cdeath.exe\0"s,
          "cdeath.exe", true},
+        {"wine's start script under a shell", "/usr/bin/dash",
+         "/bin/sh\0/usr/bin/wine\0/p/CDEATH.EXE\0"s, "cdeath.exe", true},
         {"the loader's second argument only", "/bin/bash", "bash\0hl.exe\0"s, "hl.exe", false},
         {"another game", "/tmp/x/hl2.exe", "hl2.exe\0"s, "hl.exe", false},
         {"longer name", "/tmp/x/hl.exe.bak", "hl.exe.bak\0"s, "hl.exe", false},

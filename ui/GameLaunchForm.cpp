@@ -1,5 +1,6 @@
 #include "ui/GameLaunchForm.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,8 +11,17 @@
 
 namespace vistral::ui {
 
-GameLaunchForm::GameLaunchForm(const GameLaunchCaptions& captions, int clientWidth, QWidget* parent)
-    : QDialog(parent, Qt::Tool) {
+QString FolderOf(const QString& path) {
+    // A Windows path left from another system has no folder here.
+    if (!path.contains(QLatin1Char('/'))) {
+        return {};
+    }
+    return QFileInfo(path).path();
+}
+
+GameLaunchForm::GameLaunchForm(const GameLaunchCaptions& captions, GameLaunchChoices choices,
+                               int clientWidth, QWidget* parent)
+    : QDialog(parent, Qt::Tool), choices_(std::move(choices)) {
     setObjectName(QLatin1String(captions.formName));
     setWindowTitle(captions.windowTitle);
     setFont(PixelFont(font(), kFormFontPixels));
@@ -46,6 +56,43 @@ GameLaunchForm::GameLaunchForm(const GameLaunchCaptions& captions, int clientWid
     Button2_ = Place<QPushButton>(this, "Button2", QRect(right - 75, 116, 75, 25));
     Button2_->setText(QStringLiteral("Ок"));
     Button2_->setAutoDefault(false);
+
+    connect(SpeedButton1_, &QToolButton::clicked, this, &GameLaunchForm::SpeedButton1Click);
+    connect(Button1_, &QPushButton::clicked, this, &GameLaunchForm::Button1Click);
+    connect(Button2_, &QPushButton::clicked, this, &GameLaunchForm::Button2Click);
+}
+
+int GameLaunchForm::Open() {
+    Label2_->setText(hooks_.path ? hooks_.path() : QString());
+    Edit1_->setText(hooks_.parameters ? hooks_.parameters() : QString());
+    return exec();
+}
+
+void GameLaunchForm::SpeedButton1Click() {
+    Edit1_->setText(choices_.defaultParameters);
+}
+
+void GameLaunchForm::Button1Click() {
+    const QString stored = hooks_.path ? hooks_.path() : QString();
+    const std::optional<QString> chosen =
+        hooks_.browse ? hooks_.browse(FolderOf(stored), QString(), choices_.filters) : std::nullopt;
+    if (chosen && hooks_.setPath) {
+        hooks_.setPath(*chosen);
+    }
+    Label2_->setText(hooks_.path ? hooks_.path() : QString());
+    if (hooks_.saveSettings) {
+        hooks_.saveSettings();
+    }
+}
+
+void GameLaunchForm::Button2Click() {
+    if (hooks_.setParameters) {
+        hooks_.setParameters(Edit1_->text());
+    }
+    if (hooks_.saveSettings) {
+        hooks_.saveSettings();
+    }
+    accept();
 }
 
 }  // namespace vistral::ui

@@ -1,8 +1,12 @@
 #pragma once
 // The form the two game launch settings dialogs share: the launch parameters,
-// a button that restores the standard ones, and the game's executable path.
+// a button that restores the standard ones, and the game's executable path,
+// with their handlers.
 
 #include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -11,12 +15,37 @@ class QToolButton;
 
 namespace vistral::ui {
 
+// An open-file dialog: the chosen file, nothing when cancelled. `fileName`
+// may be empty; `filters` in the file dialog's "Caption (patterns)" form.
+using BrowseFile = std::function<std::optional<QString>(
+    const QString& startFolder, const QString& fileName, const QStringList& filters)>;
+
+// The settings a game dialog edits (Path and Param, or Path2 and Param2) and
+// the file dialog it browses with.
+struct GameLaunchHooks {
+    std::function<QString()> path;
+    std::function<void(const QString&)> setPath;
+    std::function<QString()> parameters;
+    std::function<void(const QString&)> setParameters;
+    std::function<void()> saveSettings;  // writes the whole settings set
+    BrowseFile browse;
+};
+
+// The folder holding `path`, empty when it names none this system knows.
+QString FolderOf(const QString& path);
+
 struct GameLaunchCaptions {
     const char* formName;
     QString windowTitle;
     QString parameters;  // Label3
     QString directory;   // Label1
     QString path;        // Label2
+};
+
+// What sets the two dialogs apart besides their captions.
+struct GameLaunchChoices {
+    QString defaultParameters;
+    QStringList filters;  // the browse dialog's
 };
 
 class GameLaunchForm : public QDialog {
@@ -32,10 +61,24 @@ class GameLaunchForm : public QDialog {
     QPushButton* Button1() const { return Button1_; }            // Browse...
     QPushButton* Button2() const { return Button2_; }            // OK
 
+    const GameLaunchChoices& Choices() const { return choices_; }
+
+    void SetHooks(GameLaunchHooks hooks) { hooks_ = std::move(hooks); }
+
+    // Shows the stored path and parameters, then the dialog modally.
+    int Open();
+
+    void SpeedButton1Click();  // Default: the standard parameters, nothing stored
+    void Button1Click();       // Browse: a new path, and the settings written even on cancel
+    void Button2Click();       // OK: the parameters as typed, written, closed
+
   protected:
-    GameLaunchForm(const GameLaunchCaptions& captions, int clientWidth, QWidget* parent);
+    GameLaunchForm(const GameLaunchCaptions& captions, GameLaunchChoices choices, int clientWidth,
+                   QWidget* parent);
 
   private:
+    GameLaunchChoices choices_;
+    GameLaunchHooks hooks_;
     QLabel* Label1_;
     QLabel* Label2_;
     QLabel* Label3_;

@@ -8,6 +8,8 @@ TSetth::TSetth(QWidget* parent)
                       .parameters = QStringLiteral("Параметры запуска hl.exe "),
                       .directory = QStringLiteral("Директория Half-Life:"),
                       .path = QStringLiteral("D:\\Gams\\CS")},
+                     {QStringLiteral("-console -unsecure -noauth -nomaster"),
+                      {QStringLiteral("Half-Life (hl.exe hl_linux hl.sh)")}},
                      kClientWidth, parent) {}
 
 }  // namespace vistral::ui

@@ -8,6 +8,8 @@ TSetth2::TSetth2(QWidget* parent)
                       .parameters = QStringLiteral("Параметры запуска hl2.exe "),
                       .directory = QStringLiteral("Директория Half-Life2:"),
                       .path = QStringLiteral("D:\\Gams\\Half-Life2")},
+                     {QStringLiteral("-console -steam"),
+                      {QStringLiteral("Half-Life2 (hl2.exe hl2_linux hl2.sh)")}},
                      kClientWidth, parent) {}
 
 }  // namespace vistral::ui

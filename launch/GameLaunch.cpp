@@ -1,0 +1,113 @@
+#include "launch/GameLaunch.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "launch/CommandLine.h"
+#include "launch/ProcessStart.h"
+
+namespace vistral::launch {
+namespace {
+
+constexpr std::string_view kGoldSrc = "1";
+
+}  // namespace
+
+bool SystemProcesses::IsRunning(std::string_view name) {
+    return IsProcessRunning(name);
+}
+
+std::vector<ProcessId> SystemProcesses::Kill(std::string_view name) {
+    return KillProcess(name);
+}
+
+void SystemProcesses::KillLeftovers(const std::vector<ProcessId>& ended) {
+    launch::KillLeftovers(ended);
+}
+
+bool SystemProcesses::FileExists(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool SystemProcesses::Start(const std::vector<std::string>& arguments) {
+    const char* pathList = std::getenv("PATH");
+    const auto program = ProgramArguments(arguments, pathList ? pathList : "");
+    return program && StartDetached(*program).started;
+}
+
+std::string ConfirmationText(const LaunchRow& row, const LaunchTexts& texts) {
+    return texts.sConnectToServer + row.address + "\n\r" + texts.sMapLabel + row.map + "\n\r" +
+           texts.sPlayersLabel + row.players + " ?";
+}
+
+GameLaunch::GameLaunch(LaunchHost& host, LaunchProcesses& processes)
+    : host_(host), processes_(processes) {}
+
+std::optional<std::string> GameLaunch::Run(const LaunchRow& row, const LaunchSettings& settings,
+                                           const LaunchTexts& texts) {
+    // The placeholder row and a watched server that did not answer.
+    if (waiting_ || row.address.empty() || row.players.empty()) {
+        return std::nullopt;
+    }
+    if (ServerIsFull(row.players)) {
+        host_.Error(texts.sServerFull);
+        return row.address;
+    }
+    if (settings.conf && !host_.Confirm(ConfirmationText(row, texts))) {
+        return row.address;
+    }
+    std::optional<std::string> password;
+    if (row.passwordFlag == "1") {
+        password = host_.Password(texts.sEnterPassword, texts.sPasswordPrompt);
+        if (!password) {
+            return row.address;
+        }
+    }
+    host_.CloseDetails();
+    host_.Minimise();
+    std::vector<ProcessId> ended = processes_.Kill("hl.exe");
+    for (const ProcessId& id : processes_.Kill("hl2.exe")) {
+        ended.push_back(id);
+    }
+    waiting_ = true;
+    host_.After(kClientEndWait, [this, row, settings, texts, password, ended] {
+        waiting_ = false;
+        Finish(row, settings, texts, password, ended);
+    });
+    return row.address;
+}
+
+void GameLaunch::Finish(const LaunchRow& row, const LaunchSettings& settings,
+                        const LaunchTexts& texts, const std::optional<std::string>& password,
+                        const std::vector<ProcessId>& ended) {
+    processes_.KillLeftovers(ended);
+    const bool goldSrc = row.engine == kGoldSrc;
+    if (settings.CDRun) {
+        processes_.Kill("cdeath.exe");
+        if (goldSrc) {
+            if (processes_.FileExists(settings.cdp)) {
+                processes_.Start({settings.cdp});
+            } else {
+                host_.Warning(texts.sAnticheatPathNotFound);
+            }
+            if (!processes_.IsRunning("cdeath.exe")) {
+                host_.Warning(texts.sAnticheatNotRunning);
+            }
+        }
+    }
+    const GameCommand command{goldSrc ? settings.Path : settings.Path2, row.gameFolder, password,
+                              goldSrc ? settings.Param : settings.Param2, row.address};
+    lastCommandLine_ = CommandLineText(command);
+    if (!processes_.Start(CommandArguments(command))) {
+        host_.Restore();
+        host_.Message(texts.sLaunchError);
+        return;
+    }
+    if (settings.Eoc) {
+        host_.CloseMain();
+    }
+}
+
+}  // namespace vistral::launch

@@ -1,0 +1,337 @@
+#include "launch/GameLaunch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vistral::launch {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Events = std::vector<std::string>;
+
+// One log for the windows and the system, so the order of the steps shows.
+struct Recorder : LaunchHost, LaunchProcesses {
+    Events events;
+    bool confirmAnswer = true;
+    std::optional<std::string> passwordAnswer = "pw";
+    std::set<std::string> files;    // paths that exist
+    std::set<std::string> running;  // names running after a start
+    bool startWorks = true;
+    bool cdeathStarts = true;
+    std::function<void()> pending;
+    int nextPid = 500;
+
+    void Error(const std::string& text) override { events.push_back("Error " + text); }
+    void Warning(const std::string& text) override { events.push_back("Warning " + text); }
+    bool Confirm(const std::string& text) override {
+        events.push_back("Confirm " + text);
+        return confirmAnswer;
+    }
+    void Message(const std::string& text) override { events.push_back("Message " + text); }
+    std::optional<std::string> Password(const std::string& caption,
+                                        const std::string& label) override {
+        events.push_back("Password " + caption + "|" + label);
+        return passwordAnswer;
+    }
+    void CloseDetails() override { events.push_back("CloseDetails"); }
+    void Minimise() override { events.push_back("Minimise"); }
+    void Restore() override { events.push_back("Restore"); }
+    void CloseMain() override { events.push_back("CloseMain"); }
+    void After(std::chrono::milliseconds delay, std::function<void()> then) override {
+        events.push_back("After " + std::to_string(delay.count()));
+        pending = std::move(then);
+    }
+
+    bool IsRunning(std::string_view name) override {
+        events.push_back("IsRunning " + std::string(name));
+        return running.count(std::string(name)) > 0;
+    }
+    std::vector<ProcessId> Kill(std::string_view name) override {
+        events.push_back("Kill " + std::string(name));
+        running.erase(std::string(name));
+        return {{nextPid++, 77}};
+    }
+    void KillLeftovers(const std::vector<ProcessId>& ended) override {
+        std::string pids;
+        for (const ProcessId& id : ended) {
+            pids += " " + std::to_string(id.pid);
+        }
+        events.push_back("KillLeftovers" + pids);
+    }
+    bool FileExists(const std::string& path) override {
+        events.push_back("FileExists " + path);
+        return files.count(path) > 0;
+    }
+    bool Start(const std::vector<std::string>& arguments) override {
+        std::string line = "Start";
+        for (const std::string& argument : arguments) {
+            line += " [" + argument + "]";
+        }
+        events.push_back(line);
+        if (arguments.size() == 1 && arguments[0] == "/cd/cdeath.exe") {
+            if (cdeathStarts) {
+                running.insert("cdeath.exe");
+            }
+            return true;
+        }
+        return startWorks;
+    }
+
+    // The window thread's turn after the wait.
+    void RunPending() {
+        ASSERT_TRUE(pending);
+        auto then = std::move(pending);
+        pending = nullptr;
+        then();
+    }
+};
+
+LaunchTexts Texts() {
+    LaunchTexts t;
+    t.sServerFull = "full";
+    t.sConnectToServer = "Connect to server: ";
+    t.sMapLabel = "Map:  ";
+    t.sPlayersLabel = "Players: ";
+    t.sEnterPassword = "Enter Password";
+    t.sPasswordPrompt = "Password:";
+    t.sAnticheatPathNotFound = "cd path";
+    t.sAnticheatNotRunning = "cd down";
+    t.sLaunchError = "Lounch  hl.exe";
+    return t;
+}
+
+LaunchSettings Settings() {
+    LaunchSettings s;
+    s.conf = false;
+    s.CDRun = false;
+    s.Eoc = false;
+    s.Path = "/games/hl.exe";
+    s.Param = "-console -noauth";
+    s.Path2 = "/games/hl2_linux";
+    s.Param2 = "-steam";
+    s.cdp = "/cd/cdeath.exe";
+    return s;
+}
+
+const LaunchRow kGoldSrc{"127.0.0.4:27015", "de_dust2", "3 / 16", "0", "cstrike", "1"};
+const LaunchRow kSource{"127.0.0.5:27016", "cp_well", "3 / 24", "0", "tf", "2"};
+const std::string kGame =
+    "Start [/games/hl.exe] [-game] [cstrike] [-console] [-noauth] [+connect] [127.0.0.4:27015]";
+
+struct LaunchTest : ::testing::Test {
+    Recorder r;
+    GameLaunch launch{r, r};
+};
+
+TEST_F(LaunchTest, RowsWithoutAnAnsweringServerDoNothing) {
+    LaunchRow placeholder;
+    LaunchRow timedOut = kGoldSrc;
+    timedOut.players.clear();
+    timedOut.map = "Time out";
+    LaunchRow noAddress = kGoldSrc;
+    noAddress.address.clear();
+    for (const LaunchRow& row : {placeholder, timedOut, noAddress}) {
+        EXPECT_EQ(launch.Run(row, Settings(), Texts()), std::nullopt);
+    }
+    EXPECT_THAT(r.events, ElementsAre());
+    EXPECT_FALSE(r.pending);
+}
+
+TEST_F(LaunchTest, AFullServerIsRefusedWithNothingStopped) {
+    for (const char* players : {"16 / 16", "0 / 0"}) {
+        Recorder host;
+        GameLaunch full(host, host);
+        LaunchRow row = kGoldSrc;
+        row.players = players;
+        LaunchSettings s = Settings();
+        s.conf = true;
+        EXPECT_EQ(full.Run(row, s, Texts()), kGoldSrc.address) << "chosen all the same";
+        EXPECT_THAT(host.events, ElementsAre("Error full")) << players;
+    }
+    LaunchRow row = kGoldSrc;
+    row.players = "17 / 16";
+    launch.Run(row, Settings(), Texts());
+    r.RunPending();
+    EXPECT_EQ(r.events.back(), kGame) << "over the maximum still joins";
+}
+
+TEST_F(LaunchTest, TheStepsInTheirOrderAndTheGameOnlyAfterTheWait) {
+    LaunchSettings s = Settings();
+    s.conf = true;
+    s.CDRun = true;
+    r.files.insert(s.cdp);
+    LaunchRow row = kGoldSrc;
+    row.passwordFlag = "1";
+    EXPECT_EQ(launch.Run(row, s, Texts()), row.address);
+    const Events beforeWait = {
+        "Confirm Connect to server: 127.0.0.4:27015\n\rMap:  de_dust2\n\rPlayers: 3 / 16 ?",
+        "Password Enter Password|Password:",
+        "CloseDetails",
+        "Minimise",
+        "Kill hl.exe",
+        "Kill hl2.exe",
+        "After 1000",
+    };
+    EXPECT_THAT(r.events, ElementsAreArray(beforeWait));
+    EXPECT_TRUE(launch.Waiting());
+    r.RunPending();
+    Events all = beforeWait;
+    for (const char* event : {
+             "KillLeftovers 500 501",
+             "Kill cdeath.exe",
+             "FileExists /cd/cdeath.exe",
+             "Start [/cd/cdeath.exe]",
+             "IsRunning cdeath.exe",
+             "Start [/games/hl.exe] [-game] [cstrike] [+password] [pw] [-console] [-noauth] "
+             "[+connect] [127.0.0.4:27015]",
+         }) {
+        all.push_back(event);
+    }
+    EXPECT_THAT(r.events, ElementsAreArray(all));
+    EXPECT_FALSE(launch.Waiting());
+    EXPECT_EQ(launch.LastCommandLine(),
+              "/games/hl.exe -game cstrike +password pw -console -noauth +connect "
+              "127.0.0.4:27015");
+}
+
+TEST_F(LaunchTest, NoToTheConfirmationOrACancelledPasswordStopsEverything) {
+    for (const bool cancelPassword : {false, true}) {
+        Recorder host;
+        GameLaunch stopped(host, host);
+        LaunchSettings s = Settings();
+        s.conf = true;
+        host.confirmAnswer = cancelPassword;
+        host.passwordAnswer = std::nullopt;
+        LaunchRow row = kGoldSrc;
+        row.passwordFlag = "1";
+        EXPECT_EQ(stopped.Run(row, s, Texts()), row.address);
+        ASSERT_EQ(host.events.size(), cancelPassword ? 2u : 1u);
+        EXPECT_FALSE(host.pending);
+        EXPECT_FALSE(stopped.Waiting());
+    }
+}
+
+TEST_F(LaunchTest, NoConfirmationWhenOffAndNoPromptWithoutThePasswordFlag) {
+    for (const char* flag : {"0", "", "11", " 1"}) {
+        Recorder host;
+        GameLaunch quiet(host, host);
+        LaunchRow row = kGoldSrc;
+        row.passwordFlag = flag;
+        quiet.Run(row, Settings(), Texts());
+        EXPECT_EQ(host.events.front(), "CloseDetails") << flag;
+    }
+}
+
+TEST_F(LaunchTest, AnEmptyPasswordIsStillPassed) {
+    r.passwordAnswer = "";
+    LaunchRow row = kGoldSrc;
+    row.passwordFlag = "1";
+    launch.Run(row, Settings(), Texts());
+    r.RunPending();
+    EXPECT_EQ(r.events.back(),
+              "Start [/games/hl.exe] [-game] [cstrike] [+password] [] [-console] [-noauth] "
+              "[+connect] [127.0.0.4:27015]");
+    EXPECT_EQ(launch.LastCommandLine(),
+              "/games/hl.exe -game cstrike +password  -console -noauth +connect 127.0.0.4:27015");
+}
+
+TEST_F(LaunchTest, ASourceServerEndsTheAntiCheatAndStartsPath2) {
+    LaunchSettings s = Settings();
+    s.CDRun = true;
+    r.files.insert(s.cdp);
+    launch.Run(kSource, s, Texts());
+    r.RunPending();
+    EXPECT_THAT(r.events, ElementsAre("CloseDetails", "Minimise", "Kill hl.exe", "Kill hl2.exe",
+                                      "After 1000", "KillLeftovers 500 501", "Kill cdeath.exe",
+                                      "Start [/games/hl2_linux] [-game] [tf] [-steam] [+connect] "
+                                      "[127.0.0.5:27016]"));
+}
+
+TEST_F(LaunchTest, AntiCheatWarningsComeBeforeTheGame) {
+    struct Case {
+        const char* what;
+        bool cdpExists;
+        bool cdeathStarts;
+        Events tail;
+    };
+    const Case cases[] = {
+        {"no file at cdp",
+         false,
+         false,
+         {"Kill cdeath.exe", "FileExists /cd/cdeath.exe", "Warning cd path", "IsRunning cdeath.exe",
+          "Warning cd down", kGame}},
+        {"started but not running",
+         true,
+         false,
+         {"Kill cdeath.exe", "FileExists /cd/cdeath.exe", "Start [/cd/cdeath.exe]",
+          "IsRunning cdeath.exe", "Warning cd down", kGame}},
+        {"running",
+         true,
+         true,
+         {"Kill cdeath.exe", "FileExists /cd/cdeath.exe", "Start [/cd/cdeath.exe]",
+          "IsRunning cdeath.exe", kGame}},
+    };
+    for (const Case& c : cases) {
+        Recorder host;
+        GameLaunch cd(host, host);
+        host.cdeathStarts = c.cdeathStarts;
+        if (c.cdpExists) {
+            host.files.insert("/cd/cdeath.exe");
+        }
+        LaunchSettings s = Settings();
+        s.CDRun = true;
+        cd.Run(kGoldSrc, s, Texts());
+        host.RunPending();
+        const Events tail(host.events.end() - static_cast<long>(c.tail.size()), host.events.end());
+        EXPECT_EQ(tail, c.tail) << c.what;
+    }
+}
+
+TEST_F(LaunchTest, AFailedStartRestoresAndReportsWhateverEocSays) {
+    for (const bool eoc : {false, true}) {
+        Recorder host;
+        GameLaunch failing(host, host);
+        host.startWorks = false;
+        LaunchSettings s = Settings();
+        s.Eoc = eoc;
+        failing.Run(kGoldSrc, s, Texts());
+        host.RunPending();
+        EXPECT_THAT(Events(host.events.end() - 3, host.events.end()),
+                    ElementsAre(kGame, "Restore", "Message Lounch  hl.exe"))
+            << eoc;
+    }
+}
+
+TEST_F(LaunchTest, ASuccessfulStartClosesTheMainWindowOnlyWithEoc) {
+    for (const bool eoc : {false, true}) {
+        Recorder host;
+        GameLaunch joining(host, host);
+        LaunchSettings s = Settings();
+        s.Eoc = eoc;
+        joining.Run(kGoldSrc, s, Texts());
+        host.RunPending();
+        if (eoc) {
+            EXPECT_THAT(Events(host.events.end() - 2, host.events.end()),
+                        ElementsAre(kGame, "CloseMain"));
+        } else {
+            EXPECT_EQ(host.events.back(), kGame);
+        }
+        EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "Restore"), 0);
+    }
+}
+
+TEST_F(LaunchTest, ASecondRequestDuringTheWaitIsDropped) {
+    launch.Run(kGoldSrc, Settings(), Texts());
+    const Events first = r.events;
+    EXPECT_EQ(launch.Run(kSource, Settings(), Texts()), std::nullopt);
+    EXPECT_EQ(r.events, first);
+    r.RunPending();
+    EXPECT_EQ(r.events.back(), kGame);
+    EXPECT_EQ(launch.Run(kSource, Settings(), Texts()), kSource.address) << "and taken after it";
+}
+
+}  // namespace
+}  // namespace vistral::launch

@@ -18,9 +18,11 @@
 #include "app/TrayClicks.h"
 #include "app/WatchListEditing.h"
 #include "assets/AppIcon.h"
+#include "query/TextCodec.h"
 #include "scan/ServerGrid.h"
 #include "scan/WatchListFile.h"
 #include "ui/CDpath.h"
+#include "ui/GameLaunchForm.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridMouse.h"
 #include "ui/MyAbout.h"
@@ -126,6 +128,7 @@ Tmain::Tmain(const MainEnvironment& environment) : env_(environment) {
     auto* clicks = new TrayClicks([this] { TrayIcon1Click(); }, [this] { TrayIcon1DblClick(); },
                                   QApplication::doubleClickInterval(), this);
     connect(TrayIcon1_, &QSystemTrayIcon::activated, clicks, &TrayClicks::Activated);
+    SetLaunchProcesses(systemProcesses_);
     FormCreate();
 }
 
@@ -171,12 +174,15 @@ void Tmain::BuildMenus() {
     connect(m.N20, &QAction::triggered, this, &Tmain::N20Click);
     Separator(settings, "N9");
     m.HalfLifedir1 = Item(settings, "HalfLifedir1");
+    connect(m.HalfLifedir1, &QAction::triggered, this, &Tmain::HalfLifedir1Click);
     m.HalfLife21 = Item(settings, "HalfLife21");
+    connect(m.HalfLife21, &QAction::triggered, this, &Tmain::HalfLife21Click);
     Separator(settings, "N13");
     m.N18 = Item(settings, "N18", true, true);
     connect(m.N18, &QAction::triggered, this, &Tmain::N18Click);
     m.CD1 = Item(settings, "CD1", true, true);  // the tick is the setting
     m.CDeath1 = Item(settings, "CDeath1");
+    connect(m.CDeath1, &QAction::triggered, this, &Tmain::CDeath1Click);
     Separator(settings, "N17");
     m.N2 = Item(settings, "N2", true, true);
     m.N16 = Item(settings, "N16", true, false);
@@ -214,6 +220,7 @@ void Tmain::BuildMenus() {
             [this] { Serverinfo1Click(DetailsRequest::Source::MenuItem); });
     Separator(PopupMenu1_, "N1");
     m.Connect1 = Item(PopupMenu1_, "Connect1");
+    connect(m.Connect1, &QAction::triggered, this, &Tmain::SGDblClick);
     Separator(PopupMenu1_, "N3");
     m.Exit2 = Item(PopupMenu1_, "Exit2");
     m.Exit2->setVisible(false);  // shown only while the program sits in the tray
@@ -225,6 +232,7 @@ void Tmain::BuildMenus() {
             [this] { Serverinfo1Click(DetailsRequest::Source::MenuItem); });
     Separator(PopupMenu2_, "N12");
     m.N10 = Item(PopupMenu2_, "N10");
+    connect(m.N10, &QAction::triggered, this, &Tmain::SGDblClick);
     Separator(PopupMenu2_, "N11");
     m.Addserver1 = Item(PopupMenu2_, "Addserver1");
     connect(m.Addserver1, &QAction::triggered, this, &Tmain::Addserver1Click);
@@ -264,6 +272,7 @@ void Tmain::BuildPages() {
     for (QTableView* grid : {SG_, sg2_}) {
         connect(grid, &QAbstractItemView::clicked, this,
                 [this] { Serverinfo1Click(DetailsRequest::Source::GridClick); });
+        connect(grid, &QAbstractItemView::doubleClicked, this, &Tmain::SGDblClick);
     }
     connect(PC_, &QTabWidget::currentChanged, this, [this](int index) {
         PCChanging();
@@ -324,6 +333,7 @@ void Tmain::FormCreate() {
 
 void Tmain::AttachForms(const Forms& forms) {
     forms_ = forms;
+    AttachLaunchDialogs();
     if (forms_.about) {
         forms_.about->SetUrlOpener([this](const QUrl& url) { env_.prompts->OpenUrl(url); });
     }
@@ -542,6 +552,114 @@ void Tmain::Exit1Click() {
 void Tmain::About1Click() {
     if (forms_.about) {
         forms_.about->About1Click(this);
+    }
+}
+
+void Tmain::AttachLaunchDialogs() {
+    const ui::BrowseFile browse = [this](const QString& folder, const QString& file,
+                                         const QStringList& filters) {
+        return env_.prompts->OpenFile(folder, file, filters);
+    };
+    const auto save = [this] { SaveSettings(); };
+    if (forms_.halfLife) {
+        forms_.halfLife->SetHooks(
+            {.path = [this] { return settings_.Path; },
+             .setPath = [this](const QString& path) { settings_.Path = path; },
+             .parameters = [this] { return settings_.Param; },
+             .setParameters = [this](const QString& text) { settings_.Param = text; },
+             .saveSettings = save,
+             .browse = browse});
+    }
+    if (forms_.halfLife2) {
+        forms_.halfLife2->SetHooks(
+            {.path = [this] { return settings_.Path2; },
+             .setPath = [this](const QString& path) { settings_.Path2 = path; },
+             .parameters = [this] { return settings_.Param2; },
+             .setParameters = [this](const QString& text) { settings_.Param2 = text; },
+             .saveSettings = save,
+             .browse = browse});
+    }
+    if (forms_.anticheatPath) {
+        forms_.anticheatPath->SetHooks(
+            {.cdp = [this] { return settings_.cdp; },
+             .setCdp = [this](const QString& path) { settings_.cdp = path; },
+             .browse = browse});
+    }
+}
+
+void Tmain::HalfLifedir1Click() {
+    if (forms_.halfLife) {
+        forms_.halfLife->Open();
+    }
+}
+
+void Tmain::HalfLife21Click() {
+    if (forms_.halfLife2) {
+        forms_.halfLife2->Open();
+    }
+}
+
+void Tmain::CDeath1Click() {
+    if (forms_.anticheatPath) {
+        forms_.anticheatPath->Open();
+    }
+}
+
+void Tmain::SetLaunchProcesses(launch::LaunchProcesses& processes) {
+    launchHost_ = std::make_unique<GameLaunchHost>(
+        *env_.prompts,
+        GameLaunchHost::Window{
+            .closeDetails =
+                [this] {
+                    if (forms_.details && forms_.details->isVisible()) {
+                        forms_.details->close();
+                    }
+                },
+            .minimise = [this] { Minimise(); },
+            .restore =
+                [this] {
+                    if (inTray_) {
+                        TrayIcon1DblClick();
+                    } else {
+                        showNormal();
+                    }
+                },
+            .closeMain = [this] { close(); },
+        },
+        *this);
+    launch_ = std::make_unique<launch::GameLaunch>(*launchHost_, processes);
+}
+
+void Tmain::SGDblClick() {
+    const GridRow row = CurrentRow();
+    const auto cell = [&row](GridColumn c) { return Cell(row, c); };
+    // The map is only shown; the folder and the address go to the game as the server sent them.
+    const launch::LaunchRow launchRow{
+        cell(GridColumn::Address),  DisplayUtf8(cell(GridColumn::Map)), cell(GridColumn::Players),
+        cell(GridColumn::Password), cell(GridColumn::GameFolder),       cell(GridColumn::Engine)};
+    const MainSettings s = CurrentSettings();
+    const launch::LaunchSettings settings{
+        .conf = s.conf,
+        .CDRun = s.CDRun,
+        .Eoc = s.Eoc,
+        .Path = s.Path.toStdString(),
+        .Param = s.Param.toStdString(),
+        .Path2 = s.Path2.toStdString(),
+        .Param2 = s.Param2.toStdString(),
+        .cdp = s.cdp.toStdString(),
+    };
+    const InterfaceTexts& t = Texts();
+    const launch::LaunchTexts texts{t.sServerFull.toStdString(),
+                                    t.sConnectToServer.toStdString(),
+                                    t.sMapLabel.toStdString(),
+                                    t.sPlayersLabel.toStdString(),
+                                    t.sEnterPassword.toStdString(),
+                                    t.sPasswordPrompt.toStdString(),
+                                    t.sAnticheatPathNotFound.toStdString(),
+                                    t.sAnticheatNotRunning.toStdString(),
+                                    t.sLaunchError.toStdString()};
+    if (auto address = launch_->Run(launchRow, settings, texts)) {
+        selectedAddress_ = std::move(*address);
     }
 }
 

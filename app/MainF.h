@@ -9,11 +9,13 @@
 #include <memory>
 
 #include "app/DetailsRequest.h"
+#include "app/GameLaunchHost.h"
 #include "app/Lang.h"
 #include "app/Prompts.h"
 #include "app/ScanSession.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
+#include "launch/GameLaunch.h"
 
 class QAction;
 class QLabel;
@@ -117,6 +119,14 @@ class Tmain : public QMainWindow {
     void Exit1Click();
     void Exit2Click();
     void About1Click();
+    void SGDblClick();  // the launch: double clicks on SG and sg2, Connect1 and N10
+    void HalfLifedir1Click();
+    void HalfLife21Click();
+    void CDeath1Click();
+    // The address of the server last chosen for the launch.
+    const std::string& SelectedAddress() const { return selectedAddress_; }
+    // The launch with other processes, for tests.
+    void SetLaunchProcesses(launch::LaunchProcesses& processes);
     void SaveSettings();
     void Serverinfo1Click(DetailsRequest::Source source);
     void ApplicationEvents1Minimize();
@@ -144,6 +154,7 @@ class Tmain : public QMainWindow {
     void BuildMenus();
     void BuildPages();
     void BuildStatusBar();
+    void AttachLaunchDialogs();
     void FormCreate();
     void FormCloseQuery();
     void ApplySettings(const MainSettings& s, bool widthRule);
@@ -164,6 +175,10 @@ class Tmain : public QMainWindow {
     std::unique_ptr<DetailsView> detailsView_;
     std::unique_ptr<DetailsRequest> detailsRequest_;
     QString trayHint_;
+    std::string selectedAddress_;
+    launch::SystemProcesses systemProcesses_;
+    std::unique_ptr<GameLaunchHost> launchHost_;
+    std::unique_ptr<launch::GameLaunch> launch_;
     bool inTray_ = false;  // minimised: in the tray, or on the taskbar where there is none
     QTimer Timer1_;
     bool closed_ = false;

@@ -1,0 +1,45 @@
+#pragma once
+// The launch's view of the program: its prompts and the main window's
+// minimise, restore and close, with texts turned between the launch's UTF-8
+// and the window's QString.
+
+#include <functional>
+
+#include "app/Prompts.h"
+#include "launch/GameLaunch.h"
+
+class QObject;
+
+namespace vistral::app {
+
+class GameLaunchHost : public launch::LaunchHost {
+  public:
+    struct Window {
+        std::function<void()> closeDetails;  // when the details window is visible
+        std::function<void()> minimise;
+        std::function<void()> restore;
+        std::function<void()> closeMain;
+    };
+
+    // `context` runs the delayed steps and must outlive them.
+    GameLaunchHost(Prompts& prompts, Window window, QObject& context);
+
+    void Error(const std::string& text) override;
+    void Warning(const std::string& text) override;
+    bool Confirm(const std::string& text) override;
+    void Message(const std::string& text) override;
+    std::optional<std::string> Password(const std::string& caption,
+                                        const std::string& label) override;
+    void CloseDetails() override;
+    void Minimise() override;
+    void Restore() override;
+    void CloseMain() override;
+    void After(std::chrono::milliseconds delay, std::function<void()> then) override;
+
+  private:
+    Prompts& prompts_;
+    Window window_;
+    QObject& context_;
+};
+
+}  // namespace vistral::app

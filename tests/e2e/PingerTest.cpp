@@ -1,5 +1,5 @@
 // The echo socket against real ICMP on loopback. The tests in this file own the
-// addresses 127.36.0.0/16.
+// addresses 127.42.0.0/16.
 
 #include "query/Pinger.h"
 
@@ -30,7 +30,7 @@ void SendToClosedPorts(int count) {
     for (int i = 0; i < count; ++i) {
         sockaddr_in to{};
         to.sin_family = AF_INET;
-        to.sin_addr.s_addr = Address("127.36.0.9");
+        to.sin_addr.s_addr = Address("127.42.0.9");
         to.sin_port = htons(static_cast<std::uint16_t>(40000 + i));
         ASSERT_EQ(sendto(fd, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 1);
     }
@@ -44,7 +44,7 @@ TEST(Pinger, OnlyEchoRepliesReachTheEchoSocket) {
     ASSERT_NE(pinger, nullptr) << "echo requests need a raw or ICMP datagram socket";
     SendToClosedPorts(200);
     std::this_thread::sleep_for(50ms);  // the errors are queued (or filtered) by now
-    const in_addr_t hosts[] = {Address("127.36.0.1"), Address("127.36.0.2"), Address("127.36.0.3")};
+    const in_addr_t hosts[] = {Address("127.42.0.1"), Address("127.42.0.2"), Address("127.42.0.3")};
     for (const in_addr_t host : hosts) {
         ASSERT_TRUE(pinger->SendEcho(host));
     }
@@ -63,7 +63,7 @@ TEST(Pinger, QueuedRepliesAreTakenWithoutWaiting) {
     ASSERT_NE(pinger, nullptr) << "echo requests need a raw or ICMP datagram socket";
     constexpr int kHosts = 50;
     for (int i = 1; i <= kHosts; ++i) {
-        const std::string host = "127.36.1." + std::to_string(i);
+        const std::string host = "127.42.1." + std::to_string(i);
         ASSERT_TRUE(pinger->SendEcho(Address(host.c_str())));
     }
     std::this_thread::sleep_for(100ms);

@@ -49,26 +49,25 @@ struct Receiver {
 };
 
 TEST(SendBatch, EachTargetGetsEveryDatagramInOrderAcrossSystemCalls) {
-    const std::array<Receiver, 3> receivers{Receiver("127.43.9.1"), Receiver("127.43.9.2"),
-                                            Receiver("127.43.9.3")};
+    const std::array<Receiver, 2> receivers{Receiver("127.43.9.1"), Receiver("127.43.9.2")};
     for (const Receiver& r : receivers) {
         ASSERT_TRUE(r.bound);
     }
-    // 1,500 targets, two datagrams each: more than one system call takes.
+    // 1,500 targets, three datagrams each: more than one system call takes.
     constexpr std::size_t kTargets = 1500;
     std::vector<sockaddr_in> targets;
     for (std::size_t i = 0; i < kTargets; ++i) {
         targets.push_back(receivers[i % receivers.size()].at);
     }
-    const std::array<std::string_view, 2> datagrams{"first", "second!"};
+    const std::array<std::string_view, 3> datagrams{"first", "second!", "third"};
     UdpClient udp;
-    EXPECT_EQ(udp.SendBatch(targets, datagrams), 2 * kTargets);
-    EXPECT_EQ(udp.SentCount(), 2 * kTargets);
+    EXPECT_EQ(udp.SendBatch(targets, datagrams), 3 * kTargets);
+    EXPECT_EQ(udp.SentCount(), 3 * kTargets);
     for (const Receiver& r : receivers) {
         const auto got = r.Drain();
-        ASSERT_EQ(got.size(), 2 * kTargets / receivers.size());
+        ASSERT_EQ(got.size(), 3 * kTargets / receivers.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
-            ASSERT_EQ(got[i], datagrams[i % 2]) << i;
+            ASSERT_EQ(got[i], datagrams[i % 3]) << i;
         }
     }
     EXPECT_EQ(udp.SendBatch({}, datagrams), 0u);

@@ -124,9 +124,18 @@ void BM_StandardCompareCyrillicNames(benchmark::State& state) {
 
 BENCHMARK(BM_JoinServerRow);
 BENCHMARK(BM_SplitServerRow);
-BENCHMARK(BM_StoreServerRowBatched)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreServerRowPaired)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TakeSorted)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Linear: 5 and 25 times the servers should cost about 5 and 25 times as much.
+BENCHMARK(BM_StoreServerRowBatched)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreServerRowPaired)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakeSorted)->Arg(2000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandardCompareAddressRows);
 BENCHMARK(BM_StandardCompareCyrillicNames);
 

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace vistral {
 namespace {
+
+// The raw ICMP socket's type filter (ICMP_FILTER of <linux/icmp.h>, which
+// cannot be included beside <netinet/ip_icmp.h>): a set bit drops that type.
+constexpr int kIcmpFilter = 1;
 
 std::uint16_t Checksum(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -43,6 +48,13 @@ std::unique_ptr<Pinger> Pinger::Open() {
 
 Pinger::Pinger(int fd, bool raw)
     : fd_(fd), raw_(raw), id_(static_cast<std::uint16_t>(getpid() & 0xFFFF)) {
+    if (raw_) {
+        // A raw socket would get a copy of every ICMP message the machine
+        // receives, such as the port-unreachable each sweep datagram to a closed
+        // port draws: let only echo replies through.
+        const std::uint32_t dropped = ~(std::uint32_t{1} << ICMP_ECHOREPLY);
+        setsockopt(fd_, SOL_RAW, kIcmpFilter, &dropped, sizeof dropped);
+    }
     // Echo replies of a whole sweep arrive together: room for them all.
     const int queueBytes = 4 << 20;
     if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &queueBytes, sizeof queueBytes) != 0) {
@@ -68,32 +80,55 @@ bool Pinger::SendEcho(in_addr_t to) {
 }
 
 std::optional<in_addr_t> Pinger::ReceiveReply(std::chrono::milliseconds wait) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) {
-        return std::nullopt;
-    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + wait;
     std::array<std::uint8_t, 1500> packet{};
-    sockaddr_in from{};
-    socklen_t fromSize = sizeof from;
-    const ssize_t count = recvfrom(fd_, packet.data(), packet.size(), MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&from), &fromSize);
-    if (count <= 0) {
-        return std::nullopt;
+    for (;;) {
+        // Read first: after a burst of replies the queue is drained without a
+        // poll per message; poll only once it is empty.
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof from;
+        const ssize_t count = recvfrom(fd_, packet.data(), packet.size(), MSG_DONTWAIT,
+                                       reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (count > 0) {
+            ++read_;
+            if (IsOurReply(packet.data(), static_cast<std::size_t>(count))) {
+                return from.sin_addr.s_addr;
+            }
+            if (Clock::now() >= deadline) {
+                return std::nullopt;
+            }
+            continue;  // another process's echo reply: the queue may hold ours behind it
+        }
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            return std::nullopt;
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return std::nullopt;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) {
+            return std::nullopt;
+        }
     }
+}
+
+bool Pinger::IsOurReply(const std::uint8_t* packet, std::size_t count) const {
     std::size_t offset = 0;
     if (raw_) {
-        // A raw socket sees every ICMP message with its IP header in front.
+        // A raw socket gets the IP header in front of the ICMP message.
         offset = static_cast<std::size_t>(packet[0] & 0x0F) * 4;
     }
-    if (static_cast<std::size_t>(count) < offset + sizeof(icmphdr)) {
-        return std::nullopt;
+    if (count < offset + sizeof(icmphdr)) {
+        return false;
     }
     icmphdr header{};
-    std::memcpy(&header, packet.data() + offset, sizeof header);
-    if (header.type != ICMP_ECHOREPLY || (raw_ && ntohs(header.un.echo.id) != id_)) {
-        return std::nullopt;
-    }
-    return from.sin_addr.s_addr;
+    std::memcpy(&header, packet + offset, sizeof header);
+    // The datagram socket delivers only replies to its own requests; a raw
+    // socket gets every process's echo replies.
+    return header.type == ICMP_ECHOREPLY && (!raw_ || ntohs(header.un.echo.id) == id_);
 }
 
 }  // namespace vistral

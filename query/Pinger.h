@@ -4,7 +4,9 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,15 +25,21 @@ class Pinger {
     bool SendEcho(in_addr_t to);
 
     // The sender of the next echo reply meant for us, waiting at most `wait`.
+    // Replies already queued are read without waiting.
     std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait);
+
+    // ICMP messages taken off the socket, ours or not.
+    std::size_t MessagesRead() const { return read_; }
 
   private:
     Pinger(int fd, bool raw);
+    bool IsOurReply(const std::uint8_t* packet, std::size_t count) const;
 
     int fd_;
     bool raw_;
     std::uint16_t id_;
     std::uint16_t sequence_ = 0;
+    std::atomic<std::size_t> read_{0};
 };
 
 }  // namespace vistral

@@ -7,6 +7,14 @@
 #include "query/StandardOrder.h"
 
 namespace vistral {
+namespace {
+
+void SortHead(std::vector<std::string>& entries, std::size_t count) {
+    std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(count),
+              [](const std::string& a, const std::string& b) { return StandardLess(a, b); });
+}
+
+}  // namespace
 
 void StringList::Add(std::string entry) {
     const std::lock_guard lock(mutex_);
@@ -16,13 +24,15 @@ void StringList::Add(std::string entry) {
 void StringList::Assign(std::vector<std::string> entries) {
     const std::lock_guard lock(mutex_);
     entries_ = std::move(entries);
-    sorted_ = 0;
+    unsortedUntil_ = 0;
+    ForgetIndexLocked();
 }
 
 void StringList::Clear() {
     const std::lock_guard lock(mutex_);
     entries_.clear();
-    sorted_ = 0;
+    unsortedUntil_ = 0;
+    ForgetIndexLocked();
 }
 
 void StringList::Sort() {
@@ -37,44 +47,57 @@ std::size_t StringList::Size() const {
 
 std::vector<std::string> StringList::Snapshot() const {
     const std::lock_guard lock(mutex_);
-    return entries_;
+    std::vector<std::string> copy = entries_;
+    SortHead(copy, unsortedUntil_);
+    return copy;
 }
 
 std::vector<std::string> StringList::TakeSorted() {
     const std::lock_guard lock(mutex_);
     SortLocked();
-    sorted_ = 0;
     return std::exchange(entries_, {});
 }
 
-void StringList::InsertOrReplace(std::string entry, const Key& key) {
+void StringList::InsertOrReplace(std::string entry, Key key) {
     const std::lock_guard lock(mutex_);
-    const std::string_view wanted = key(entry);
-    const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                    [&](const std::string& e) { return key(e) == wanted; });
-    if (found == entries_.end()) {
+    IndexLocked(key);
+    const auto found = index_.find(key(entry));
+    if (found == index_.end()) {
+        index_.emplace(std::string(key(entry)), entries_.size());
         entries_.push_back(std::move(entry));
+        ++indexed_;
         return;
     }
-    if (static_cast<std::size_t>(found - entries_.begin()) < sorted_) {
-        --sorted_;
-    }
-    entries_.erase(found);
-    entries_.push_back(std::move(entry));
-    SortLocked();
+    // Removing the old entry, appending the new one and sorting shows the same
+    // as replacing it where it stands and sorting everything up to here later.
+    entries_[found->second] = std::move(entry);
+    unsortedUntil_ = entries_.size();
 }
 
 void StringList::SortLocked() {
-    // The sorted head stays; only the tail added since is sorted and merged in.
-    const auto less = [](const std::string& a, const std::string& b) { return StandardLess(a, b); };
-    const auto head = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_);
-    std::sort(head, entries_.end(), less);
-    std::inplace_merge(entries_.begin(), head, entries_.end(), less);
-    sorted_ = entries_.size();
+    SortHead(entries_, entries_.size());
+    unsortedUntil_ = 0;
+    ForgetIndexLocked();  // positions moved
+}
+
+void StringList::ForgetIndexLocked() {
+    index_.clear();
+    indexed_ = 0;
+}
+
+void StringList::IndexLocked(Key key) {
+    if (key != indexKey_) {
+        ForgetIndexLocked();
+        indexKey_ = key;
+    }
+    // Entries added another way since: the first of a key is the one replaced.
+    for (; indexed_ < entries_.size(); ++indexed_) {
+        index_.emplace(std::string(key(entries_[indexed_])), indexed_);
+    }
 }
 
 void StoreServerRow(StringList& found, std::string row) {
-    found.InsertOrReplace(std::move(row), [](std::string_view r) { return RowKey(r); });
+    found.InsertOrReplace(std::move(row), &RowKey);
 }
 
 }  // namespace vistral

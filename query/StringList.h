@@ -7,13 +7,14 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vistral {
 
 class StringList {
   public:
-    using Key = std::function<std::string_view(std::string_view)>;
+    using Key = std::string_view (*)(std::string_view);
 
     void Add(std::string entry);
     void Assign(std::vector<std::string> entries);
@@ -27,16 +28,33 @@ class StringList {
 
     // When an entry has the same key as `entry` (compared exactly), the first
     // such entry is removed, `entry` appended and the list sorted; otherwise
-    // `entry` is only appended.
-    void InsertOrReplace(std::string entry, const Key& key);
+    // `entry` is only appended. Entries are found through an index by key, and
+    // the sort is left to whoever looks at the list next: what they see is the
+    // same.
+    void InsertOrReplace(std::string entry, Key key);
 
   private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+
     void SortLocked();
+    void ForgetIndexLocked();
+    void IndexLocked(Key key);
 
     mutable std::mutex mutex_;
     std::vector<std::string> entries_;
-    // entries_[0, sorted_) is known to be in the standard order.
-    std::size_t sorted_ = 0;
+    // entries_[0, unsortedUntil_) are shown in the standard order, as if sorted
+    // at the latest replace; the entries behind them stay in the order added.
+    std::size_t unsortedUntil_ = 0;
+    // The position of each key among entries_[0, indexed_), for `indexKey_`.
+    Index index_;
+    Key indexKey_ = nullptr;
+    std::size_t indexed_ = 0;
 };
 
 // Stores a server row in the list of found servers, keyed by its address.

@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <vector>
 
 #include "query/IPWork.h"
 #include "query/Packets.h"
@@ -102,6 +104,59 @@ bool UdpClient::Broadcast(std::uint16_t port, std::string_view datagram) {
                sizeof target) == static_cast<ssize_t>(datagram.size());
     int off = 0;
     setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &off, sizeof off);
+    sent_ += sent;
+    return sent;
+}
+
+std::size_t UdpClient::SendBatch(std::span<const sockaddr_in> targets,
+                                 std::span<const std::string_view> datagrams) {
+    // The most messages one sendmmsg takes.
+    constexpr std::size_t kMaxMessages = 1024;
+    const std::shared_lock gate(broadcastGate_);
+    std::vector<mmsghdr> messages;
+    std::vector<iovec> parts;
+    messages.reserve(std::min(targets.size() * datagrams.size(), kMaxMessages));
+    parts.reserve(messages.capacity());
+    std::size_t sent = 0;
+    std::size_t next = 0;  // the next datagram to queue, counted over all targets
+    const std::size_t total = targets.size() * datagrams.size();
+    while (next < total) {
+        messages.clear();
+        parts.clear();
+        for (; next < total && messages.size() < kMaxMessages; ++next) {
+            const std::string_view bytes = datagrams[next % datagrams.size()];
+            parts.push_back(iovec{const_cast<char*>(bytes.data()), bytes.size()});
+            mmsghdr m{};
+            m.msg_hdr.msg_name = const_cast<sockaddr_in*>(&targets[next / datagrams.size()]);
+            m.msg_hdr.msg_namelen = sizeof(sockaddr_in);
+            messages.push_back(m);
+        }
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        std::size_t done = 0;
+        while (done < messages.size()) {
+            const int count = sendmmsg(fd_, messages.data() + done,
+                                       static_cast<unsigned>(messages.size() - done), 0);
+            if (count <= 0) {
+                if (count < 0 && errno == EINTR) {
+                    continue;
+                }
+                sent_ += sent + done;
+                return sent + done;
+            }
+            for (int i = 0; i < count; ++i) {
+                // A datagram the socket took only in part counts as not sent.
+                if (messages[done].msg_len != parts[done].iov_len) {
+                    sent_ += sent + done;
+                    return sent + done;
+                }
+                ++done;
+            }
+        }
+        sent += done;
+    }
     sent_ += sent;
     return sent;
 }

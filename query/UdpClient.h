@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,12 @@ class UdpClient {
     bool Send(std::string_view host, std::uint16_t port, std::string_view datagram);
     // To 255.255.255.255 at `port`.
     bool Broadcast(std::uint16_t port, std::string_view datagram);
+
+    // Each datagram of `datagrams`, in order, to each target in order (target by
+    // target), in as few system calls as the socket takes. Stops at the first
+    // datagram that cannot be sent; gives how many went out.
+    std::size_t SendBatch(std::span<const sockaddr_in> targets,
+                          std::span<const std::string_view> datagrams);
 
     // One datagram of at most 3000 bytes, waiting at most `wait`.
     std::optional<ReceivedDatagram> Receive(std::chrono::milliseconds wait);

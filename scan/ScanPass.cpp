@@ -1,46 +1,80 @@
 #include "scan/ScanPass.h"
 
+#include <array>
+#include <vector>
+
 #include "query/IPWork.h"
 #include "query/Packets.h"
 
 namespace vistral {
+namespace {
+
+sockaddr_in ToSockaddr(const Endpoint& e) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = e.address;
+    a.sin_port = htons(e.port);
+    return a;
+}
+
+}  // namespace
 
 ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryClock& clock,
                            const std::stop_token& stop) {
+    static constexpr std::array<std::string_view, 2> kQueries{kInfoStringQuery, kEngineInfoQuery};
     ScanPassResult result;
-    const auto send = [&](const auto& sendOne) {
-        for (const std::string_view query : {kInfoStringQuery, kEngineInfoQuery}) {
-            if (stop.stop_requested() || !sendOne(query)) {
-                return false;
-            }
-            ++result.sent;
+    // Targets wait here and go out together; the stop request is looked at
+    // before each batch, so a batch is small enough to take well under a
+    // millisecond.
+    std::vector<sockaddr_in> batch;
+    batch.reserve(kScanBatchTargets);
+    const auto flush = [&] {
+        if (batch.empty()) {
+            return true;
         }
-        return true;
+        if (stop.stop_requested()) {
+            return false;
+        }
+        const std::size_t sent = udp.SendBatch(batch, kQueries);
+        result.sent += sent;
+        const bool all = sent == batch.size() * kQueries.size();
+        batch.clear();
+        return all;
     };
     const TargetVisitor visit = [&](const ScanTarget& target) {
         if (target.broadcast) {
-            clock.InfoQuerySent(Endpoint{INADDR_BROADCAST, target.port});
-            return send([&](std::string_view q) { return udp.Broadcast(target.port, q); });
+            // A broadcast holds the socket alone: it goes between batches.
+            if (!flush()) {
+                return false;
+            }
+            clock.InfoQuerySent(target.to);
+            for (const std::string_view query : kQueries) {
+                if (stop.stop_requested() || !udp.Broadcast(target.to.port, query)) {
+                    return false;
+                }
+                ++result.sent;
+            }
+            return true;
         }
-        const auto address = ParseOrResolve(target.host);
-        if (!address) {
-            return false;
-        }
-        const Endpoint to{*address, target.port};
-        clock.InfoQuerySent(to);
-        return send([&](std::string_view q) { return udp.Send(to, q); });
+        clock.InfoQuerySent(target.to);
+        batch.push_back(ToSockaddr(target.to));
+        return batch.size() < kScanBatchTargets || flush();
     };
+    bool walked = false;
     switch (inputs.mode) {
         case ScanMode::Monitor:
-            result.completed = ForEachMonitorTarget(inputs.monitor, visit);
+            walked = ForEachMonitorTarget(inputs.monitor, visit);
             break;
         case ScanMode::Sweep:
-            result.completed = ForEachSweepTarget(inputs.range, visit);
+            walked = ForEachSweepTarget(inputs.range, visit);
             break;
         case ScanMode::Broadcast:
-            result.completed = ForEachBroadcastTarget(LocalHostAddress(), visit);
+            walked = ForEachBroadcastTarget(LocalHostAddress(), visit);
             break;
     }
+    // Targets before an unresolvable one still go out, as when sent one by one.
+    const bool flushed = flush();
+    result.completed = walked && flushed;
     return result;
 }
 

@@ -25,7 +25,11 @@ struct ScanPassResult {
     bool completed = false;  // false when a failure or a stop request ended it early
 };
 
-// A stop request is honoured before every send. A send that fails ends the pass.
+// Targets are sent to in batches of this many (two datagrams each).
+inline constexpr std::size_t kScanBatchTargets = 128;
+
+// A stop request is honoured before every batch of sends, and nothing more goes
+// out after it. A send that fails ends the pass.
 ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryClock& clock,
                            const std::stop_token& stop = {});
 

@@ -1,11 +1,25 @@
 #include "scan/ScanTargets.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 
 #include "query/IPWork.h"
 #include "query/StringWork.h"
 
 namespace vistral {
+namespace {
+
+// Only the strict dotted form: a.b.c.d, each a decimal number 0 to 255.
+std::optional<in_addr_t> ParseDotted(const std::string& text) {
+    in_addr a{};
+    if (inet_pton(AF_INET, text.c_str(), &a) != 1) {
+        return std::nullopt;
+    }
+    return a.s_addr;
+}
+
+}  // namespace
 
 std::optional<long long> WholeNumber(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -35,10 +49,18 @@ bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit) {
     }
     const auto byte = [](long long v) { return static_cast<int>(v & 0xFF); };
     const std::string prefix = range.ip1 + "." + range.ip2 + ".";
+    // When the first two numbers make a plain dotted address, every target's is
+    // that address with the last two bytes set; the texts need not be read back.
+    const auto base = ParseDotted(prefix + "0.0");
     for (int t = byte(*subF); t <= byte(*subT); t += 2) {
-        const std::string net = prefix + std::to_string(t) + ".";
         for (int u = byte(*compF); u <= byte(*compT); ++u) {
-            if (!visit(ScanTarget{net + std::to_string(u), kSweepPort, false})) {
+            std::optional<in_addr_t> address;
+            if (base) {
+                address = htonl(ntohl(*base) | static_cast<std::uint32_t>(t << 8 | u));
+            } else {
+                address = ParseOrResolve(prefix + std::to_string(t) + "." + std::to_string(u));
+            }
+            if (!address || !visit(ScanTarget{Endpoint{*address, kSweepPort}, false})) {
                 return false;
             }
         }
@@ -52,11 +74,11 @@ bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetV
         if (!port || *port < 1 || *port > 65535) {
             return false;
         }
-        const std::string host = ResolveHost(ExtractField(entry, 1, ':'));
-        if (host.empty()) {
+        const auto address = ParseOrResolve(ExtractField(entry, 1, ':'));
+        if (!address) {
             continue;
         }
-        if (!visit(ScanTarget{host, static_cast<std::uint16_t>(*port), false})) {
+        if (!visit(ScanTarget{Endpoint{*address, static_cast<std::uint16_t>(*port)}, false})) {
             return false;
         }
     }
@@ -64,8 +86,10 @@ bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetV
 }
 
 bool ForEachBroadcastTarget(const std::string& ownAddress, const TargetVisitor& visit) {
+    const auto own = ParseOrResolve(ownAddress);
     for (std::uint16_t port = kFirstBroadcastPort; port <= kLastBroadcastPort; ++port) {
-        if (!visit(ScanTarget{"", port, true}) || !visit(ScanTarget{ownAddress, port, false})) {
+        if (!visit(ScanTarget{Endpoint{INADDR_BROADCAST, port}, true}) || !own ||
+            !visit(ScanTarget{Endpoint{*own, port}, false})) {
             return false;
         }
     }

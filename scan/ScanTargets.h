@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "query/UdpClient.h"
+
 namespace vistral {
 
 enum class ScanMode { Monitor, Sweep, Broadcast };
@@ -27,8 +29,7 @@ struct SweepRange {
 };
 
 struct ScanTarget {
-    std::string host;  // a dotted address or a name; empty for a broadcast
-    std::uint16_t port = 0;
+    Endpoint to;  // 255.255.255.255 for a broadcast
     bool broadcast = false;
     bool operator==(const ScanTarget&) const = default;
 };
@@ -41,8 +42,9 @@ using TargetVisitor = std::function<bool(const ScanTarget&)>;
 std::optional<long long> WholeNumber(std::string_view text);
 
 // ip1.ip2.t.u at port 27015: t from subF to subT by 2, u from compF to compT, all
-// four taken modulo 256. Range texts that are not whole numbers give no target.
-// Returns false when the visitor ended the walk.
+// four taken modulo 256. Range texts that are not whole numbers give no target;
+// an address text that does not resolve ends the walk there. Returns false when
+// the walk ended early.
 bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit);
 
 // Each watch-list entry at its own port, host names resolved as the walk reaches
@@ -50,7 +52,8 @@ bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit);
 // it get nothing); an entry whose host does not resolve is passed over.
 bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetVisitor& visit);
 
-// For each port from 27015 to 27024: the broadcast address, then `ownAddress`.
+// For each port from 27015 to 27024: the broadcast address, then `ownAddress`;
+// when `ownAddress` does not resolve, the walk ends there.
 bool ForEachBroadcastTarget(const std::string& ownAddress, const TargetVisitor& visit);
 
 }  // namespace vistral

@@ -20,9 +20,17 @@ std::vector<ScanTarget> SweepOf(const SweepRange& range, bool* completed = nullp
 std::vector<std::string> Hosts(const std::vector<ScanTarget>& targets) {
     std::vector<std::string> hosts;
     for (const auto& t : targets) {
-        hosts.push_back(t.host);
+        hosts.push_back(t.to.Dotted());
     }
     return hosts;
+}
+
+std::vector<std::string> Texts(const std::vector<ScanTarget>& targets) {
+    std::vector<std::string> texts;
+    for (const auto& t : targets) {
+        texts.push_back(t.to.Text() + (t.broadcast ? " broadcast" : ""));
+    }
+    return texts;
 }
 
 TEST(SweepTargets, ThirdNumberAdvancesByTwoAndFourthByOne) {
@@ -31,7 +39,7 @@ TEST(SweepTargets, ThirdNumberAdvancesByTwoAndFourthByOne) {
                                                         "127.0.2.1", "127.0.2.2", "127.0.2.3",
                                                         "127.0.4.1", "127.0.4.2", "127.0.4.3"}));
     for (const auto& t : targets) {
-        EXPECT_EQ(t.port, 27015);
+        EXPECT_EQ(t.to.port, 27015);
         EXPECT_FALSE(t.broadcast);
     }
 }
@@ -54,7 +62,7 @@ TEST(SweepTargets, RangesAndTheirLimits) {
         const auto targets = SweepOf(c.range);
         ASSERT_EQ(targets.size(), c.count) << c.range.subF << "-" << c.range.subT;
         if (c.count > 0) {
-            EXPECT_EQ(targets.back().host, c.last);
+            EXPECT_EQ(targets.back().to.Dotted(), c.last);
         }
     }
 }
@@ -85,8 +93,7 @@ TEST(MonitorTargets, EntryWithoutPortEndsThePassAndUnresolvableEntriesArePassedO
                                                     return true;
                                                 });
     EXPECT_FALSE(completed);
-    EXPECT_EQ(targets,
-              (std::vector<ScanTarget>{{"127.0.0.4", 27015, false}, {"127.0.0.1", 27017, false}}));
+    EXPECT_EQ(Texts(targets), (std::vector<std::string>{"127.0.0.4:27015", "127.0.0.1:27017"}));
     EXPECT_TRUE(ForEachMonitorTarget({}, [](const ScanTarget&) { return true; }));
 }
 
@@ -99,9 +106,18 @@ TEST(BroadcastTargets, BroadcastThenOwnAddressForEachPortInRisingOrder) {
     ASSERT_EQ(targets.size(), 20u);
     for (std::size_t i = 0; i < targets.size(); i += 2) {
         const auto port = static_cast<std::uint16_t>(27015 + i / 2);
-        EXPECT_EQ(targets[i], (ScanTarget{"", port, true}));
-        EXPECT_EQ(targets[i + 1], (ScanTarget{"127.0.0.1", port, false}));
+        EXPECT_EQ(targets[i], (ScanTarget{Endpoint{INADDR_BROADCAST, port}, true}));
+        EXPECT_EQ(targets[i + 1], (ScanTarget{Endpoint{htonl(INADDR_LOOPBACK), port}, false}));
     }
+}
+
+TEST(BroadcastTargets, AnOwnAddressThatDoesNotResolveEndsTheWalkAfterTheFirstBroadcast) {
+    std::vector<ScanTarget> targets;
+    EXPECT_FALSE(ForEachBroadcastTarget("no-such-host.invalid", [&](const ScanTarget& t) {
+        targets.push_back(t);
+        return true;
+    }));
+    EXPECT_EQ(Texts(targets), (std::vector<std::string>{"255.255.255.255:27015 broadcast"}));
 }
 
 }  // namespace

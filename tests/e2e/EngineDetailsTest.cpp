@@ -163,8 +163,9 @@ TEST(EngineDetails, BigServersShowEveryPlayerAndRuleOnce) {
     const std::pair<std::string_view, std::string> servers[] = {
         {"127.33.20.1:27015", "goldsrc\nsplit goldsrc\nsplit_order shuffle\n"},
         {"127.33.20.2:27015", "source\nsplit source\nsplit_order reverse\n"},
-        {"127.33.20.3:27015", "source\nsplit source\ncompress 1\nsplit_order shuffle\n"},
-        {"127.33.20.4:27015", "source\nsplit source-early\ncompress 1\n"},
+        {"127.33.20.3:27015",
+         "source\nsplit source\ncompress 1\nsplit_size 300\nsplit_order shuffle\n"},
+        {"127.33.20.4:27015", "source\nsplit source-early\ncompress 1\nsplit_size 300\n"},
     };
     std::string config;
     for (const auto& [address, settings] : servers) {
@@ -197,7 +198,6 @@ TEST(EngineDetails, BigServersShowEveryPlayerAndRuleOnce) {
         // Every part went through the assembler, none on its own.
         EXPECT_EQ(engine.Seen(ReplyKind::Players, server), 0u);
         EXPECT_EQ(engine.Seen(ReplyKind::Rules, server), 0u);
-        EXPECT_GE(engine.Seen(ReplyKind::SplitPart, server), 2u);
 
         const auto players = sink.Players();
         EXPECT_EQ(players.size(), counts->at(source ? "players_with_challenge" : "players"));
@@ -216,6 +216,10 @@ TEST(EngineDetails, BigServersShowEveryPlayerAndRuleOnce) {
         }
         EXPECT_FALSE(players.empty());
         EXPECT_FALSE(rules.empty());
+        // Each of those replies came in two parts or more.
+        EXPECT_GE(engine.Seen(ReplyKind::SplitPart, server) +
+                      engine.Seen(ReplyKind::SplitRulesFirst, server),
+                  2 * (players.size() + rules.size()));
     }
 }
 

@@ -173,6 +173,10 @@ const std::map<std::string_view, Setter>& Setters() {
         {"split_order",
          [](ServerConfig& s, std::string_view v) { s.partOrder = PartOrderValue(v); }},
         {"compress", [](ServerConfig& s, std::string_view v) { s.compress = Flag(v); }},
+        {"split_size",
+         [](ServerConfig& s, std::string_view v) {
+             s.splitSize = Number<std::uint16_t>(v, 64, 1391);
+         }},
         {"fill_players", FillPlayers},
         {"fill_rules", FillRules},
         {"player",

@@ -3,6 +3,7 @@
 // (the format is described in README.md).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,7 +70,8 @@ struct ServerConfig {
     bool infoChallenge = false;
     SplitForm split = SplitForm::GoldSrc;
     PartOrder partOrder = PartOrder::InOrder;
-    bool compress = false;  // bzip2 the split replies (Source forms only)
+    bool compress = false;      // bzip2 the split replies (Source forms only)
+    std::size_t splitSize = 0;  // payload bytes per part; 0: the form's own
 
     std::string Address() const { return ip + ":" + std::to_string(port); }
     std::uint8_t ReportedPlayers() const;

@@ -25,7 +25,7 @@ FakeServer::FakeServer(ServerConfig config, Challenge challenge)
       nextSplitId_(config_.port),
       shuffle_(config_.port) {
     for (const std::string* reply : {&players_, &rules_}) {
-        if (SplitReply(*reply, config_.split, 0, config_.compress).empty()) {
+        if (SplitReply(*reply, config_.split, 0, config_.compress, config_.splitSize).empty()) {
             throw std::runtime_error(config_.Address() + ": the " +
                                      (reply == &rules_ ? "rules" : "players") +
                                      " reply is too long (" + std::to_string(reply->size()) +
@@ -94,7 +94,8 @@ std::vector<std::string> FakeServer::SourceAnswer(RequestKind kind, std::string_
 
 std::vector<std::string> FakeServer::Datagrams(const std::string& reply) {
     const std::uint32_t id = nextSplitId_++ & kSplitIdMask;
-    std::vector<std::string> parts = SplitReply(reply, config_.split, id, config_.compress);
+    std::vector<std::string> parts =
+        SplitReply(reply, config_.split, id, config_.compress, config_.splitSize);
     switch (config_.partOrder) {
         case PartOrder::InOrder:
             break;

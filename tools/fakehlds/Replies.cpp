@@ -129,7 +129,7 @@ std::string Compressed(std::string_view reply) {
 }  // namespace
 
 std::vector<std::string> SplitReply(std::string_view reply, SplitForm form, std::uint32_t id,
-                                    bool compress) {
+                                    bool compress, std::size_t payload) {
     if (reply.size() <= kMaxSingleReply) {
         return {std::string(reply)};
     }
@@ -143,7 +143,9 @@ std::vector<std::string> SplitReply(std::string_view reply, SplitForm form, std:
         id |= 0x80000000U;
     }
     const bool goldSrc = form == SplitForm::GoldSrc;
-    const std::size_t payload = goldSrc ? kGoldSrcPartSize - kGoldSrcHeader : kSourcePartPayload;
+    if (payload == 0) {
+        payload = goldSrc ? kGoldSrcPartSize - kGoldSrcHeader : kSourcePartPayload;
+    }
     const std::size_t total = (reply.size() + payload - 1) / payload;
     if (total > (goldSrc ? kGoldSrcMaxParts : kSourceMaxParts)) {
         return {};

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ReplyBuilder.h"
 #include "SplitParts.h"
 #include "query/Details.h"
 #include "query/SplitAssembler.h"
@@ -18,7 +17,7 @@ namespace vistral::bench {
 namespace {
 
 std::string BigPlayers() {
-    test::ReplyBuilder reply('D');
+    test::ByteBuilder reply(std::string(4, '\xFF') + "D");
     reply.Byte(64);
     for (int i = 1; i <= 64; ++i) {
         reply.Byte(0).Text("Player " + std::to_string(i) + " of a big server").Int32(i).Int32(0);
@@ -27,7 +26,7 @@ std::string BigPlayers() {
 }
 
 std::string BigRules() {
-    test::ReplyBuilder reply('E');
+    test::ByteBuilder reply(std::string(4, '\xFF') + "E");
     reply.Byte(200).Byte(0);
     for (int i = 1; i <= 200; ++i) {
         reply.Text("sv_big_rule_" + std::to_string(i)).Text("value " + std::to_string(i));

@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && fs::is_directory(argv[2])) {
         for (const auto& folder : fs::directory_iterator(argv[2])) {
+            if (!folder.is_directory()) {
+                continue;
+            }
             std::vector<fs::path> files;
             for (const auto& file : fs::directory_iterator(folder.path())) {
                 if (file.path().filename().string().starts_with("packet_")) {

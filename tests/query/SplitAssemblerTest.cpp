@@ -102,6 +102,8 @@ TEST(SplitAssembler, PutsWholeRepliesTogetherOrRefusesThem) {
     const std::vector<Received> wholePlayers{{players, true}};
     auto withWrongId = cut(rules, source);
     withWrongId[1][5] ^= 1;
+    auto firstManyTimes = cut(rules, source);
+    firstManyTimes.insert(firstManyTimes.begin(), 39, firstManyTimes.front());
     auto withTamperedData = cut(rules, packed);
     withTamperedData[1][100] ^= 0x55;
 
@@ -141,7 +143,18 @@ TEST(SplitAssembler, PutsWholeRepliesTogetherOrRefusesThem) {
          {},
          none},
         {"compressed with an absurd size", cut(rules, packed.Size(1U << 30)), {}, none},
+        {"compressed, its size past its data and a CRC to match",
+         cut(rules, packed.Size(static_cast<std::uint32_t>(rules.size() + 1))
+                        .Crc(test::BitwiseCrc32(rules + '\0'))),
+         {},
+         none},
         {"compressed and tampered with", withTamperedData, {}, none},
+        {"compressed, whole, but larger than any sane reply",
+         cut(std::string(4, '\xFF') + "E" + std::string(SplitAssembler::kLargestReply, 'a'),
+             packed),
+         {},
+         none},
+        {"the first part forty times, then the rest", firstManyTimes, {}, wholeRules},
         {"compressed with a part missing", Pick(cut(rules, packed), {0, 1}), {}, none},
         {"no players or rules inside",
          cut(std::string(4, '\xFF') + "I" + rules.substr(5), source),

@@ -11,7 +11,6 @@
 #include "query/Details.h"
 #include "query/Packets.h"
 #include "query/ServerInfo.h"
-#include "query/SplitRules.h"
 
 namespace vistral::bench {
 namespace {
@@ -47,39 +46,10 @@ void BM_DecodePlayers(benchmark::State& state) {
     state.counters["players"] = static_cast<double>(DecodePlayers(reply).size());
 }
 
-// The listener's work for a split rules reply: the parts put back together,
-// then the pairs taken from the whole.
-void BM_DecodeSplitRules(benchmark::State& state) {
-    const std::string body = RulesBody(static_cast<std::uint16_t>(state.range(0)));
-    const std::vector<std::string> parts = SplitIntoParts(body, kFullSplitPartSize);
-    const Endpoint sender{htonl(INADDR_LOOPBACK), 27015};
-    const SplitRules::Clock::time_point now{};
-    SplitRules split;
-    std::size_t decoded = 0;
-    for (auto _ : state) {
-        std::optional<std::string> text = split.First(parts[0], sender, now);
-        for (std::size_t k = 1; k < parts.size(); ++k) {
-            text = split.Later(parts[k], sender, now);
-        }
-        if (!text) {
-            state.SkipWithError("the parts were not put back together");
-            break;
-        }
-        const std::vector<Rule> rules = DecodeRules(*text);
-        decoded = rules.size();
-        benchmark::DoNotOptimize(rules.data());
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));
-    state.counters["parts"] = static_cast<double>(parts.size());
-    state.counters["rules"] = static_cast<double>(decoded);
-}
-
 BENCHMARK(BM_DecodeSourceInfo);
 BENCHMARK(BM_DecodeGoldSrcInfo);
 BENCHMARK(BM_DecodeInfoString);
 BENCHMARK(BM_DecodePlayers)->Arg(32);
-BENCHMARK(BM_DecodeSplitRules)->Arg(200);
 
 }  // namespace
 }  // namespace vistral::bench

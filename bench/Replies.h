@@ -18,8 +18,6 @@ namespace vistral::bench {
 using Bytes = vistral::test::ByteBuilder;
 
 inline constexpr std::string_view kSingle{"\xFF\xFF\xFF\xFF", 4};
-inline constexpr std::string_view kSplit{"\xFE\xFF\xFF\xFF", 4};
-inline constexpr std::size_t kGoldSrcSplitHeader = 9;
 
 // "10.0.x.y:27015", a distinct LAN address for every n below 62,500.
 inline std::string Address(std::size_t n) {
@@ -134,22 +132,6 @@ inline std::string RulesBody(std::uint16_t count) {
         }
     }
     return b.Take();
-}
-
-// The body cut into GoldSrc split parts of `partSize` bytes, headers included.
-inline std::vector<std::string> SplitIntoParts(std::string_view body, std::size_t partSize) {
-    const std::size_t payload = partSize - kGoldSrcSplitHeader;
-    const std::size_t total = (body.size() + payload - 1) / payload;
-    std::vector<std::string> parts;
-    for (std::size_t k = 0; k < total; ++k) {
-        parts.push_back(Bytes()
-                            .Raw(kSplit)
-                            .Int32(0x2A)
-                            .Byte(static_cast<std::uint8_t>(k << 4 | total))
-                            .Raw(body.substr(k * payload, payload))
-                            .Take());
-    }
-    return parts;
 }
 
 // The fields of a typical LAN server `n`; `variant` changes what a second reply

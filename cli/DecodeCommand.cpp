@@ -9,6 +9,7 @@
 #include "cli/Arguments.h"
 #include "cli/Json.h"
 #include "cli/ReplyJson.h"
+#include "query/SplitAssembler.h"
 
 namespace vistral::cli {
 namespace {
@@ -40,11 +41,34 @@ FileBytes ReadFile(const std::string& path) {
     return {std::move(bytes), {}};
 }
 
+// The files are the datagrams of one split reply, in any order: one JSON line
+// for the whole reply.
+int DecodeParts(const std::vector<std::string>& files, const std::string& sender) {
+    std::vector<std::string> datagrams;
+    for (const std::string& path : files) {
+        FileBytes datagram = ReadFile(path);
+        if (!datagram.bytes) {
+            std::cerr << "vistral-query: cannot read " << path << ": " << datagram.error << "\n";
+            return 1;
+        }
+        datagrams.push_back(std::move(*datagram.bytes));
+    }
+    const auto whole =
+        SplitAssembler::Join(std::vector<std::string_view>(datagrams.begin(), datagrams.end()));
+    if (!whole) {
+        std::cerr << "vistral-query: the parts do not make one whole reply\n";
+        return 1;
+    }
+    std::cout << DatagramJson(*whole, sender) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int DecodeCommand(const std::vector<std::string>& args) {
     std::string sender = "127.0.0.1:27015";
     std::vector<std::string> files;
+    bool parts = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--from") {
             if (i + 1 == args.size()) {
@@ -55,6 +79,8 @@ int DecodeCommand(const std::vector<std::string>& args) {
                 throw UsageError("--from: not HOST[:PORT]: " + args[i]);
             }
             sender = from->Text();
+        } else if (args[i] == "--parts") {
+            parts = true;
         } else if (args[i].starts_with("--")) {
             throw UsageError("decode: unknown option " + args[i]);
         } else {
@@ -63,6 +89,9 @@ int DecodeCommand(const std::vector<std::string>& args) {
     }
     if (files.empty()) {
         throw UsageError("decode: no FILE given");
+    }
+    if (parts) {
+        return DecodeParts(files, sender);
     }
     int status = 0;
     for (const std::string& path : files) {

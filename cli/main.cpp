@@ -14,13 +14,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vistral-query decode [--from HOST[:PORT]] FILE...\n"
+    "usage: vistral-query decode [--from HOST[:PORT]] [--parts] FILE...\n"
     "       vistral-query scan (--sweep A.B.C1-C2.D1-D2 | --broadcast | --monitor FILE)\n"
     "                          [--wait MS] [--stats]\n"
     "       vistral-query details HOST[:PORT] [--wait MS] [--stats]\n"
     "       vistral-query --version\n"
     "  decode   print each file (- for standard input), one reply datagram, as one\n"
-    "           JSON line\n"
+    "           JSON line; with --parts the files are the parts of one split reply,\n"
+    "           printed as one line\n"
     "  scan     run one scan pass, collect replies for --wait ms (default 1000),\n"
     "           print one JSON line per server\n"
     "  details  ask one server for its players and rules, print them as JSON\n"

@@ -33,13 +33,15 @@ void Listener::Stop() {
 void Listener::Run(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
         auto wait = kReceiveWait;
-        if (const auto left = split_.TimeLeft(SplitRules::Clock::now())) {
+        if (const auto left = split_.TimeLeft(SplitAssembler::Clock::now())) {
             wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*left));
         }
         if (const auto datagram = udp_.Receive(wait)) {
             Handle(*datagram);
         }
-        DeliverRules(split_.Expire(SplitRules::Clock::now()));
+        for (auto& reply : split_.Expire(details_.Get(), SplitAssembler::Clock::now())) {
+            DeliverSplit(std::move(reply));
+        }
     }
 }
 
@@ -48,9 +50,15 @@ bool Listener::FromDetailsServer(const Endpoint& sender) const {
     return server && *server == sender;
 }
 
-void Listener::DeliverRules(std::optional<std::string> text) {
-    if (text && sink_) {
-        sink_->RulesReceived(std::move(*text));
+// A split reply put back together goes where its single-datagram form would.
+void Listener::DeliverSplit(std::optional<SplitAssembler::Reply> reply) {
+    if (!reply || !sink_) {
+        return;
+    }
+    if (ClassifyReply(reply->bytes) == ReplyKind::Players) {
+        sink_->PlayersReceived(std::move(reply->bytes));
+    } else if (ClassifyReply(reply->bytes) == ReplyKind::Rules) {
+        sink_->RulesReceived(RulesText(reply->bytes));
     }
 }
 
@@ -72,24 +80,21 @@ void Listener::AnswerChallenge(const ReceivedDatagram& datagram) {
 }
 
 void Listener::Handle(const ReceivedDatagram& datagram) {
-    const auto now = SplitRules::Clock::now();
+    const auto now = SplitAssembler::Clock::now();
     const ReplyKind kind = ClassifyReply(datagram.bytes);
     if (observer_) {
         observer_(datagram, kind);
     }
     switch (kind) {
         case ReplyKind::Rules:
-            if (FromDetailsServer(datagram.sender)) {
-                DeliverRules(RulesText(datagram.bytes));
+            if (FromDetailsServer(datagram.sender) && sink_) {
+                sink_->RulesReceived(RulesText(datagram.bytes));
             }
             break;
         case ReplyKind::SplitRulesFirst:
-            if (FromDetailsServer(datagram.sender)) {
-                DeliverRules(split_.First(datagram.bytes, datagram.sender, now));
-            }
-            break;
         case ReplyKind::SplitPart:
-            DeliverRules(split_.Later(datagram.bytes, datagram.sender, now));
+            // Players and rules alike; the assembler takes the details server's only.
+            DeliverSplit(split_.Add(datagram.bytes, datagram.sender, details_.Get(), now));
             break;
         case ReplyKind::Challenge:
             AnswerChallenge(datagram);

@@ -13,7 +13,7 @@
 #include "query/Packets.h"
 #include "query/QueryClock.h"
 #include "query/RowPinger.h"
-#include "query/SplitRules.h"
+#include "query/SplitAssembler.h"
 #include "query/UdpClient.h"
 
 namespace vistral {
@@ -64,14 +64,14 @@ class Listener {
     void Run(const std::stop_token& stop);
     void AnswerChallenge(const ReceivedDatagram& datagram);
     bool FromDetailsServer(const Endpoint& sender) const;
-    void DeliverRules(std::optional<std::string> text);
+    void DeliverSplit(std::optional<SplitAssembler::Reply> reply);
 
     UdpClient& udp_;
     RowPinger& rows_;
     QueryClock& clock_;
     const DetailsTarget& details_;
     DetailsSink* sink_;
-    SplitRules split_;
+    SplitAssembler split_;
     Observer observer_;
     std::jthread thread_;
 };

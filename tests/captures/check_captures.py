@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Decodes replies captured from public servers with `vistral-query decode` and
-compares the result with the values each capture's expected.json records.
+compares the result with the values each capture's expected.json records; a
+reply split over datagrams is decoded alone from its first part and whole from
+all its parts.
 
 usage: check_captures.py VISTRAL_QUERY CAPTURES_DIR
 Exits 77 (skipped) when the captures are not there."""
@@ -30,6 +32,26 @@ def decode(tool, path):
     if got.pop("file", None) != str(path):
         raise ValueError(f"{path}: the line does not name its file: {out.stdout}")
     return got
+
+
+def decode_parts(tool, paths):
+    out = subprocess.run([tool, "decode", "--parts", *map(str, paths)], check=True,
+                         capture_output=True, text=True)
+    return json.loads(out.stdout)
+
+
+def check_whole(got, expected, failures, name):
+    """A split reply put together from all its parts: every rule or player."""
+    if "rules" in expected:
+        rules = [[r["name"], r["value"]] for r in got.get("rules", [])]
+        if got.get("type") != "E" or rules != expected["rules"]:
+            failures.append(f"{name}: {len(rules)} rules of the whole reply, "
+                            f"not the {len(expected['rules'])} expected")
+    else:
+        players = sorted((p["name"], p["frags"]) for p in got.get("players", []))
+        want = sorted((p["name"], p["score"]) for p in expected["players"])
+        if got.get("type") != "D" or players != want:
+            failures.append(f"{name}: players of the whole reply {players} != {want}")
 
 
 def check_info(got, expected, failures, name):
@@ -79,6 +101,10 @@ def main():
             # A challenge or a split players reply is no reply that decode shows.
             if got != {"type": "unknown"}:
                 failures.append(f"{name}: expected unknown, got {got}")
+        parts = sorted(folder.glob("packet_*.bin"))
+        if len(parts) > 1:
+            # Last part first: the order they come in must not matter.
+            check_whole(decode_parts(tool, parts[::-1]), expected, failures, name)
         failed += len(failures) > before
     for failure in failures:
         print("FAIL", failure)

@@ -138,6 +138,42 @@ os w
     }
 }
 
+std::size_t Count(const std::string& text, std::string_view what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Big servers' players and rules, split (shuffled, compressed), shown whole.
+TEST(EngineCli, DetailsShowsEveryPlayerAndRuleOfBigServers) {
+    FakeHlds fake(R"(
+server 127.34.9.1 goldsrc
+split_order reverse
+fill_players 64
+fill_rules 200
+
+server 127.34.9.2 source
+split source
+compress 1
+split_size 400
+split_order shuffle
+fill_players 64
+fill_rules 200
+)");
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    for (const std::string_view server : {"127.34.9.1:27015", "127.34.9.2:27015"}) {
+        const ProcessResult run = Query({"details", std::string(server), "--wait", "5000"});
+        ASSERT_EQ(run.status, 0) << server << "\n" << run.err;
+        EXPECT_EQ(Count(run.out, R"({"name":"Player )"), 64u) << server;
+        EXPECT_EQ(Count(run.out, R"({"name":"sv_big_rule_)"), 200u) << server;
+        EXPECT_NE(run.out.find(R"({"name":"sv_big_rule_200","value":"value 200"}])"),
+                  std::string::npos)
+            << server;
+    }
+}
+
 TEST(EngineCli, BadArgumentsExitWith2AndSendNothing) {
     FakeHlds fake("server 127.34.8.1 goldsrc\n");
     ASSERT_TRUE(fake.ready()) << fake.Errors();

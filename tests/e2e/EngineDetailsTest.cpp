@@ -1,15 +1,24 @@
 // The details request through the whole engine against fakehlds: GoldSrc's
 // plain players and rules queries, Source's challenge exchange, rules split
-// over datagrams in both header forms, and challenges from other servers. The
+// over datagrams in every header form (big servers' players too, shuffled and
+// compressed), and challenges from other servers. The
 // tests in this file own the addresses 127.33.0.0/16.
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
 
 #include "EngineHarness.h"
 #include "Printers.h"
 #include "query/Details.h"
 #include "query/Packets.h"
+#include "query/SplitAssembler.h"
 
 namespace vistral::e2e {
 namespace {
@@ -144,6 +153,158 @@ TEST(EngineDetails, PlayersAndAllRulesArriveInOrderFromEitherEngine) {
                 EXPECT_LT(laters[i], c.partSize);
             }
         }
+    }
+}
+
+// Big servers: 64 players and 200 rules come split over datagrams, in every
+// header form, shuffled, compressed. Each reply reaches the sink once, whole.
+TEST(EngineDetails, BigServersShowEveryPlayerAndRuleOnce) {
+    const std::string big = "fill_players 64\nfill_rules 200\n";
+    const std::pair<std::string_view, std::string> servers[] = {
+        {"127.33.20.1:27015", "goldsrc\nsplit goldsrc\nsplit_order shuffle\n"},
+        {"127.33.20.2:27015", "source\nsplit source\nsplit_order reverse\n"},
+        {"127.33.20.3:27015",
+         "source\nsplit source\ncompress 1\nsplit_size 300\nsplit_order shuffle\n"},
+        {"127.33.20.4:27015", "source\nsplit source-early\ncompress 1\nsplit_size 300\n"},
+    };
+    std::string config;
+    for (const auto& [address, settings] : servers) {
+        config += "server " + std::string(address) + " " + settings + big;
+    }
+    FakeHlds fake(config);
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+
+    std::vector<std::string> names;
+    for (int i = 1; i <= 64; ++i) {
+        names.push_back("Player " + std::to_string(100 + i).substr(1) + " of a big server");
+    }
+    std::vector<Rule> expectedRules;
+    for (int i = 1; i <= 200; ++i) {
+        const std::string number = std::to_string(1000 + i).substr(1);
+        expectedRules.push_back({"sv_big_rule_" + number, "value " + number});
+    }
+
+    for (const auto& [address, settings] : servers) {
+        SCOPED_TRACE(address);
+        RecordingSink sink;
+        TestEngine engine(QueryEngine::Echo::IfAllowed, &sink);
+        engine.Start();
+        const Endpoint server = At(address);
+        engine.engine().RequestDetails(server);
+        const auto counts = SettleExchange(fake, engine, address);
+        ASSERT_TRUE(counts);
+        const bool source = settings.starts_with("source");
+
+        // Every part went through the assembler, none on its own.
+        EXPECT_EQ(engine.Seen(ReplyKind::Players, server), 0u);
+        EXPECT_EQ(engine.Seen(ReplyKind::Rules, server), 0u);
+
+        const auto players = sink.Players();
+        EXPECT_EQ(players.size(), counts->at(source ? "players_with_challenge" : "players"));
+        for (const std::string& datagram : players) {
+            std::vector<std::string> got;
+            for (const Player& player : DecodePlayers(datagram)) {
+                got.push_back(player.name);
+            }
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, names);
+        }
+        const auto rules = sink.Rules();
+        EXPECT_EQ(rules.size(), counts->at(source ? "rules_with_challenge" : "rules"));
+        for (const std::string& text : rules) {
+            EXPECT_EQ(DecodeRules(text), expectedRules);
+        }
+        EXPECT_FALSE(players.empty());
+        EXPECT_FALSE(rules.empty());
+        // Each of those replies came in two parts or more.
+        EXPECT_GE(engine.Seen(ReplyKind::SplitPart, server) +
+                      engine.Seen(ReplyKind::SplitRulesFirst, server),
+                  2 * (players.size() + rules.size()));
+    }
+}
+
+// A socket bound to one loopback address, standing in for a server whose
+// datagrams the test writes itself.
+class RawServer {
+  public:
+    explicit RawServer(const Endpoint& at) : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = at.address;
+        address.sin_port = htons(at.port);
+        bound_ =
+            fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawServer() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
+    bool bound() const { return bound_; }
+    bool SendTo(std::uint16_t port, std::string_view datagram) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        return sendto(fd_, datagram.data(), datagram.size(), 0,
+                      reinterpret_cast<const sockaddr*>(&to),
+                      sizeof to) == static_cast<ssize_t>(datagram.size());
+    }
+
+  private:
+    int fd_;
+    bool bound_ = false;
+};
+
+// A split reply still coming when the details request moves to another server
+// is not shown as that server's rules, neither whole nor when its time is up.
+TEST(EngineDetails, ASplitReplyOfThePreviousServerIsNotShownForTheNext) {
+    FakeHlds fake(R"(
+server 127.33.21.2 goldsrc
+rule mp_timelimit 20
+)");
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    const Endpoint first = At("127.33.21.1:27015");
+    const Endpoint second = At("127.33.21.2:27015");
+    RawServer big(first);
+    ASSERT_TRUE(big.bound());
+    std::string rules = std::string(4, '\xFF') + "E" + std::string(2, '\0');
+    for (int i = 0; i < 200; ++i) {
+        rules += "sv_big_rule_" + std::to_string(i) + '\0' + "value" + '\0';
+    }
+    // Three GoldSrc parts: FE FF FF FF, id, number << 4 | total.
+    std::vector<std::string> parts;
+    for (std::size_t number = 0; number < 3; ++number) {
+        std::string part("\xFE\xFF\xFF\xFF\x07\x00\x00\x00", 8);
+        part += static_cast<char>(number << 4 | 3);
+        const std::size_t size = rules.size() / 3 + 1;
+        parts.push_back(part + rules.substr(number * size, size));
+    }
+
+    RecordingSink sink;
+    TestEngine engine(QueryEngine::Echo::IfAllowed, &sink);
+    engine.Start();
+    const std::uint16_t port = engine.engine().Udp().LocalPort();
+    engine.engine().RequestDetails(first);
+    ASSERT_TRUE(big.SendTo(port, parts[0]));
+    ASSERT_TRUE(engine.Settle(0, 0));
+    engine.engine().RequestDetails(second);
+    ASSERT_TRUE(big.SendTo(port, parts[2]));
+    ASSERT_TRUE(big.SendTo(port, parts[1]));
+    ASSERT_TRUE(SettledCounts(fake, "127.33.21.2:27015"));
+    ASSERT_TRUE(engine.Settle(0, 0));
+    // Past the wait for further parts, when a pending reply would be given.
+    std::this_thread::sleep_for(SplitAssembler::kLongestLife);
+    ASSERT_TRUE(engine.Settle(0, 0));
+
+    EXPECT_EQ(engine.Seen(ReplyKind::SplitRulesFirst, first), 1u);
+    EXPECT_EQ(engine.Seen(ReplyKind::SplitPart, first), 2u);
+    const auto texts = sink.Rules();
+    ASSERT_FALSE(texts.empty());  // the second server's own rules
+    for (const std::string& text : texts) {
+        EXPECT_EQ(DecodeRules(text), (std::vector<Rule>{{"mp_timelimit", "20"}}));
     }
 }
 

@@ -1,6 +1,7 @@
 // Players and rules from fakehlds: the challenge exchange, the plain GoldSrc
-// queries, Cyrillic names and rules split over datagrams, read back with the
-// engine's decoders. The tests in this file own the addresses 127.22.0.0/16.
+// queries, Cyrillic names and players and rules split over datagrams (also
+// compressed), read back with the engine's decoders. The tests in this file own the addresses
+// 127.22.0.0/16.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "FakeHlds.h"
 #include "LoopbackClient.h"
 #include "Printers.h"
+#include "SplitParts.h"
 #include "query/Details.h"
 #include "query/Packets.h"
 
@@ -276,6 +278,75 @@ TEST(FakeHldsDetails, SourceSplitFormCarries1248BytesUnderA12ByteHeader) {
         }
     }
     EXPECT_EQ(DecodeRules(text), rules);
+}
+
+}  // namespace
+}  // namespace vistral::e2e
+
+namespace vistral::e2e {
+namespace {
+
+// A big server's players of the older Source kind: the early 10-byte header,
+// the id's top bit set, and the parts, in a shuffled order, carrying the size,
+// the CRC32 and the bzip2 data of the whole reply.
+TEST(FakeHldsDetails, CompressedPartsCarryTheWholeReplyBzip2edInShuffledOrder) {
+    FakeHlds fake(R"(
+server 127.22.8.1:27015 source
+challenge 11223344
+split source-early
+compress 1
+split_size 200
+split_order shuffle
+fill_players 64
+)");
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    LoopbackClient client;
+    client.Send("127.22.8.1:27015", PlayersRequestWithChallenge({0x11, 0x22, 0x33, 0x44}));
+    const auto first = client.Receive();
+    ASSERT_TRUE(first);
+    ASSERT_GE(first->bytes.size(), 10u);
+    const std::size_t total = static_cast<std::uint8_t>(first->bytes[8]);
+    ASSERT_GE(total, 2u);
+    std::vector<Received> parts{*first};
+    for (Received& part : client.ReceiveMany(total - 1)) {
+        parts.push_back(std::move(part));
+    }
+    ASSERT_EQ(parts.size(), total);
+
+    std::vector<std::size_t> order;
+    std::map<std::size_t, std::string> payloads;
+    for (const Received& part : parts) {
+        EXPECT_EQ(part.bytes.substr(0, 8), first->bytes.substr(0, 8)) << "one id";
+        EXPECT_EQ(static_cast<std::uint8_t>(part.bytes[7]) & 0x80, 0x80) << "compressed";
+        order.push_back(static_cast<std::uint8_t>(part.bytes[9]));
+        payloads[order.back()] = part.bytes.substr(10);
+    }
+    EXPECT_FALSE(std::is_sorted(order.begin(), order.end()));
+    ASSERT_EQ(payloads.size(), total);
+    std::string stream;
+    for (const auto& [number, payload] : payloads) {
+        stream += payload;
+    }
+    // Size and CRC32, little-endian, then the data.
+    const auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value |= std::uint32_t{static_cast<std::uint8_t>(stream[at + i])} << (8 * i);
+        }
+        return value;
+    };
+    const std::uint32_t size = word(0);
+    std::string reply(size, '\0');
+    unsigned int replySize = size;
+    std::string data = stream.substr(8);
+    ASSERT_EQ(BZ2_bzBuffToBuffDecompress(reply.data(), &replySize, data.data(),
+                                         static_cast<unsigned int>(data.size()), 0, 0),
+              BZ_OK);
+    ASSERT_EQ(replySize, size);
+    EXPECT_EQ(test::BitwiseCrc32(reply), word(4));
+    const auto players = DecodePlayers(reply);
+    ASSERT_EQ(players.size(), 64u);
+    EXPECT_EQ(players.front().name, "Player 01 of a big server");
 }
 
 }  // namespace

@@ -142,6 +142,10 @@ TEST(FakeHldsProcess, RefusesBadConfigsWithTheirLineNumber) {
         {"server 127.23.5.1:27015 goldsrc\nserver 127.23.5.1:27015 source\n",
          "line 2: 127.23.5.1:27015 is used twice"},
         {"server 127.23.5.1:27015 source\nchallenge 12345\n", "line 2: expected 'random'"},
+        {"server 127.23.5.1:27015 goldsrc\nsplit goldsrc\ncompress 1\n",
+         "line 1: only the Source split forms are compressed"},
+        {"server 127.23.5.1:27015 source\nsplit_order sideways\n",
+         "line 2: expected in, reverse or shuffle"},
         {"# nothing\n", "no servers"},
     };
     for (const Case& c : cases) {

@@ -149,16 +149,6 @@ std::string FieldsInput(char delimiter, std::uint8_t n, std::string_view key,
         .Take();
 }
 
-// Datagrams in the split rules target's input form: length, sender and delay
-// byte, then the bytes.
-std::string Datagrams(const std::vector<std::pair<std::uint8_t, std::string>>& datagrams) {
-    Bytes b;
-    for (const auto& [senderAndDelay, bytes] : datagrams) {
-        b.Byte(static_cast<std::uint8_t>(bytes.size())).Byte(senderAndDelay).Raw(bytes);
-    }
-    return b.Take();
-}
-
 using Seeds = std::vector<std::pair<std::string, std::string>>;
 
 bool WriteAll(const std::filesystem::path& dir, const Seeds& seeds) {
@@ -207,15 +197,6 @@ int main(int argc, char** argv) {
         {"split-early-source", SplitPart(10, 0, 2, rules.substr(0, 60))},
         {"later-part", SplitPart(9, 1, 2, rules.substr(60))},
     };
-    const Seeds splitRules{
-        {"goldsrc-two-parts", Datagrams({{0, SplitPart(9, 0, 2, rules.substr(0, 60))},
-                                         {20, SplitPart(9, 1, 2, rules.substr(60))}})},
-        {"source-three-parts", Datagrams({{0, SplitPart(12, 0, 3, rules.substr(0, 50))},
-                                          {40, SplitPart(12, 2, 3, rules.substr(100))},
-                                          {40, SplitPart(12, 1, 3, rules.substr(50, 50))}})},
-        {"part-missing", Datagrams({{0, SplitPart(10, 0, 3, rules.substr(0, 50))},
-                                    {1, SplitPart(10, 2, 3, rules.substr(100))}})},
-    };
     const Seeds stringWork{
         {"address", FieldsInput(':', 2, "", "127.0.0.1:27015")},
         {"runs", FieldsInput(':', 3, "", "::a::b::")},
@@ -242,7 +223,6 @@ int main(int argc, char** argv) {
 
     const bool ok = WriteAll(out / "server_info", serverInfo) &&
                     WriteAll(out / "players", players) && WriteAll(out / "rules", rulesSeeds) &&
-                    WriteAll(out / "split_rules", splitRules) &&
                     WriteAll(out / "string_work", stringWork) && WriteAll(out / "text", text) &&
                     WriteAll(out / "row_escape", rowEscape);
     return ok ? 0 : 1;

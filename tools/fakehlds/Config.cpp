@@ -101,7 +101,41 @@ SplitForm SplitValue(std::string_view text) {
     if (text == "source") {
         return SplitForm::Source;
     }
-    throw LineError("expected goldsrc or source, got '" + std::string(text) + "'");
+    if (text == "source-early") {
+        return SplitForm::EarlySource;
+    }
+    throw LineError("expected goldsrc, source or source-early, got '" + std::string(text) + "'");
+}
+
+PartOrder PartOrderValue(std::string_view text) {
+    if (text == "in") {
+        return PartOrder::InOrder;
+    }
+    if (text == "reverse") {
+        return PartOrder::Reversed;
+    }
+    if (text == "shuffle") {
+        return PartOrder::Shuffled;
+    }
+    throw LineError("expected in, reverse or shuffle, got '" + std::string(text) + "'");
+}
+
+// Players and rules enough to make a big server's replies split: every name
+// long enough that 64 players take two parts.
+void FillPlayers(ServerConfig& s, std::string_view count) {
+    const int n = Number<int>(count, 0, 255);
+    for (int i = 1; i <= n; ++i) {
+        const std::string number = std::to_string(100 + i).substr(1);
+        s.players.push_back({"Player " + number + " of a big server", i * 3 - 20});
+    }
+}
+
+void FillRules(ServerConfig& s, std::string_view count) {
+    const int n = Number<int>(count, 0, 10000);
+    for (int i = 1; i <= n; ++i) {
+        const std::string number = std::to_string(1000 + i).substr(1);
+        s.rules.push_back({"sv_big_rule_" + number, "value " + number});
+    }
 }
 
 ModInfo& Mod(ServerConfig& s) {
@@ -136,6 +170,15 @@ const std::map<std::string_view, Setter>& Setters() {
         {"type", [](ServerConfig& s, std::string_view v) { s.type = OneOf(v, "dlp"); }},
         {"challenge", [](ServerConfig& s, std::string_view v) { s.challenge = ChallengeValue(v); }},
         {"split", [](ServerConfig& s, std::string_view v) { s.split = SplitValue(v); }},
+        {"split_order",
+         [](ServerConfig& s, std::string_view v) { s.partOrder = PartOrderValue(v); }},
+        {"compress", [](ServerConfig& s, std::string_view v) { s.compress = Flag(v); }},
+        {"split_size",
+         [](ServerConfig& s, std::string_view v) {
+             s.splitSize = Number<std::uint16_t>(v, 64, 1391);
+         }},
+        {"fill_players", FillPlayers},
+        {"fill_rules", FillRules},
         {"player",
          [](ServerConfig& s, std::string_view v) {
              const auto [frags, name] = SplitWord(v);
@@ -240,6 +283,9 @@ void CheckServer(const ServerConfig& s) {
     }
     if (s.rules.size() > 65535) {
         throw LineError("more than 65535 rules");
+    }
+    if (s.compress && s.split == SplitForm::GoldSrc) {
+        throw LineError("only the Source split forms are compressed");
     }
 }
 

@@ -3,6 +3,7 @@
 // (the format is described in README.md).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,9 +14,13 @@ namespace fakehlds {
 
 enum class Personality { GoldSrc, Source, Silent };
 
-// How a rules reply too long for one datagram is cut: the 9-byte header with a
-// numbering nibble pair, or the 12-byte header with a part size field.
-enum class SplitForm { GoldSrc, Source };
+// How a players or rules reply too long for one datagram is cut: the 9-byte
+// header with a numbering nibble pair, the 12-byte header with a part size
+// field, or the early Source 10-byte header without it.
+enum class SplitForm { GoldSrc, Source, EarlySource };
+
+// The order the parts of a split reply go out in.
+enum class PartOrder { InOrder, Reversed, Shuffled };
 
 using Challenge = std::array<char, 4>;
 
@@ -64,6 +69,9 @@ struct ServerConfig {
     std::optional<Challenge> challenge;  // a random one when not given
     bool infoChallenge = false;
     SplitForm split = SplitForm::GoldSrc;
+    PartOrder partOrder = PartOrder::InOrder;
+    bool compress = false;      // bzip2 the split replies (Source forms only)
+    std::size_t splitSize = 0;  // payload bytes per part; 0: the form's own
 
     std::string Address() const { return ip + ":" + std::to_string(port); }
     std::uint8_t ReportedPlayers() const;

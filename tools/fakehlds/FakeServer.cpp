@@ -1,5 +1,6 @@
 #include "FakeServer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Replies.h"
@@ -21,10 +22,15 @@ FakeServer::FakeServer(ServerConfig config, Challenge challenge)
       challengeReply_(ChallengeReply(challenge_)),
       players_(PlayersReply(config_)),
       rules_(RulesReply(config_)),
-      nextSplitId_(config_.port) {
-    if (SplitReply(rules_, config_.split, 0).empty()) {
-        throw std::runtime_error(config_.Address() + ": the rules reply is too long (" +
-                                 std::to_string(rules_.size()) + " bytes) for its split form");
+      nextSplitId_(config_.port),
+      shuffle_(config_.port) {
+    for (const std::string* reply : {&players_, &rules_}) {
+        if (SplitReply(*reply, config_.split, 0, config_.compress, config_.splitSize).empty()) {
+            throw std::runtime_error(config_.Address() + ": the " +
+                                     (reply == &rules_ ? "rules" : "players") +
+                                     " reply is too long (" + std::to_string(reply->size()) +
+                                     " bytes) for its split form");
+        }
     }
 }
 
@@ -56,9 +62,9 @@ std::vector<std::string> FakeServer::GoldSrcAnswer(RequestKind kind) {
         case RequestKind::Details:
             return {info_};
         case RequestKind::Players:
-            return {players_};
+            return Datagrams(players_);
         case RequestKind::Rules:
-            return RulesDatagrams();
+            return Datagrams(rules_);
         default:
             return {};
     }
@@ -78,17 +84,35 @@ std::vector<std::string> FakeServer::SourceAnswer(RequestKind kind, std::string_
         case RequestKind::RulesChallengeProbe:
             return {challengeReply_};
         case RequestKind::PlayersWithChallenge:
-            return {players_};
+            return Datagrams(players_);
         case RequestKind::RulesWithChallenge:
-            return RulesDatagrams();
+            return Datagrams(rules_);
         default:
             return {};
     }
 }
 
-std::vector<std::string> FakeServer::RulesDatagrams() {
+std::vector<std::string> FakeServer::Datagrams(const std::string& reply) {
     const std::uint32_t id = nextSplitId_++ & kSplitIdMask;
-    return SplitReply(rules_, config_.split, id);
+    std::vector<std::string> parts =
+        SplitReply(reply, config_.split, id, config_.compress, config_.splitSize);
+    switch (config_.partOrder) {
+        case PartOrder::InOrder:
+            break;
+        case PartOrder::Reversed:
+            std::reverse(parts.begin(), parts.end());
+            break;
+        case PartOrder::Shuffled:
+            // Never the order they were cut in, so a test sees a shuffle each time.
+            if (parts.size() > 1) {
+                const std::vector<std::string> cut = parts;
+                for (int tries = 0; parts == cut && tries < 100; ++tries) {
+                    std::shuffle(parts.begin(), parts.end(), shuffle_);
+                }
+            }
+            break;
+    }
+    return parts;
 }
 
 Challenge ChooseChallenge(const ServerConfig& config, std::mt19937& random) {

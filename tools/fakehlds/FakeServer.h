@@ -26,7 +26,8 @@ struct Answer {
 
 class FakeServer {
   public:
-    // Throws std::runtime_error when the rules are too long for the split form.
+    // Throws std::runtime_error when the players or rules are too long for the
+    // split form.
     FakeServer(ServerConfig config, Challenge challenge);
 
     // Counts one received datagram and answers it.
@@ -38,7 +39,8 @@ class FakeServer {
   private:
     std::vector<std::string> GoldSrcAnswer(RequestKind kind);
     std::vector<std::string> SourceAnswer(RequestKind kind, std::string_view request);
-    std::vector<std::string> RulesDatagrams();
+    // A reply as it goes out: split when long, its parts in the configured order.
+    std::vector<std::string> Datagrams(const std::string& reply);
 
     ServerConfig config_;
     Challenge challenge_;
@@ -49,6 +51,7 @@ class FakeServer {
     std::string players_;
     std::string rules_;
     std::uint32_t nextSplitId_ = 1;
+    std::mt19937 shuffle_;
     Counters counters_;
 };
 

@@ -1,5 +1,7 @@
 #include "Replies.h"
 
+#include <bzlib.h>
+
 #include "Bytes.h"
 
 namespace fakehlds {
@@ -96,12 +98,54 @@ std::string RulesReply(const ServerConfig& s) {
     return d.Take();
 }
 
-std::vector<std::string> SplitReply(std::string_view reply, SplitForm form, std::uint32_t id) {
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char byte : bytes) {
+        crc ^= static_cast<std::uint8_t>(byte);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc & 1U) != 0 ? (crc >> 1) ^ 0xEDB88320U : crc >> 1;
+        }
+    }
+    return ~crc;
+}
+
+namespace {
+
+// The size, the CRC32, then the bzip2 data; empty if bzip2 fails.
+std::string Compressed(std::string_view reply) {
+    std::string in(reply);
+    std::string out(in.size() + in.size() / 100 + 600, '\0');
+    auto outSize = static_cast<unsigned int>(out.size());
+    if (BZ2_bzBuffToBuffCompress(out.data(), &outSize, in.data(),
+                                 static_cast<unsigned int>(in.size()), 9, 0, 0) != BZ_OK) {
+        return {};
+    }
+    out.resize(outSize);
+    Datagram d;
+    d.Int32(static_cast<std::uint32_t>(reply.size())).Int32(Crc32(reply)).Raw(out);
+    return d.Take();
+}
+
+}  // namespace
+
+std::vector<std::string> SplitReply(std::string_view reply, SplitForm form, std::uint32_t id,
+                                    bool compress, std::size_t payload) {
     if (reply.size() <= kMaxSingleReply) {
         return {std::string(reply)};
     }
+    std::string packed;
+    if (compress) {
+        packed = Compressed(reply);
+        if (packed.empty()) {
+            return {};
+        }
+        reply = packed;
+        id |= 0x80000000U;
+    }
     const bool goldSrc = form == SplitForm::GoldSrc;
-    const std::size_t payload = goldSrc ? kGoldSrcPartSize - kGoldSrcHeader : kSourcePartPayload;
+    if (payload == 0) {
+        payload = goldSrc ? kGoldSrcPartSize - kGoldSrcHeader : kSourcePartPayload;
+    }
     const std::size_t total = (reply.size() + payload - 1) / payload;
     if (total > (goldSrc ? kGoldSrcMaxParts : kSourceMaxParts)) {
         return {};
@@ -114,7 +158,9 @@ std::vector<std::string> SplitReply(std::string_view reply, SplitForm form, std:
             d.Byte(static_cast<std::uint8_t>(number << 4 | total));
         } else {
             d.Byte(static_cast<std::uint8_t>(total)).Byte(static_cast<std::uint8_t>(number));
-            d.Int16(static_cast<std::uint16_t>(payload));
+            if (form == SplitForm::Source) {
+                d.Int16(static_cast<std::uint16_t>(payload));
+            }
         }
         parts.push_back(d.Raw(reply.substr(number * payload, payload)).Take());
     }

@@ -31,8 +31,14 @@ inline constexpr std::size_t kGoldSrcPartSize = 1400;
 inline constexpr std::size_t kSourcePartPayload = 1248;
 
 // The datagrams that carry `reply`: itself when it fits, else its parts under
-// split headers with request id `id`. Empty when the form cannot number that
-// many parts.
-std::vector<std::string> SplitReply(std::string_view reply, SplitForm form, std::uint32_t id);
+// split headers with request id `id`, in order. Compressed, the reply is
+// bzip2 data after its size and CRC32, and the id has its top bit set. Empty
+// when the form cannot number that many parts.
+std::vector<std::string> SplitReply(std::string_view reply, SplitForm form, std::uint32_t id,
+                                    bool compress = false, std::size_t payload = 0);
+
+// `payload` is the bytes of the reply each part carries, 0 for the form's own.
+// CRC-32 (IEEE), as compressed split replies carry it.
+std::uint32_t Crc32(std::string_view bytes);
 
 }  // namespace fakehlds

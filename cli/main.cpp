@@ -7,6 +7,7 @@
 #include "cli/Arguments.h"
 #include "cli/DecodeCommand.h"
 #include "cli/DetailsCommand.h"
+#include "cli/EngineRun.h"
 #include "cli/ScanCommand.h"
 
 namespace {
@@ -49,5 +50,8 @@ int main(int argc, char** argv) {
     } catch (const UsageError& error) {
         std::cerr << "vistral-query: " << error.what() << "\n" << kUsage;
         return 2;
+    } catch (const EngineError& error) {
+        std::cerr << "vistral-query: " << error.what() << "\n";
+        return 1;
     }
 }

@@ -11,7 +11,7 @@ constexpr std::chrono::milliseconds kReceiveWait{500};
 
 }  // namespace
 
-Listener::Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, const DetailsTarget& details,
+Listener::Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, DetailsTarget& details,
                    DetailsSink* sink)
     : udp_(udp), rows_(rows), clock_(clock), details_(details), sink_(sink) {}
 
@@ -36,10 +36,15 @@ void Listener::Run(const std::stop_token& stop) {
         if (const auto left = split_.TimeLeft(SplitRules::Clock::now())) {
             wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*left));
         }
-        if (const auto datagram = udp_.Receive(wait)) {
-            Handle(*datagram);
+        // One datagram is one unit of work: whatever fails in it is dropped with
+        // it, and the next one is read as usual.
+        try {
+            if (const auto datagram = udp_.Receive(wait)) {
+                Handle(*datagram);
+            }
+            DeliverRules(split_.Expire(SplitRules::Clock::now()));
+        } catch (...) {
         }
-        DeliverRules(split_.Expire(SplitRules::Clock::now()));
     }
 }
 
@@ -54,12 +59,13 @@ void Listener::DeliverRules(std::optional<std::string> text) {
     }
 }
 
-void Listener::AnswerChallenge(const ReceivedDatagram& datagram) {
+void Listener::AnswerChallenge(const ReceivedDatagram& datagram,
+                               DetailsTarget::Clock::time_point now) {
     const auto challenge = ChallengeOf(datagram.bytes);
     if (!challenge) {
         return;
     }
-    if (FromDetailsServer(datagram.sender)) {
+    if (details_.TakeChallenge(datagram.sender, now)) {
         udp_.Send(datagram.sender, PlayersRequestWithChallenge(*challenge));
         udp_.Send(datagram.sender, RulesRequestWithChallenge(*challenge));
     }
@@ -92,7 +98,7 @@ void Listener::Handle(const ReceivedDatagram& datagram) {
             DeliverRules(split_.Later(datagram.bytes, datagram.sender, now));
             break;
         case ReplyKind::Challenge:
-            AnswerChallenge(datagram);
+            AnswerChallenge(datagram, now);
             break;
         case ReplyKind::Players:
             if (FromDetailsServer(datagram.sender) && sink_) {
@@ -102,8 +108,13 @@ void Listener::Handle(const ReceivedDatagram& datagram) {
         case ReplyKind::SourceInfo:
         case ReplyKind::InfoString:
         case ReplyKind::GoldSrcInfo:
+            // Only a server we asked may add a row: a host cannot fill the list
+            // with replies nobody asked for.
+            if (!clock_.Queried(datagram.sender)) {
+                break;
+            }
             if (auto fields = DecodeServerInfo(datagram.bytes, datagram.sender.Text())) {
-                rows_.Add(std::move(*fields), datagram.sender);
+                rows_.Add(std::move(*fields), datagram.sender, kind);
             }
             break;
         case ReplyKind::Unknown:

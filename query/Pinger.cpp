@@ -27,21 +27,38 @@ std::uint16_t Checksum(const void* data, std::size_t size) {
     return htons(static_cast<std::uint16_t>(~sum));
 }
 
+class IcmpPinger : public Pinger {
+  public:
+    IcmpPinger(int fd, bool raw);
+    ~IcmpPinger() override;
+    IcmpPinger(const IcmpPinger&) = delete;
+    IcmpPinger& operator=(const IcmpPinger&) = delete;
+
+    bool SendEcho(in_addr_t to) override;
+    std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait) override;
+
+  private:
+    int fd_;
+    bool raw_;
+    std::uint16_t id_;
+    std::uint16_t sequence_ = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<Pinger> Pinger::Open() {
     int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd >= 0) {
-        return std::unique_ptr<Pinger>(new Pinger(fd, true));
+        return std::make_unique<IcmpPinger>(fd, true);
     }
     fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd >= 0) {
-        return std::unique_ptr<Pinger>(new Pinger(fd, false));
+        return std::make_unique<IcmpPinger>(fd, false);
     }
     return nullptr;
 }
 
-Pinger::Pinger(int fd, bool raw)
+IcmpPinger::IcmpPinger(int fd, bool raw)
     : fd_(fd), raw_(raw), id_(static_cast<std::uint16_t>(getpid() & 0xFFFF)) {
     // Echo replies of a whole sweep arrive together: room for them all.
     const int queueBytes = 4 << 20;
@@ -50,11 +67,11 @@ Pinger::Pinger(int fd, bool raw)
     }
 }
 
-Pinger::~Pinger() {
+IcmpPinger::~IcmpPinger() {
     close(fd_);
 }
 
-bool Pinger::SendEcho(in_addr_t to) {
+bool IcmpPinger::SendEcho(in_addr_t to) {
     icmphdr header{};
     header.type = ICMP_ECHO;
     header.un.echo.id = htons(id_);  // the datagram socket puts its own id here
@@ -67,7 +84,7 @@ bool Pinger::SendEcho(in_addr_t to) {
                   sizeof target) == static_cast<ssize_t>(sizeof header);
 }
 
-std::optional<in_addr_t> Pinger::ReceiveReply(std::chrono::milliseconds wait) {
+std::optional<in_addr_t> IcmpPinger::ReceiveReply(std::chrono::milliseconds wait) {
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) {
         return std::nullopt;

@@ -16,22 +16,12 @@ class Pinger {
     // A raw ICMP socket when the process may open one, else the unprivileged
     // ICMP datagram socket; nothing when neither is allowed.
     static std::unique_ptr<Pinger> Open();
-    ~Pinger();
-    Pinger(const Pinger&) = delete;
-    Pinger& operator=(const Pinger&) = delete;
+    virtual ~Pinger() = default;
 
-    bool SendEcho(in_addr_t to);
+    virtual bool SendEcho(in_addr_t to) = 0;
 
     // The sender of the next echo reply meant for us, waiting at most `wait`.
-    std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait);
-
-  private:
-    Pinger(int fd, bool raw);
-
-    int fd_;
-    bool raw_;
-    std::uint16_t id_;
-    std::uint16_t sequence_ = 0;
+    virtual std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait) = 0;
 };
 
 }  // namespace vistral

@@ -5,8 +5,11 @@
 
 namespace vistral {
 
+// A failure inside the pass ends it, as a failed send does; what it had sent is
+// then not counted.
 ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryClock& clock,
-                           const std::stop_token& stop) {
+                           const std::stop_token& stop) try {
+    clock.BeginPass();
     ScanPassResult result;
     const auto send = [&](const auto& sendOne) {
         for (const std::string_view query : {kInfoStringQuery, kEngineInfoQuery}) {
@@ -42,6 +45,8 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
             break;
     }
     return result;
+} catch (...) {
+    return ScanPassResult{};
 }
 
 }  // namespace vistral

@@ -19,7 +19,15 @@ TEST(TextCodec, ShowsValidUtf8AsItIsAndAnythingElseAsWindows1251) {
         {"\xED\xA0\x80", "н\xC2\xA0\xD0\x82"},         // surrogate: not UTF-8
         {"ok\xF0\x9F\x98\x80", "ok\xF0\x9F\x98\x80"},  // four-byte sequence
         {"cut\xD0", "cutР"},                           // truncated sequence
-        {std::string_view("\x00\x98", 2), std::string_view("\x00\xC2\x98", 3)},
+        // Control characters, C0, DEL and C1 (0x98 in Windows-1251, U+0085 in
+        // UTF-8), show as the replacement character; tab and newline too.
+        {std::string_view("\x00\x98", 2), "\uFFFD\uFFFD"},
+        {"a\x01\x1F\x7F"
+         "b",
+         "a\uFFFD\uFFFD\uFFFDb"},
+        {"x\ty\n", "x\uFFFDy\uFFFD"},
+        {"\xC2\x85\xD0\x9F", "\uFFFD\xD0\x9F"},
+        {"\xC2\xA0", "\xC2\xA0"},  // no-break space is not a control
     };
     for (const auto& [bytes, shown] : cases) {
         EXPECT_EQ(DisplayUtf8(bytes), shown) << bytes;

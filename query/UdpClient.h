@@ -52,6 +52,8 @@ class UdpClient {
     std::size_t TruncatedCount() const { return truncated_; }
 
     std::uint16_t LocalPort() const;
+    // The socket itself, for reading its options.
+    int Descriptor() const { return fd_; }
     std::size_t SentCount() const { return sent_; }
     bool IsOpen() const { return fd_ >= 0; }
     // Why the socket could not be opened; empty when it is open.

@@ -87,6 +87,33 @@ TEST(DecodeServerInfo, DropsEveryTruncationOfAFixedLayoutWithoutReadingPastIt) {
     }
 }
 
+// Random bytes behind an 'I' or 'm' often hold enough NULs to pass for texts;
+// flags other than 0 and 1 show them for what they are.
+TEST(DecodeServerInfo, AReplyWhoseFlagsAreNotZeroOrOneIsNoServer) {
+    const std::string source = SourceInfoReply("Arena", "de_dust", 5, 16);
+    const std::size_t sourcePassword = source.find("1.0.0.22") - 2;
+    const std::string goldSrc = GoldSrcInfoReply("Arena", "de_dust", 5, 16);
+    const std::size_t goldSrcPassword = goldSrc.size() - 4;
+    struct Case {
+        const std::string& reply;
+        std::size_t at;
+        char value;
+        bool server;
+    };
+    const Case cases[] = {
+        {source, sourcePassword, '\x00', true},      {source, sourcePassword, '\x02', false},
+        {source, sourcePassword + 1, '\x00', true},  {source, sourcePassword + 1, 'x', false},
+        {goldSrc, goldSrcPassword, '\x01', true},    {goldSrc, goldSrcPassword, '\x05', false},
+        {goldSrc, goldSrc.size() - 2, '\x00', true}, {goldSrc, goldSrc.size() - 2, '\xFF', false},
+    };
+    for (const Case& c : cases) {
+        std::string reply = c.reply;
+        reply[c.at] = c.value;
+        EXPECT_EQ(DecodeServerInfo(reply, "127.0.0.1:27015").has_value(), c.server)
+            << reply[4] << " byte " << c.at << " = " << static_cast<int>(c.value);
+    }
+}
+
 TEST(ServerRow, JoinedRowReadsBackTheSameFieldsInTheirPositions) {
     auto row = DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "127.0.0.4:27016");
     ASSERT_TRUE(row);

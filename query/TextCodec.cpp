@@ -113,6 +113,10 @@ std::string EncodeUtf8(std::u32string_view text) {
     return out;
 }
 
+std::string Utf8Text(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : EncodeUtf8(DecodeText(bytes));
+}
+
 bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }

@@ -14,6 +14,9 @@ std::u32string DecodeText(std::string_view bytes);
 
 std::string EncodeUtf8(std::u32string_view text);
 
+// The text in UTF-8, every character kept: for machine-readable output.
+std::string Utf8Text(std::string_view bytes);
+
 // C0 and C1 control characters and DEL.
 bool IsControl(char32_t c);
 

@@ -194,8 +194,10 @@ TEST(EngineHostile, RandomBytesAfterAnIHeaderMakeNoRows) {
     ASSERT_TRUE(server.ready());
     TestEngine engine(QueryEngine::Echo::Never);
     engine.Start();
-    for (int pass = 0; pass < 200; ++pass) {
+    for (std::uint64_t pass = 1; pass <= 200; ++pass) {
         engine.Pass(Monitor({"127.44.5.1:27015"}));
+        // One pass at a time, so the responder's receive queue never overflows.
+        ASSERT_TRUE(WaitUntil([&] { return server.received() >= 2 * pass; })) << pass;
     }
     // A random byte 13 or a datagram too short for an 'I' reply makes some of
     // them other kinds; all 400 are taken one way or another.

@@ -26,6 +26,7 @@ void CheckCodec(std::string_view bytes) {
     for (const char32_t c : text) {
         VISTRAL_FUZZ_CHECK(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF));
     }
+    VISTRAL_FUZZ_CHECK(Utf8Text(bytes) == EncodeUtf8(text));
     const std::string shown = DisplayUtf8(bytes);
     VISTRAL_FUZZ_CHECK(IsValidUtf8(shown));
     VISTRAL_FUZZ_CHECK(DisplayUtf8(shown) == shown);

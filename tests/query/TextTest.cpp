@@ -38,6 +38,12 @@ TEST(TextCodec, ShowsValidUtf8AsItIsAndAnythingElseAsWindows1251) {
     }
 }
 
+// For scripts the text stays exact: only its encoding changes.
+TEST(TextCodec, Utf8TextKeepsControlCharacters) {
+    EXPECT_EQ(Utf8Text("\x01\xCF\x7F"), "\x01\xD0\x9F\x7F");
+    EXPECT_EQ(Utf8Text("\t\xD0\x9F"), "\t\xD0\x9F");
+}
+
 // Every upper byte of Windows-1251 against the system's own table. The one
 // byte that table leaves unassigned, 0x98, is shown as a control character.
 TEST(TextCodec, Windows1251AgreesWithIconvOnEveryUpperByte) {

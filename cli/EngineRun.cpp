@@ -3,13 +3,14 @@
 #include <thread>
 
 #include "cli/Json.h"
-#include "query/ServerInfo.h"
 
 namespace vistral::cli {
 
 EngineRun::EngineRun(DetailsSink* sink) : engine_(found_, sink) {
     engine_.Listen().SetObserver(
         [this](const ReceivedDatagram& datagram, ReplyKind kind) { Observe(datagram, kind); });
+    engine_.Rows().SetStoredObserver(
+        [this](const ServerFields& row, ReplyKind kind) { Stored(row, kind); });
 }
 
 EngineRun::~EngineRun() {
@@ -17,6 +18,9 @@ EngineRun::~EngineRun() {
 }
 
 void EngineRun::Start() {
+    if (!engine_.SocketError().empty()) {
+        throw EngineError(engine_.SocketError());
+    }
     start_ = Clock::now();
     engine_.Start();
 }
@@ -34,12 +38,16 @@ void EngineRun::Stop() {
     engine_.Stop();
 }
 
-void EngineRun::Observe(const ReceivedDatagram& datagram, ReplyKind kind) {
+void EngineRun::Observe(const ReceivedDatagram&, ReplyKind) {
     ++received_;
     Clock::rep none = 0;
     firstReply_.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+}
+
+void EngineRun::Stored(const ServerFields& row, ReplyKind kind) {
+    // The type of the reply the stored row was built from: a reply that failed
+    // to decode made no row and names no type.
     std::string type;
-    std::string address = datagram.sender.Text();
     switch (kind) {
         case ReplyKind::SourceInfo:
             type = "I";
@@ -49,13 +57,12 @@ void EngineRun::Observe(const ReceivedDatagram& datagram, ReplyKind kind) {
             break;
         case ReplyKind::InfoString:
             type = "i";
-            address = DecodeInfoString(datagram.bytes)[Field::Address];
             break;
         default:
             return;
     }
     const std::lock_guard lock(typesMutex_);
-    types_[address] = type;
+    types_[row[Field::Address]] = type;
 }
 
 std::string EngineRun::TypeOf(const std::string& address) const {

@@ -6,11 +6,18 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include "query/QueryEngine.h"
 
 namespace vistral::cli {
+
+// The engine cannot run: its socket did not open.
+class EngineError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 class EngineRun {
   public:
@@ -23,13 +30,14 @@ class EngineRun {
     StringList& Found() { return found_; }
 
     // Marks the start the times are counted from, and starts the listener.
+    // Throws EngineError when the engine's socket did not open.
     void Start();
     // Waits `wait` for replies, then for the rows still waiting for an echo.
     void Collect(std::chrono::milliseconds wait);
     void Stop();
 
-    // The reply type ("I", "m" or "i") of the latest information reply under
-    // each row address.
+    // The reply type ("I", "m" or "i") of the reply the row stored under each
+    // address was built from.
     std::string TypeOf(const std::string& address) const;
 
     // {"sent":…,"received":…,"rows":…,"first_reply_ms":…,"last_row_ms":…}
@@ -37,6 +45,7 @@ class EngineRun {
 
   private:
     void Observe(const ReceivedDatagram& datagram, ReplyKind kind);
+    void Stored(const ServerFields& row, ReplyKind kind);
     long long MsSinceStart(Clock::time_point at) const;
 
     StringList found_;

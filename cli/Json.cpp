@@ -7,7 +7,8 @@
 namespace vistral::cli {
 
 std::string JsonText(std::string_view bytes) {
-    const std::string utf8 = DisplayUtf8(bytes);
+    // Exact, control characters escaped: scripts read what the server sent.
+    const std::string utf8 = Utf8Text(bytes);
     std::string out = "\"";
     for (const char c : utf8) {
         switch (c) {

@@ -8,6 +8,7 @@
 #include "cli/Arguments.h"
 #include "cli/DecodeCommand.h"
 #include "cli/DetailsCommand.h"
+#include "cli/EngineRun.h"
 #include "cli/ScanCommand.h"
 #include "vistral/Version.h"
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
         std::cerr << "vistral-query: " << error.what() << "\n" << kUsage;
         return 2;
     } catch (const std::exception& error) {
-        // A failure while running is no fault of the command line: no usage text.
+        // A failure while running (the engine's too) is no fault of the command
+        // line: no usage text.
         std::cerr << "vistral-query: " << error.what() << "\n";
         return 1;
     }

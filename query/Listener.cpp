@@ -11,7 +11,7 @@ constexpr std::chrono::milliseconds kReceiveWait{500};
 
 }  // namespace
 
-Listener::Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, const DetailsTarget& details,
+Listener::Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, DetailsTarget& details,
                    DetailsSink* sink)
     : udp_(udp), rows_(rows), clock_(clock), details_(details), sink_(sink) {}
 
@@ -36,11 +36,16 @@ void Listener::Run(const std::stop_token& stop) {
         if (const auto left = split_.TimeLeft(SplitAssembler::Clock::now())) {
             wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*left));
         }
-        if (const auto datagram = udp_.Receive(wait)) {
-            Handle(*datagram);
-        }
-        for (auto& reply : split_.Expire(details_.Get(), SplitAssembler::Clock::now())) {
-            DeliverSplit(std::move(reply));
+        // One datagram is one unit of work: whatever fails in it is dropped with
+        // it, and the next one is read as usual.
+        try {
+            if (const auto datagram = udp_.Receive(wait)) {
+                Handle(*datagram);
+            }
+            for (auto& reply : split_.Expire(details_.Get(), SplitAssembler::Clock::now())) {
+                DeliverSplit(std::move(reply));
+            }
+        } catch (...) {
         }
     }
 }
@@ -62,12 +67,13 @@ void Listener::DeliverSplit(std::optional<SplitAssembler::Reply> reply) {
     }
 }
 
-void Listener::AnswerChallenge(const ReceivedDatagram& datagram) {
+void Listener::AnswerChallenge(const ReceivedDatagram& datagram,
+                               DetailsTarget::Clock::time_point now) {
     const auto challenge = ChallengeOf(datagram.bytes);
     if (!challenge) {
         return;
     }
-    if (FromDetailsServer(datagram.sender)) {
+    if (details_.TakeChallenge(datagram.sender, now)) {
         udp_.Send(datagram.sender, PlayersRequestWithChallenge(*challenge));
         udp_.Send(datagram.sender, RulesRequestWithChallenge(*challenge));
     }
@@ -97,7 +103,7 @@ void Listener::Handle(const ReceivedDatagram& datagram) {
             DeliverSplit(split_.Add(datagram.bytes, datagram.sender, details_.Get(), now));
             break;
         case ReplyKind::Challenge:
-            AnswerChallenge(datagram);
+            AnswerChallenge(datagram, now);
             break;
         case ReplyKind::Players:
             if (FromDetailsServer(datagram.sender) && sink_) {
@@ -107,8 +113,13 @@ void Listener::Handle(const ReceivedDatagram& datagram) {
         case ReplyKind::SourceInfo:
         case ReplyKind::InfoString:
         case ReplyKind::GoldSrcInfo:
+            // Only a server we asked may add a row: a host cannot fill the list
+            // with replies nobody asked for.
+            if (!clock_.Queried(datagram.sender)) {
+                break;
+            }
             if (auto fields = DecodeServerInfo(datagram.bytes, datagram.sender.Text())) {
-                rows_.Add(std::move(*fields), datagram.sender);
+                rows_.Add(std::move(*fields), datagram.sender, kind);
             }
             break;
         case ReplyKind::Unknown:

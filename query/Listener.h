@@ -4,6 +4,7 @@
 // challenges, and hands players and rules replies of the server whose details
 // were asked for to the details sink.
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -26,26 +27,48 @@ class DetailsSink {
     virtual void RulesReceived(std::string rulesText) = 0;
 };
 
-// The server of the most recent details request.
+// The server of the most recent details request, and what of that request is
+// left to answer.
 class DetailsTarget {
   public:
-    void Set(const Endpoint& server) {
+    using Clock = std::chrono::steady_clock;
+    // One challenge for each probe of a request: a server that answers every
+    // request with a new challenge cannot keep us talking.
+    static constexpr int kChallengesPerRequest = 3;
+    // A request is over after this; its server's challenges are then ignored.
+    static constexpr std::chrono::seconds kRequestLife{5};
+
+    void Set(const Endpoint& server, Clock::time_point at = Clock::now()) {
         const std::lock_guard lock(mutex_);
         server_ = server;
+        challengesLeft_ = kChallengesPerRequest;
+        until_ = at + kRequestLife;
     }
     std::optional<Endpoint> Get() const {
         const std::lock_guard lock(mutex_);
         return server_;
     }
+    // True when a challenge from `sender` is to be answered: it is the server of
+    // a request not yet over that has challenges left. Takes one of them.
+    bool TakeChallenge(const Endpoint& sender, Clock::time_point now) {
+        const std::lock_guard lock(mutex_);
+        if (server_ != sender || now >= until_ || challengesLeft_ <= 0) {
+            return false;
+        }
+        --challengesLeft_;
+        return true;
+    }
 
   private:
     mutable std::mutex mutex_;
     std::optional<Endpoint> server_;
+    int challengesLeft_ = 0;
+    Clock::time_point until_{};
 };
 
 class Listener {
   public:
-    Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, const DetailsTarget& details,
+    Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, DetailsTarget& details,
              DetailsSink* sink);
     ~Listener();
 
@@ -58,18 +81,19 @@ class Listener {
     void Stop();  // requests the stop and joins
 
     // One received datagram; the loop's body, callable directly by tests.
+    // A failure inside it drops that datagram and nothing else.
     void Handle(const ReceivedDatagram& datagram);
 
   private:
     void Run(const std::stop_token& stop);
-    void AnswerChallenge(const ReceivedDatagram& datagram);
+    void AnswerChallenge(const ReceivedDatagram& datagram, DetailsTarget::Clock::time_point now);
     bool FromDetailsServer(const Endpoint& sender) const;
     void DeliverSplit(std::optional<SplitAssembler::Reply> reply);
 
     UdpClient& udp_;
     RowPinger& rows_;
     QueryClock& clock_;
-    const DetailsTarget& details_;
+    DetailsTarget& details_;
     DetailsSink* sink_;
     SplitAssembler split_;
     Observer observer_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -32,21 +33,42 @@ std::uint16_t Checksum(const void* data, std::size_t size) {
     return htons(static_cast<std::uint16_t>(~sum));
 }
 
+class IcmpPinger : public Pinger {
+  public:
+    IcmpPinger(int fd, bool raw);
+    ~IcmpPinger() override;
+    IcmpPinger(const IcmpPinger&) = delete;
+    IcmpPinger& operator=(const IcmpPinger&) = delete;
+
+    bool SendEcho(in_addr_t to) override;
+    std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait) override;
+    std::size_t MessagesRead() const override { return read_; }
+
+  private:
+    bool IsOurReply(const std::uint8_t* packet, std::size_t count) const;
+
+    int fd_;
+    bool raw_;
+    std::uint16_t id_;
+    std::uint16_t sequence_ = 0;
+    std::atomic<std::size_t> read_{0};
+};
+
 }  // namespace
 
 std::unique_ptr<Pinger> Pinger::Open() {
     int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd >= 0) {
-        return std::unique_ptr<Pinger>(new Pinger(fd, true));
+        return std::make_unique<IcmpPinger>(fd, true);
     }
     fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd >= 0) {
-        return std::unique_ptr<Pinger>(new Pinger(fd, false));
+        return std::make_unique<IcmpPinger>(fd, false);
     }
     return nullptr;
 }
 
-Pinger::Pinger(int fd, bool raw)
+IcmpPinger::IcmpPinger(int fd, bool raw)
     : fd_(fd), raw_(raw), id_(static_cast<std::uint16_t>(getpid() & 0xFFFF)) {
     if (raw_) {
         // A raw socket would get a copy of every ICMP message the machine
@@ -62,11 +84,11 @@ Pinger::Pinger(int fd, bool raw)
     }
 }
 
-Pinger::~Pinger() {
+IcmpPinger::~IcmpPinger() {
     close(fd_);
 }
 
-bool Pinger::SendEcho(in_addr_t to) {
+bool IcmpPinger::SendEcho(in_addr_t to) {
     icmphdr header{};
     header.type = ICMP_ECHO;
     header.un.echo.id = htons(id_);  // the datagram socket puts its own id here
@@ -79,7 +101,7 @@ bool Pinger::SendEcho(in_addr_t to) {
                   sizeof target) == static_cast<ssize_t>(sizeof header);
 }
 
-std::optional<in_addr_t> Pinger::ReceiveReply(std::chrono::milliseconds wait) {
+std::optional<in_addr_t> IcmpPinger::ReceiveReply(std::chrono::milliseconds wait) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + wait;
     std::array<std::uint8_t, 1500> packet{};
@@ -115,7 +137,7 @@ std::optional<in_addr_t> Pinger::ReceiveReply(std::chrono::milliseconds wait) {
     }
 }
 
-bool Pinger::IsOurReply(const std::uint8_t* packet, std::size_t count) const {
+bool IcmpPinger::IsOurReply(const std::uint8_t* packet, std::size_t count) const {
     std::size_t offset = 0;
     if (raw_) {
         // A raw socket gets the IP header in front of the ICMP message.

@@ -4,7 +4,6 @@
 
 #include <netinet/in.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,28 +17,16 @@ class Pinger {
     // A raw ICMP socket when the process may open one, else the unprivileged
     // ICMP datagram socket; nothing when neither is allowed.
     static std::unique_ptr<Pinger> Open();
-    ~Pinger();
-    Pinger(const Pinger&) = delete;
-    Pinger& operator=(const Pinger&) = delete;
+    virtual ~Pinger() = default;
 
-    bool SendEcho(in_addr_t to);
+    virtual bool SendEcho(in_addr_t to) = 0;
 
     // The sender of the next echo reply meant for us, waiting at most `wait`.
     // Replies already queued are read without waiting.
-    std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait);
+    virtual std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait) = 0;
 
     // ICMP messages taken off the socket, ours or not.
-    std::size_t MessagesRead() const { return read_; }
-
-  private:
-    Pinger(int fd, bool raw);
-    bool IsOurReply(const std::uint8_t* packet, std::size_t count) const;
-
-    int fd_;
-    bool raw_;
-    std::uint16_t id_;
-    std::uint16_t sequence_ = 0;
-    std::atomic<std::size_t> read_{0};
+    virtual std::size_t MessagesRead() const { return 0; }
 };
 
 }  // namespace vistral

@@ -2,10 +2,23 @@
 
 namespace vistral {
 
+void QueryClock::BeginPass() {
+    const std::lock_guard lock(mutex_);
+    ++pass_;
+    // Bounds the record to two passes of targets; a reply to an older pass is
+    // no longer taken.
+    std::erase_if(sent_, [&](const auto& entry) { return entry.second.pass + 1 < pass_; });
+}
+
 void QueryClock::InfoQuerySent(const Endpoint& to, Clock::time_point at) {
     const std::lock_guard lock(mutex_);
-    sent_[Key(to)] = Sent{at, true};
+    sent_[Key(to)] = Sent{at, true, pass_};
     latest_ = std::max(latest_, at);
+}
+
+bool QueryClock::Queried(const Endpoint& from) const {
+    const std::lock_guard lock(mutex_);
+    return sent_.contains(Key(from)) || sent_.contains(Key(Endpoint{INADDR_BROADCAST, from.port}));
 }
 
 std::chrono::milliseconds QueryClock::SinceQuery(const Endpoint& from,
@@ -30,7 +43,7 @@ bool QueryClock::TakeChallengeAnswer(const Endpoint& from) {
     const auto broadcast = sent_.find(Key(Endpoint{INADDR_BROADCAST, from.port}));
     if (broadcast != sent_.end() &&
         (found == sent_.end() || found->second.at < broadcast->second.at)) {
-        sent_[Key(from)] = Sent{broadcast->second.at, false};
+        sent_[Key(from)] = Sent{broadcast->second.at, false, broadcast->second.pass};
         return true;
     }
     if (found == sent_.end() || !found->second.challengeAnswerable) {

@@ -18,6 +18,7 @@ void QueryEngine::Start() {
 
 void QueryEngine::Stop() {
     listener_.Stop();
+    rows_.Stop();
 }
 
 void QueryEngine::RequestDetails(const Endpoint& server) {

@@ -4,6 +4,7 @@
 // details request.
 
 #include <memory>
+#include <string>
 
 #include "query/Listener.h"
 #include "query/QueryClock.h"
@@ -21,7 +22,13 @@ class QueryEngine {
     ~QueryEngine();
 
     void Start();  // the listener
-    void Stop();   // stops and joins the listener
+    // Stops and joins the listener and the row pinger; rows still waiting for
+    // their echo are dropped. The engine does not start again after it.
+    void Stop();
+
+    // Why the engine's socket could not be opened, for the user to read; empty
+    // when it is open. Without the socket nothing is sent or received.
+    const std::string& SocketError() const { return udp_.OpenError(); }
 
     // The five details datagrams to `server`, whose challenge, players and rules
     // replies the listener then takes.

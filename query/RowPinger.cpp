@@ -9,40 +9,69 @@ constexpr std::chrono::milliseconds kIdlePoll{100};
 
 }  // namespace
 
-RowPinger::RowPinger(StringList& found, std::unique_ptr<Pinger> pinger, const QueryClock& clock)
-    : found_(found), pinger_(std::move(pinger)), clock_(clock) {
-    if (pinger_) {
+RowPinger::RowPinger(StringList& found, std::unique_ptr<Pinger> pinger, const QueryClock& clock,
+                     Now now, bool ownThread)
+    : found_(found), pinger_(std::move(pinger)), clock_(clock), now_(std::move(now)) {
+    if (pinger_ && ownThread) {
         thread_ = std::jthread([this](const std::stop_token& stop) { Run(stop); });
     }
 }
 
 RowPinger::~RowPinger() {
+    Stop();
+}
+
+void RowPinger::Stop() {
     if (thread_.joinable()) {
         thread_.request_stop();
         thread_.join();
     }
 }
 
-void RowPinger::Add(ServerFields fields, const Endpoint& sender) {
+void RowPinger::Add(ServerFields fields, const Endpoint& sender, ReplyKind kind) {
     if (!pinger_) {
-        std::vector<ServerFields> rows{std::move(fields)};
-        Complete(rows, clock_.SinceQuery(sender));
+        std::vector<Row> rows{Row{std::move(fields), kind}};
+        Complete(rows, clock_.SinceQuery(sender, now_()), {});
         return;
     }
     const std::lock_guard lock(mutex_);
     auto [entry, added] = waiting_.try_emplace(sender.address);
-    entry->second.rows.push_back(std::move(fields));
+    std::vector<Row>& rows = entry->second.rows;
+    // A later reply of the same server replaces its waiting row, as it would
+    // replace the stored one.
+    const auto same = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
+        return row.fields[Field::Address] == fields[Field::Address];
+    });
+    if (same != rows.end()) {
+        *same = Row{std::move(fields), kind};
+        return;
+    }
+    if (waitingRows_ >= kMaxWaiting) {
+        if (added) {
+            waiting_.erase(entry);
+        }
+        return;
+    }
+    rows.push_back(Row{std::move(fields), kind});
+    ++waitingRows_;
     if (added) {
-        entry->second.sent = Clock::now();
+        entry->second.sent = now_();
         deadlines_.emplace_back(sender.address, entry->second.sent);
         pinger_->SendEcho(sender.address);  // unanswered, it simply runs out its wait
     }
 }
 
-void RowPinger::Complete(std::vector<ServerFields>& rows, std::chrono::milliseconds ping) {
-    for (ServerFields& row : rows) {
-        row[Field::Ping] = std::to_string(ping.count());
-        StoreServerRow(found_, JoinServerRow(row));
+void RowPinger::Complete(std::vector<Row>& rows, std::chrono::milliseconds ping,
+                         const std::stop_token& stop) {
+    for (Row& row : rows) {
+        if (stop.stop_requested()) {
+            return;
+        }
+        row.fields[Field::Ping] = std::to_string(ping.count());
+        StoreServerRow(found_, JoinServerRow(row.fields));
+        if (stored_) {
+            stored_(row.fields, row.kind);
+        }
     }
     lastStored_ = Clock::now().time_since_epoch().count();
 }
@@ -52,7 +81,12 @@ bool RowPinger::Idle() const {
     return waiting_.empty() && storing_ == 0;
 }
 
-std::chrono::steady_clock::time_point RowPinger::LastStored() const {
+std::size_t RowPinger::WaitingRows() const {
+    const std::lock_guard lock(mutex_);
+    return waitingRows_;
+}
+
+RowPinger::Clock::time_point RowPinger::LastStored() const {
     return Clock::time_point(Clock::duration(lastStored_.load()));
 }
 
@@ -76,31 +110,47 @@ std::vector<RowPinger::Waiting> RowPinger::TakeDone(std::optional<in_addr_t> rep
             waiting_.erase(found);
         }
     }
+    for (const Waiting& entry : done) {
+        waitingRows_ -= entry.rows.size();
+    }
     storing_ += done.size();
     return done;
 }
 
+void RowPinger::Turn(std::chrono::milliseconds wait, const std::stop_token& stop) {
+    if (!pinger_) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        if (!deadlines_.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadlines_.front().second + kEchoWait - now_());
+            wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+        }
+    }
+    const auto reply = pinger_->ReceiveReply(wait);
+    const auto now = now_();
+    std::vector<Waiting> done = TakeDone(reply, now);
+    for (Waiting& entry : done) {
+        // One host's rows are one unit of work: a failure drops them alone.
+        try {
+            Complete(entry.rows,
+                     std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.sent), stop);
+        } catch (...) {
+        }
+    }
+    if (!done.empty()) {
+        const std::lock_guard lock(mutex_);
+        storing_ -= done.size();
+    }
+}
+
 void RowPinger::Run(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
-        std::chrono::milliseconds wait = kIdlePoll;
-        {
-            const std::lock_guard lock(mutex_);
-            if (!deadlines_.empty()) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                    deadlines_.front().second + kEchoWait - Clock::now());
-                wait = std::clamp(left, std::chrono::milliseconds(0), wait);
-            }
-        }
-        const auto reply = pinger_->ReceiveReply(wait);
-        const auto now = Clock::now();
-        std::vector<Waiting> done = TakeDone(reply, now);
-        for (Waiting& entry : done) {
-            Complete(entry.rows,
-                     std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.sent));
-        }
-        if (!done.empty()) {
-            const std::lock_guard lock(mutex_);
-            storing_ -= done.size();
+        try {
+            Turn(kIdlePoll, stop);
+        } catch (...) {
         }
     }
 }

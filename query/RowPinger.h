@@ -7,14 +7,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "query/Packets.h"
 #include "query/Pinger.h"
 #include "query/QueryClock.h"
 #include "query/ServerRow.h"
@@ -25,36 +29,70 @@ namespace vistral {
 
 class RowPinger {
   public:
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+    // Sees every row as it is stored, with the kind of reply it came from, on
+    // the storing thread.
+    using StoredObserver = std::function<void(const ServerFields&, ReplyKind)>;
+
     static constexpr std::chrono::milliseconds kEchoWait{400};
+    // Rows waiting for their echo at most: beyond it a new row is dropped, so a
+    // host that streams replies cannot grow the queue without bound.
+    static constexpr std::size_t kMaxWaiting = 4096;
 
-    // `pinger` may be null: the process may not send echo requests.
-    RowPinger(StringList& found, std::unique_ptr<Pinger> pinger, const QueryClock& clock);
+    // `pinger` may be null: the process may not send echo requests. `now` is
+    // the clock the waits are measured on. Without `ownThread` nothing runs by
+    // itself: the owner turns the loop with Turn.
+    RowPinger(StringList& found, std::unique_ptr<Pinger> pinger, const QueryClock& clock,
+              Now now = Clock::now, bool ownThread = true);
     ~RowPinger();
+    RowPinger(const RowPinger&) = delete;
+    RowPinger& operator=(const RowPinger&) = delete;
 
-    void Add(ServerFields fields, const Endpoint& sender);
+    // Set before the first row is added.
+    void SetStoredObserver(StoredObserver observer) { stored_ = std::move(observer); }
+
+    void Add(ServerFields fields, const Endpoint& sender, ReplyKind kind = ReplyKind::Unknown);
     bool UsesEcho() const { return pinger_ != nullptr; }
     // True while no row waits for its echo.
     bool Idle() const;
+    // Rows waiting for their echo now.
+    std::size_t WaitingRows() const;
     // When the latest row was stored; the epoch when none was.
-    std::chrono::steady_clock::time_point LastStored() const;
+    Clock::time_point LastStored() const;
+
+    // One turn of the loop: waits at most `wait` (less when a wait ends sooner)
+    // for one echo reply, then stores the rows whose echo came or whose wait is
+    // over. Rows not yet stored when `stop` is requested are dropped.
+    void Turn(std::chrono::milliseconds wait, const std::stop_token& stop = {});
+
+    // Stops the thread and joins it; rows still waiting are never stored.
+    void Stop();
 
   private:
-    using Clock = std::chrono::steady_clock;
+    struct Row {
+        ServerFields fields;
+        ReplyKind kind;
+    };
     struct Waiting {
         Clock::time_point sent;
-        std::vector<ServerFields> rows;
+        std::vector<Row> rows;
     };
     // Rows taken out of waiting_: those of `replied`, and those whose wait is over.
     std::vector<Waiting> TakeDone(std::optional<in_addr_t> replied, Clock::time_point now);
 
     void Run(const std::stop_token& stop);
-    void Complete(std::vector<ServerFields>& rows, std::chrono::milliseconds ping);
+    void Complete(std::vector<Row>& rows, std::chrono::milliseconds ping,
+                  const std::stop_token& stop);
 
     StringList& found_;
     std::unique_ptr<Pinger> pinger_;
     const QueryClock& clock_;
+    Now now_;
+    StoredObserver stored_;
     mutable std::mutex mutex_;
     std::unordered_map<in_addr_t, Waiting> waiting_;
+    std::size_t waitingRows_ = 0;
     // Hosts in the order their echo went out, which is the order their waits end.
     std::deque<std::pair<in_addr_t, Clock::time_point>> deadlines_;
     std::size_t storing_ = 0;  // rows taken off the waiting list, not yet stored

@@ -22,12 +22,36 @@ std::string NameOrNoname(std::string_view name) {
     return name.empty() ? std::string(kNonameServer) : std::string(name);
 }
 
-// Name, map, game folder and description, one string after the other.
-void ReadTexts(ByteReader& reader, ServerFields& row) {
-    row[Field::Name] = NameOrNoname(reader.String());
-    row[Field::Map] = reader.String();
-    row[Field::Folder] = reader.String();
-    row[Field::Game] = reader.String();
+// A text that ends with its NUL inside the datagram; nothing when the datagram
+// ends first, for then the reply is not whole.
+std::optional<std::string_view> WholeText(ByteReader& reader) {
+    if (reader.Rest().find('\0') == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return reader.String();
+}
+
+// Name, map, game folder and description, one string after the other; false
+// when one of them runs to the datagram's end.
+bool ReadTexts(ByteReader& reader, ServerFields& row) {
+    const auto name = WholeText(reader);
+    const auto map = WholeText(reader);
+    const auto folder = WholeText(reader);
+    const auto game = WholeText(reader);
+    if (!game) {
+        return false;
+    }
+    row[Field::Name] = NameOrNoname(*name);
+    row[Field::Map] = *map;
+    row[Field::Folder] = *folder;
+    row[Field::Game] = *game;
+    return true;
+}
+
+// Password and secure flags are 0 or 1; any other value shows the reply is
+// not what it claims to be.
+bool IsFlag(std::uint8_t byte) {
+    return byte <= 1;
 }
 
 void SetEngine(ServerFields& row, std::string_view version, std::string_view engine) {
@@ -46,7 +70,9 @@ std::optional<ServerFields> DecodeSourceInfo(std::string_view datagram, std::str
     ServerFields row;
     row[Field::Address] = sender;
     row[Field::Protocol] = Decimal(*protocol);
-    ReadTexts(reader, row);
+    if (!ReadTexts(reader, row)) {
+        return std::nullopt;
+    }
     reader.Skip(2);  // application number
     const auto players = reader.Byte();
     const auto max = reader.Byte();
@@ -55,7 +81,7 @@ std::optional<ServerFields> DecodeSourceInfo(std::string_view datagram, std::str
     const auto os = reader.Byte();
     const auto password = reader.Byte();
     const auto secure = reader.Byte();
-    if (!secure) {
+    if (!secure || !IsFlag(*password) || !IsFlag(*secure)) {
         return std::nullopt;
     }
     row[Field::Players] = Decimal(*players);
@@ -70,17 +96,24 @@ std::optional<ServerFields> DecodeSourceInfo(std::string_view datagram, std::str
 
 std::optional<ServerFields> DecodeGoldSrcInfo(std::string_view datagram, std::string_view sender) {
     ByteReader reader(datagram, 5);
-    reader.String();  // the server's own address text
     ServerFields row;
     row[Field::Address] = sender;
-    ReadTexts(reader, row);
+    // The server's own address text is skipped: the sender is where it is.
+    if (!WholeText(reader) || !ReadTexts(reader, row)) {
+        return std::nullopt;
+    }
     const auto players = reader.Byte();
     const auto max = reader.Byte();
     const auto protocol = reader.Byte();
     const auto type = reader.Byte();
     const auto os = reader.Byte();
     const auto password = reader.Byte();
-    if (!password) {
+    // The secure flag and the bots count lie behind the password flag.
+    if (!password || reader.Rest().size() < 2 || !IsFlag(*password)) {
+        return std::nullopt;
+    }
+    const auto secure = static_cast<std::uint8_t>(datagram[datagram.size() - 2]);
+    if (!IsFlag(secure)) {
         return std::nullopt;
     }
     row[Field::Players] = Decimal(*players);
@@ -91,14 +124,13 @@ std::optional<ServerFields> DecodeGoldSrcInfo(std::string_view datagram, std::st
     row[Field::Password] = Decimal(*password);
     // The secure flag is always the second-to-last byte, whatever the
     // modification data before it.
-    row[Field::Secure] = Decimal(static_cast<std::uint8_t>(datagram[datagram.size() - 2]));
+    row[Field::Secure] = Decimal(secure);
     SetEngine(row, kGoldSrcVersion, "1");
     return row;
 }
 
-ServerFields DecodeInfoString(std::string_view datagram) {
-    static constexpr std::array<std::pair<Field, std::string_view>, 12> kKeys{{
-        {Field::Address, "address"},
+ServerFields DecodeInfoString(std::string_view datagram, std::string_view sender) {
+    static constexpr std::array<std::pair<Field, std::string_view>, 11> kKeys{{
         {Field::Name, "hostname"},
         {Field::Map, "map"},
         {Field::Folder, "gamedir"},
@@ -116,6 +148,9 @@ ServerFields DecodeInfoString(std::string_view datagram) {
     std::copy_if(datagram.begin(), datagram.end(), std::back_inserter(info),
                  [](char c) { return c != '\0'; });
     ServerFields row;
+    // The row is the sender's, whatever address the reply names: no host can
+    // write another's row, and a server behind a router shows where it answers.
+    row[Field::Address] = sender;
     for (const auto& [field, key] : kKeys) {
         row[field] = InfoValue(key, info);
     }
@@ -130,7 +165,7 @@ std::optional<ServerFields> DecodeServerInfo(std::string_view datagram, std::str
         case ReplyKind::GoldSrcInfo:
             return DecodeGoldSrcInfo(datagram, sender);
         case ReplyKind::InfoString:
-            return DecodeInfoString(datagram);
+            return DecodeInfoString(datagram, sender);
         default:
             return std::nullopt;
     }

@@ -14,14 +14,17 @@ inline constexpr std::string_view kGoldSrcVersion = "1.1.2.5+";
 inline constexpr std::string_view kSourceVersion = "1.0.0.18+";
 
 // A Source 'I' reply. `sender` is the sender's "host:port", which becomes field 1.
-// A reply that ends before its secure flag is dropped.
+// Only a whole reply is a server: one whose texts each end inside the datagram,
+// with every byte up to its secure flag present and its flags 0 or 1.
 std::optional<ServerFields> DecodeSourceInfo(std::string_view datagram, std::string_view sender);
 
-// A GoldSrc 'm' reply. A reply that ends before its password flag is dropped.
+// A GoldSrc 'm' reply, whole as above: its texts end inside the datagram, and
+// the secure flag and bots count follow the password flag.
 std::optional<ServerFields> DecodeGoldSrcInfo(std::string_view datagram, std::string_view sender);
 
-// An 'i' reply to the info string query: every field from its own info keys.
-ServerFields DecodeInfoString(std::string_view datagram);
+// An 'i' reply to the info string query: field 1 is `sender`, every other field
+// comes from its own info key.
+ServerFields DecodeInfoString(std::string_view datagram, std::string_view sender);
 
 // Any of the three, chosen by the reply's type; nothing for other datagrams.
 std::optional<ServerFields> DecodeServerInfo(std::string_view datagram, std::string_view sender);

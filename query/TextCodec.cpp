@@ -1,5 +1,6 @@
 #include "query/TextCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -112,8 +113,26 @@ std::string EncodeUtf8(std::u32string_view text) {
     return out;
 }
 
-std::string DisplayUtf8(std::string_view bytes) {
+std::string Utf8Text(std::string_view bytes) {
     return IsValidUtf8(bytes) ? std::string(bytes) : EncodeUtf8(DecodeText(bytes));
+}
+
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+std::string DisplayUtf8(std::string_view bytes) {
+    const bool utf8 = IsValidUtf8(bytes);
+    const auto control = [](char c) { return IsControl(static_cast<unsigned char>(c)); };
+    if (utf8 && std::none_of(bytes.begin(), bytes.end(), control) &&
+        bytes.find("\xC2") == std::string_view::npos) {
+        return std::string(bytes);  // the common case, with nothing to replace
+    }
+    std::u32string text = DecodeText(bytes);
+    // A control character would move the text, or draw as nothing: it shows as
+    // the replacement character instead, in the grids and in the JSON alike.
+    std::replace_if(text.begin(), text.end(), IsControl, kShownForControl);
+    return EncodeUtf8(text);
 }
 
 }  // namespace vistral

@@ -14,7 +14,17 @@ std::u32string DecodeText(std::string_view bytes);
 
 std::string EncodeUtf8(std::u32string_view text);
 
-// The text as it is shown, in UTF-8.
+// The text in UTF-8, every character kept: for machine-readable output.
+std::string Utf8Text(std::string_view bytes);
+
+// C0 and C1 control characters and DEL.
+bool IsControl(char32_t c);
+
+// What a control character is shown as: U+FFFD, the replacement character.
+inline constexpr char32_t kShownForControl = 0xFFFD;
+
+// The text as it is shown, in UTF-8, every control character replaced by
+// kShownForControl.
 std::string DisplayUtf8(std::string_view bytes);
 
 }  // namespace vistral

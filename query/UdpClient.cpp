@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -54,6 +55,7 @@ std::optional<in_addr_t> ParseOrResolve(std::string_view host) {
 UdpClient::UdpClient(std::uint16_t localPort) {
     fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
+        openError_ = std::string("cannot open a UDP socket: ") + std::strerror(errno);
         return;
     }
     // Replies to a sweep come back in a burst; a large receive queue keeps them
@@ -66,6 +68,8 @@ UdpClient::UdpClient(std::uint16_t localPort) {
     Endpoint any{INADDR_ANY, localPort};
     const sockaddr_in local = ToSockaddr(any);
     if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        openError_ = "cannot bind the UDP socket to port " + std::to_string(localPort) + ": " +
+                     std::strerror(errno);
         close(fd_);
         fd_ = -1;
     }
@@ -162,18 +166,31 @@ std::size_t UdpClient::SendBatch(std::span<const sockaddr_in> targets,
 }
 
 std::optional<ReceivedDatagram> UdpClient::Receive(std::chrono::milliseconds wait) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(wait.count())) <= 0 || !(p.revents & POLLIN)) {
-        return std::nullopt;
-    }
     ReceivedDatagram received;
     received.bytes.resize(kReceiveBufferSize);
     sockaddr_in from{};
     socklen_t fromSize = sizeof from;
-    const ssize_t count = recvfrom(fd_, received.bytes.data(), received.bytes.size(), MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&from), &fromSize);
+    // MSG_TRUNC makes the count the datagram's whole length, so a cut is seen.
+    const auto read = [&] {
+        fromSize = sizeof from;
+        return recvfrom(fd_, received.bytes.data(), received.bytes.size(), MSG_DONTWAIT | MSG_TRUNC,
+                        reinterpret_cast<sockaddr*>(&from), &fromSize);
+    };
+    // What is queued is read at once: a burst drains without a wait for each.
+    ssize_t count = read();
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(wait.count())) <= 0 || !(p.revents & POLLIN)) {
+            return std::nullopt;
+        }
+        count = read();
+    }
     if (count <= 0) {
         return std::nullopt;  // an error the socket reports, or an empty datagram: nothing to read
+    }
+    if (static_cast<std::size_t>(count) > received.bytes.size()) {
+        ++truncated_;  // longer than the buffer: read whole it never was
+        return std::nullopt;
     }
     received.bytes.resize(static_cast<std::size_t>(count));
     received.sender = Endpoint{from.sin_addr.s_addr, ntohs(from.sin_port)};

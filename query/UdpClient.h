@@ -54,16 +54,24 @@ class UdpClient {
     std::size_t SendBatch(std::span<const sockaddr_in> targets,
                           std::span<const std::string_view> datagrams);
 
-    // One datagram of at most 3000 bytes, waiting at most `wait`.
+    // One datagram of at most 3000 bytes, waiting at most `wait` when none is
+    // queued. A longer datagram would be cut: it is dropped and counted.
     std::optional<ReceivedDatagram> Receive(std::chrono::milliseconds wait);
+    std::size_t TruncatedCount() const { return truncated_; }
 
     std::uint16_t LocalPort() const;
+    // The socket itself, for reading its options.
+    int Descriptor() const { return fd_; }
     std::size_t SentCount() const { return sent_; }
     bool IsOpen() const { return fd_ >= 0; }
+    // Why the socket could not be opened; empty when it is open.
+    const std::string& OpenError() const { return openError_; }
 
   private:
     int fd_ = -1;
+    std::string openError_;
     std::atomic<std::size_t> sent_{0};
+    std::atomic<std::size_t> truncated_{0};
     // Plain sends share the socket; a broadcast holds it alone while the socket
     // allows broadcasting, so no other datagram goes out with that permission.
     std::shared_mutex broadcastGate_;

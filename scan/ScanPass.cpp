@@ -19,9 +19,12 @@ sockaddr_in ToSockaddr(const Endpoint& e) {
 
 }  // namespace
 
+// A failure inside the pass ends it, as a failed send does; what it had sent is
+// then not counted.
 ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryClock& clock,
-                           const std::stop_token& stop) {
+                           const std::stop_token& stop) try {
     static constexpr std::array<std::string_view, 2> kQueries{kInfoStringQuery, kEngineInfoQuery};
+    clock.BeginPass();
     ScanPassResult result;
     // Targets wait here and go out together; the stop request is looked at
     // before each batch, so a batch is small enough to take well under a
@@ -76,6 +79,8 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
     const bool flushed = flush();
     result.completed = walked && flushed;
     return result;
+} catch (...) {
+    return ScanPassResult{};
 }
 
 }  // namespace vistral

@@ -1,6 +1,11 @@
 #include "scan/WatchListFile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <cstdio>
 #include <fstream>
@@ -41,29 +46,72 @@ std::optional<std::vector<std::string>> LoadWatchList(const std::string& path) {
     }
 }
 
-bool SaveWatchList(const std::string& path, const std::vector<std::string>& entries) {
+namespace {
+
+std::string Failure(std::string_view what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string WriteWatchList(const std::string& path, const std::vector<std::string>& entries) {
     const std::string temporary = path + ".tmp";
+    // A temporary left by a save that was killed half way goes first.
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        return Failure("cannot remove", temporary);
+    }
     std::string bytes;
     for (const std::string& entry : entries) {
         bytes += entry;
         bytes += "\r\n";
     }
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (out == nullptr) {
-        return false;
+    const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        return Failure("cannot create", temporary);
     }
     // On disk before the rename, or a crash could leave the new name on no data.
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
-                         std::fflush(out) == 0 && fsync(fileno(out)) == 0;
-    if (std::fclose(out) != 0 || !written) {
-        std::remove(temporary.c_str());
-        return false;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(out, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
+    std::string error;
+    if (written < bytes.size()) {
+        error = Failure("cannot write", temporary);
+    } else if (fsync(out) != 0) {
+        error = Failure("cannot flush", temporary);
     }
-    return true;
+    if (close(out) != 0 && error.empty()) {
+        error = Failure("cannot close", temporary);
+    }
+    if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = Failure("cannot replace", path);
+    }
+    if (!error.empty()) {
+        unlink(temporary.c_str());
+        return error;
+    }
+    // The rename itself is on disk only once the folder is.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const int directory =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) {
+        return Failure("cannot open the folder of", path);
+    }
+    const bool synced = fsync(directory) == 0;
+    const std::string syncError = synced ? "" : Failure("cannot flush the folder of", path);
+    close(directory);
+    return syncError;
+}
+
+bool SaveWatchList(const std::string& path, const std::vector<std::string>& entries) {
+    return WriteWatchList(path, entries).empty();
 }
 
 }  // namespace vistral

@@ -91,7 +91,8 @@ TEST(FakeHldsInfo, GoldSrcAnswersTheInfoStringQuery) {
         ASSERT_EQ(ClassifyReply(reply), ReplyKind::InfoString) << row.address;
         EXPECT_TRUE(reply.starts_with("\xFF\xFF\xFF\xFFinfostringresponse\0\\"s)) << row.address;
         EXPECT_TRUE(reply.ends_with('\0')) << row.address;
-        EXPECT_EQ(DecodeInfoString(reply), Expected(row, kGoldSrcVersion, "1")) << row.address;
+        EXPECT_EQ(DecodeInfoString(reply, row.address), Expected(row, kGoldSrcVersion, "1"))
+            << row.address;
     }
 }
 

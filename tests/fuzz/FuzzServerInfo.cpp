@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto goldSrc = DecodeGoldSrcInfo(datagram, kSender);
     CheckBinaryReply(goldSrc, kGoldSrcVersion, "1");
 
-    const ServerFields info = DecodeInfoString(datagram);
+    const ServerFields info = DecodeInfoString(datagram, kSender);
+    VISTRAL_FUZZ_CHECK(info[Field::Address] == kSender);
     VISTRAL_FUZZ_CHECK(info[Field::Version] == kGoldSrcVersion);
     VISTRAL_FUZZ_CHECK(info[Field::Engine] == "1");
     CheckRow(info);

@@ -26,12 +26,22 @@ void CheckCodec(std::string_view bytes) {
     for (const char32_t c : text) {
         VISTRAL_FUZZ_CHECK(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF));
     }
+    VISTRAL_FUZZ_CHECK(Utf8Text(bytes) == EncodeUtf8(text));
     const std::string shown = DisplayUtf8(bytes);
     VISTRAL_FUZZ_CHECK(IsValidUtf8(shown));
     VISTRAL_FUZZ_CHECK(DisplayUtf8(shown) == shown);
-    VISTRAL_FUZZ_CHECK(shown == EncodeUtf8(text));
+    // What is shown is the text with every control character replaced, and no
+    // control character is left in it.
+    std::u32string replaced = text;
+    for (char32_t& c : replaced) {
+        c = IsControl(c) ? kShownForControl : c;
+    }
+    VISTRAL_FUZZ_CHECK(shown == EncodeUtf8(replaced));
+    for (const char32_t c : DecodeText(shown)) {
+        VISTRAL_FUZZ_CHECK(!IsControl(c));
+    }
     if (IsValidUtf8(bytes)) {
-        VISTRAL_FUZZ_CHECK(shown == bytes);
+        VISTRAL_FUZZ_CHECK(replaced != text || shown == bytes);
     } else {
         // Windows-1251 has one character per byte.
         VISTRAL_FUZZ_CHECK(text.size() == bytes.size());

@@ -1,6 +1,8 @@
 // Writes the starting corpus of every fuzz target: a few small, well-formed and
 // slightly broken inputs of each kind, built byte by byte.
-// Usage: vistral_fuzz_seeds OUT_DIR (one folder per target is made inside).
+// Usage: vistral_fuzz_seeds OUT_DIR [CAPTURES_DIR] (one folder per target is
+// made inside). Replies as fakehlds sends them are added to the datagram
+// targets, and so are the real replies in CAPTURES_DIR when it exists.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include <utility>
 #include <vector>
 #include "ByteBuilder.h"
+#include "Config.h"
+#include "Replies.h"
 
 namespace {
 
@@ -164,18 +168,90 @@ bool WriteAll(const std::filesystem::path& dir, const Seeds& seeds) {
     return true;
 }
 
+// Two servers as fakehlds plays them, with players, rules and a mod block.
+std::vector<fakehlds::ServerConfig> FakeServers() {
+    fakehlds::ServerConfig goldSrc;
+    goldSrc.ip = "127.0.0.2";
+    goldSrc.name = "\xCF\xF0\xE8\xE2\xE5\xF2";  // Windows-1251
+    goldSrc.players = {{"alpha", 3}, {"\xD0\x91\xD0\xBE\xD1\x80\xD1\x8F", -1}};
+    goldSrc.rules = {{"mp_timelimit", "20"}, {"sv_password", "0"}, {"cdrequired", "1"}};
+    goldSrc.mod = fakehlds::ModInfo{"http://example.invalid", "", 1, 0, 0, 1};
+    goldSrc.password = true;
+    goldSrc.secure = true;
+    fakehlds::ServerConfig source;
+    source.ip = "127.0.0.3";
+    source.personality = fakehlds::Personality::Source;
+    source.players = {{"beta", 12}};
+    for (int i = 0; i < 120; ++i) {
+        source.rules.push_back({"rule_" + std::to_string(i), std::string(i % 7, 'v')});
+    }
+    source.split = fakehlds::SplitForm::Source;
+    source.challenge = fakehlds::Challenge{'\x12', '\x34', '\x00', '\x78'};
+    return {goldSrc, source};
+}
+
+// The replies of fakehlds's servers: every kind, and each part of a long one.
+Seeds FakeReplies() {
+    Seeds seeds;
+    int n = 0;
+    const auto add = [&](const std::string& bytes) {
+        seeds.emplace_back("fakehlds-" + std::to_string(n++), bytes);
+    };
+    for (const fakehlds::ServerConfig& server : FakeServers()) {
+        add(fakehlds::InfoStringReply(server));
+        add(fakehlds::GoldSrcInfoReply(server));
+        add(fakehlds::SourceInfoReply(server));
+        add(fakehlds::PlayersReply(server));
+        add(fakehlds::ChallengeReply(server.challenge.value_or(fakehlds::Challenge{})));
+        for (const std::string& part :
+             fakehlds::SplitReply(fakehlds::RulesReply(server), server.split, 0x1234)) {
+            add(part);
+        }
+    }
+    return seeds;
+}
+
+// Every file under the captures folder, each one datagram as a server sent it.
+Seeds Captures(const std::filesystem::path& dir) {
+    Seeds seeds;
+    std::error_code error;
+    if (!std::filesystem::is_directory(dir, error)) {
+        return seeds;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".bin") {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        std::string name = "capture-" + entry.path().parent_path().filename().string() + "-" +
+                           entry.path().stem().string();
+        seeds.emplace_back(std::move(name), bytes);
+    }
+    return seeds;
+}
+
+void Append(Seeds& to, const Seeds& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUT_DIR [CAPTURES_DIR]\n", argv[0]);
         return 2;
+    }
+    Seeds datagrams = FakeReplies();
+    if (argc == 3) {
+        Append(datagrams, Captures(argv[2]));
     }
     const std::filesystem::path out = argv[1];
     const std::string sourceInfo = SourceInfo();
     const std::string rules = RulesBody();
 
-    const Seeds serverInfo{
+    Seeds serverInfo{
         {"source", sourceInfo},
         {"source-short", sourceInfo.substr(0, sourceInfo.size() - 12)},
         {"goldsrc", GoldSrcInfo(false)},
@@ -184,13 +260,13 @@ int main(int argc, char** argv) {
         {"challenge", Bytes().Raw(kSingle).Raw("A").Int32(0x5A5A1234).Take()},
         {"split-rules", SplitPart(12, 0, 2, rules.substr(0, 40))},
     };
-    const Seeds players{
+    Seeds players{
         {"three", Players(3)},
         {"announces-more", Players(9)},
         {"cut-score", Players(3).substr(0, 40)},
         {"empty", Bytes().Raw(kSingle).Raw("D").Byte(0).Take()},
     };
-    const Seeds rulesSeeds{
+    Seeds rulesSeeds{
         {"single", rules},
         {"split-goldsrc", SplitPart(9, 0, 2, rules.substr(0, 60))},
         {"split-source", SplitPart(12, 0, 2, rules.substr(0, 60))},
@@ -204,7 +280,7 @@ int main(int argc, char** argv) {
         {"info-last", FieldsInput('\\', 0, "MAP", "\\hostname\\LAN\\map")},
         {"info-missing", FieldsInput('\\', 9, "players", "\\a\\\\b\\")},
     };
-    const Seeds text{
+    Seeds text{
         {"ascii", "127.0.0.1:27016"},
         {"utf8", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91\xD0\xB5"},
         {"cp1251", "\xCF\xF0\xE8\xE2\xE5\xF2 \xB8\xE5"},
@@ -220,6 +296,18 @@ int main(int argc, char** argv) {
          "e\x1Bx\x1B"},
         {"fields", "a\\b\\\\\\c\\d\xD1\x86\\\\e\x1B\\f"},
     };
+
+    // Every datagram decoder starts from every real and fakehlds reply: each
+    // must survive the others' kinds too.
+    for (Seeds* target : {&serverInfo, &players, &rulesSeeds}) {
+        Append(*target, datagrams);
+    }
+    for (const auto& [name, bytes] : datagrams) {
+        // Server texts, as the text target takes them.
+        if (bytes.size() > 6) {
+            text.emplace_back(name, bytes.substr(6, 64));
+        }
+    }
 
     const bool ok = WriteAll(out / "server_info", serverInfo) &&
                     WriteAll(out / "players", players) && WriteAll(out / "rules", rulesSeeds) &&

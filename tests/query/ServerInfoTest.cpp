@@ -53,16 +53,18 @@ TEST(DecodeInfoString, TakesEveryFieldFromItsKey) {
                                       "\\description\\CS\\max\\20\\type\\d\\os\\l"
                                       "\\password\\0\\secure\\1")
                                   .Bytes();
-    const ServerFields expected{{"127.1.2.3:27016", "Arena", "de_dust", "cstrike", "CS", "47", "3",
+    // The address the reply names is not where it came from: the row is the sender's.
+    const ServerFields expected{{"127.0.0.9:27015", "Arena", "de_dust", "cstrike", "CS", "47", "3",
                                  "20", "d", "l", "0", "1", "1.1.2.5+", "1", ""}};
-    EXPECT_EQ(DecodeInfoString(reply), expected);
+    EXPECT_EQ(DecodeInfoString(reply, "127.0.0.9:27015"), expected);
+    EXPECT_EQ(DecodeServerInfo(reply, "127.0.0.9:27015"), expected);
 }
 
-TEST(DecodeInfoString, MissingKeysGiveNoname) {
+TEST(DecodeInfoString, MissingKeysGiveNonameButTheAddressIsTheSenders) {
     const std::string reply = ReplyBuilder('i').Text("\\hostname\\Solo").Bytes();
-    const ServerFields row = DecodeInfoString(reply);
+    const ServerFields row = DecodeInfoString(reply, "127.0.0.9:27015");
     EXPECT_EQ(row[Field::Name], "Solo");
-    EXPECT_EQ(row[Field::Address], "Noname Server");
+    EXPECT_EQ(row[Field::Address], "127.0.0.9:27015");
     EXPECT_EQ(row[Field::Players], "Noname Server");
     EXPECT_EQ(row[Field::Password], "Noname Server");
 }
@@ -70,9 +72,10 @@ TEST(DecodeInfoString, MissingKeysGiveNoname) {
 TEST(DecodeServerInfo, DropsEveryTruncationOfAFixedLayoutWithoutReadingPastIt) {
     const std::string source = SourceInfoReply("Arena", "de_dust", 5, 16);
     const std::string goldSrc = GoldSrcInfoReply("Arena", "de_dust", 5, 16);
-    // Source is complete once its secure flag is in; GoldSrc once its password flag is.
+    // Source is complete once its secure flag is in; GoldSrc once its secure
+    // flag and bots count are in behind the password flag.
     const std::size_t sourceNeeds = source.find("1.0.0.22");
-    const std::size_t goldSrcNeeds = goldSrc.size() - 3;
+    const std::size_t goldSrcNeeds = goldSrc.size() - 1;
     for (const auto& [reply, needed] :
          {std::pair{source, sourceNeeds}, std::pair{goldSrc, goldSrcNeeds}}) {
         for (std::size_t size = 0; size <= reply.size(); ++size) {
@@ -81,6 +84,33 @@ TEST(DecodeServerInfo, DropsEveryTruncationOfAFixedLayoutWithoutReadingPastIt) {
             const auto row = DecodeServerInfo(cut, "127.0.0.1:27015");
             EXPECT_EQ(row.has_value(), size >= needed) << "size " << size;
         }
+    }
+}
+
+// Random bytes behind an 'I' or 'm' often hold enough NULs to pass for texts;
+// flags other than 0 and 1 show them for what they are.
+TEST(DecodeServerInfo, AReplyWhoseFlagsAreNotZeroOrOneIsNoServer) {
+    const std::string source = SourceInfoReply("Arena", "de_dust", 5, 16);
+    const std::size_t sourcePassword = source.find("1.0.0.22") - 2;
+    const std::string goldSrc = GoldSrcInfoReply("Arena", "de_dust", 5, 16);
+    const std::size_t goldSrcPassword = goldSrc.size() - 4;
+    struct Case {
+        const std::string& reply;
+        std::size_t at;
+        char value;
+        bool server;
+    };
+    const Case cases[] = {
+        {source, sourcePassword, '\x00', true},      {source, sourcePassword, '\x02', false},
+        {source, sourcePassword + 1, '\x00', true},  {source, sourcePassword + 1, 'x', false},
+        {goldSrc, goldSrcPassword, '\x01', true},    {goldSrc, goldSrcPassword, '\x05', false},
+        {goldSrc, goldSrc.size() - 2, '\x00', true}, {goldSrc, goldSrc.size() - 2, '\xFF', false},
+    };
+    for (const Case& c : cases) {
+        std::string reply = c.reply;
+        reply[c.at] = c.value;
+        EXPECT_EQ(DecodeServerInfo(reply, "127.0.0.1:27015").has_value(), c.server)
+            << reply[4] << " byte " << c.at << " = " << static_cast<int>(c.value);
     }
 }
 

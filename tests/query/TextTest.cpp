@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "query/StandardOrder.h"
@@ -19,11 +23,53 @@ TEST(TextCodec, ShowsValidUtf8AsItIsAndAnythingElseAsWindows1251) {
         {"\xED\xA0\x80", "н\xC2\xA0\xD0\x82"},         // surrogate: not UTF-8
         {"ok\xF0\x9F\x98\x80", "ok\xF0\x9F\x98\x80"},  // four-byte sequence
         {"cut\xD0", "cutР"},                           // truncated sequence
-        {std::string_view("\x00\x98", 2), std::string_view("\x00\xC2\x98", 3)},
+        // Control characters, C0, DEL and C1 (0x98 in Windows-1251, U+0085 in
+        // UTF-8), show as the replacement character; tab and newline too.
+        {std::string_view("\x00\x98", 2), "\uFFFD\uFFFD"},
+        {"a\x01\x1F\x7F"
+         "b",
+         "a\uFFFD\uFFFD\uFFFDb"},
+        {"x\ty\n", "x\uFFFDy\uFFFD"},
+        {"\xC2\x85\xD0\x9F", "\uFFFD\xD0\x9F"},
+        {"\xC2\xA0", "\xC2\xA0"},  // no-break space is not a control
     };
     for (const auto& [bytes, shown] : cases) {
         EXPECT_EQ(DisplayUtf8(bytes), shown) << bytes;
     }
+}
+
+// For scripts the text stays exact: only its encoding changes.
+TEST(TextCodec, Utf8TextKeepsControlCharacters) {
+    EXPECT_EQ(Utf8Text("\x01\xCF\x7F"), "\x01\xD0\x9F\x7F");
+    EXPECT_EQ(Utf8Text("\t\xD0\x9F"), "\t\xD0\x9F");
+}
+
+// Every upper byte of Windows-1251 against the system's own table. The one
+// byte that table leaves unassigned, 0x98, is shown as a control character.
+TEST(TextCodec, Windows1251AgreesWithIconvOnEveryUpperByte) {
+    const iconv_t convert = iconv_open("UTF-32LE", "CP1251");
+    ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1)) << "iconv has no CP1251";
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        char in = static_cast<char>(byte);
+        char* inPointer = &in;
+        std::size_t inLeft = 1;
+        std::array<unsigned char, 4> out{};
+        char* outPointer = reinterpret_cast<char*>(out.data());
+        std::size_t outLeft = out.size();
+        iconv(convert, nullptr, nullptr, nullptr, nullptr);
+        const std::size_t result = iconv(convert, &inPointer, &inLeft, &outPointer, &outLeft);
+        const std::u32string ours = DecodeText(std::string(1, in));
+        ASSERT_EQ(ours.size(), 1u) << byte;
+        if (result == static_cast<std::size_t>(-1)) {
+            EXPECT_EQ(byte, 0x98) << "iconv cannot convert byte " << byte;
+            EXPECT_EQ(ours[0], U'\u0098');
+            continue;
+        }
+        const char32_t theirs = out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24;
+        EXPECT_EQ(static_cast<std::uint32_t>(ours[0]), static_cast<std::uint32_t>(theirs))
+            << "byte 0x" << std::hex << byte;
+    }
+    iconv_close(convert);
 }
 
 TEST(StandardOrder, SortsAddressesByTextWithPunctuationCounting) {

@@ -45,5 +45,46 @@ TEST(SaveWatchList, WritesCrLfAfterEveryEntryAndReadsBack) {
     std::filesystem::remove_all(dir);
 }
 
+std::string Contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WriteWatchList, RemovesATemporaryLeftByAKilledSave) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vistral-stale-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "servers.scn";
+    // What a save killed after writing its temporary leaves: longer than the
+    // new list, so a save that wrote over it in place would leave its tail.
+    std::ofstream(path.string() + ".tmp", std::ios::binary) << std::string(100, 'x');
+    EXPECT_EQ(WriteWatchList(path.string(), {"127.0.0.2:27015"}), "");
+    EXPECT_EQ(Contents(path), "127.0.0.2:27015\r\n");
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WriteWatchList, SaysWhyASaveFailedAndLeavesTheOldFile) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vistral-fail-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "servers.scn");  // a folder where the file goes
+    struct Case {
+        std::filesystem::path path;
+        std::string_view says;
+    };
+    const Case cases[] = {
+        {dir / "missing" / "servers.scn", "cannot create"},
+        {dir / "servers.scn", "cannot replace"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = WriteWatchList(c.path.string(), {"127.0.0.2:27015"});
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path.filename().string()), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(c.path.string() + ".tmp"));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "servers.scn"));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vistral

@@ -102,6 +102,7 @@ const InterfaceTexts& TextsOf(Language language) {
         .sColPing = QStringLiteral("Пинг"),
         .sAutoScanStatus = QStringLiteral(" Автоматическое сканирование каждые 5 сек..."),
         .sManualScanStatus = QStringLiteral(" Ручное сканирование. Нажмите \"Обновить\""),
+        .sWatchListNotSaved = QStringLiteral("Список серверов не сохранён в %1:\n%2"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -136,6 +137,7 @@ const InterfaceTexts& TextsOf(Language language) {
         .sColPing = QStringLiteral("Ping"),
         .sAutoScanStatus = QStringLiteral(" Automatic scaning every 5 sec..."),
         .sManualScanStatus = QStringLiteral(" Manual scaning. Press \"Refresh\""),
+        .sWatchListNotSaved = QStringLiteral("The server list could not be saved to %1:\n%2"),
     };
     return language == Language::Russian ? russian : english;
 }

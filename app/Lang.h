@@ -44,6 +44,9 @@ struct InterfaceTexts {
     QString sColPing;
     QString sAutoScanStatus;
     QString sManualScanStatus;
+    // Beyond the program's first texts: a watch list that could not be written
+    // (%1 the file, %2 why).
+    QString sWatchListNotSaved;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -329,6 +329,12 @@ void Tmain::FormCreate() {
     session_->SetSweepRange(Range());
     session_->StartCycle(items_.N20->isChecked(), items_.per->isChecked());
     ShowCycleState();
+    if (const std::string& error = session_->Engine().SocketError(); !error.empty()) {
+        // Nothing can be scanned; say so where the user looks.
+        auto* socketError = new QLabel(QString::fromStdString(error));
+        socketError->setObjectName(QStringLiteral("SocketError"));
+        statusBar()->addPermanentWidget(socketError);
+    }
 }
 
 void Tmain::AttachForms(const Forms& forms) {
@@ -525,9 +531,21 @@ void Tmain::Server1Click() {
 
 void Tmain::WatchListChanged(bool changed) {
     if (changed) {
+        // Saved at once, so a crash or a kill never loses an edit.
+        StoreWatchList();
         session_->Cycle().WatchListChanged();
         ShowCycleState();
     }
+}
+
+bool Tmain::StoreWatchList() {
+    const std::string error =
+        WriteWatchList(env_.watchListPath.toStdString(), Lists().monitor.Snapshot());
+    if (!error.empty()) {
+        env_.prompts->Error(
+            Texts().sWatchListNotSaved.arg(env_.watchListPath, QString::fromStdString(error)));
+    }
+    return error.empty();
 }
 
 void Tmain::Addserver1Click() {
@@ -677,7 +695,7 @@ void Tmain::FormCloseQuery() {
     Timer1_.stop();
     session_->Stop();
     if (!closed_) {
-        SaveWatchList(env_.watchListPath.toStdString(), Lists().monitor.Snapshot());
+        StoreWatchList();
     }
     closed_ = true;
 }

@@ -162,6 +162,8 @@ class Tmain : public QMainWindow {
     void ShowCycleState();
     void ApplyGrid(Page page, std::vector<GridRow> grid);
     void WatchListChanged(bool changed);
+    // Writes the watch list; tells the user which file could not be written and why.
+    bool StoreWatchList();
     SweepRange Range() const;
     LanguageScope Scope() const;
 

@@ -17,7 +17,8 @@ SOURCE_INFO = (b"\xff\xff\xff\xffI\x11Arena\0de_dust\0cstrike\0Counter-Strike: S
 # A GoldSrc one: 3 of 20 players, protocol 47, no password, secure 0.
 GOLDSRC_INFO = (b"\xff\xff\xff\xffm127.0.0.1:27015\0Old\0crossfire\0valve\0Half-Life\0"
                 b"\x03\x14\x2fdw\x00\x00\x00\x00")
-# An info-string reply: its players key is a word, its max and protocol missing.
+# An info-string reply: its players key is a word, its max and protocol missing;
+# the address it names is not the one it is shown under.
 INFO_STRING = (b"\xff\xff\xff\xffinfostringresponse\0\\address\\127.0.0.5:27016"
                b"\\hostname\\Text\\players\\many\\password\\1\\secure\\0\0")
 PLAYERS = b"\xff\xff\xff\xffD\x01\x00Bob\0\xfd\xff\xff\xff\x00\x00\x00\x00"
@@ -81,7 +82,7 @@ def main():
                 expect(f"cannot read {path}: " in err, f"no message for {path}: {err}")
             expect(info["players"] is None and info["max"] is None and info["protocol"] is None
                    and info["password"] is True and info["secure"] is False
-                   and info["address"] == "127.0.0.5:27016", f"info-string line: {info}")
+                   and info["address"] == "127.0.0.9:27015", f"info-string line: {info}")
             frags = players.get("players", [{}])[0].get("frags")
             expect(type(frags) is int and frags == -3, f"players line: {players}")
         expect("usage:" not in err, f"a failure while running printed the usage: {err}")

@@ -1,7 +1,5 @@
 // Vistral: start-up and the message loop.
 
-#include <unistd.h>
-
 #include <QApplication>
 
 #include "app/Lang.h"
@@ -10,6 +8,7 @@
 #include "app/Prompts.h"
 #include "app/SettingsStore.h"
 #include "assets/AppIcon.h"
+#include "query/Pinger.h"
 #include "ui/CDpath.h"
 #include "ui/MyAbout.h"
 #include "ui/Pls.h"
@@ -20,9 +19,10 @@
 
 namespace {
 
-// Administrator rights here means running as root.
-bool IsAdmin() {
-    return geteuid() == 0;
+// The rights the program needs are those of pinging: sending ICMP echo, over a
+// raw socket or the unprivileged ICMP socket the system may allow to everyone.
+bool CanPing() {
+    return vistral::Pinger::Open() != nullptr;
 }
 
 }  // namespace
@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
                       .anticheatPath = &anticheatPath});
     main.ApplyLanguage();
 
-    main.show();
-    if (!IsAdmin()) {
+    if (!CanPing()) {
         prompts.Error(app::Texts().sNoAdminRights);
     }
+    main.show();
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -14,6 +15,7 @@
 #include "TempDir.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
+#include "launch/GameLaunch.h"
 #include "scan/WatchListFile.h"
 #include "ui/GridDrawing.h"
 #include "ui/ServerGridModel.h"
@@ -221,6 +223,110 @@ TEST(Tmain, BothGridsOfTheRealWindowDrawOnTheGridBackground) {
         }
         EXPECT_EQ(grid->palette().color(QPalette::Base).name(), background.name());
     }
+}
+
+// Minimising rests the cycle under the program's hint; coming back starts a
+// pass at once and the cycle from its first stage.
+TEST(Tmain, MinimiseRestsTheCycleAndTheRestoreScansAtOnce) {
+    MainFixture f(std::map<QString, QString>{{"AutoS", "1"}});
+    Tmain& w = f.Start();
+    w.show();
+    WaitUntil([&] { return w.Cycle().State().passStatus == kIdleStatus; });
+    w.Timer1Timer();  // the cycle moves on past its first stage
+    WaitUntil([&] { return w.Cycle().State().passStatus == kIdleStatus; });
+    ASSERT_EQ(w.Cycle().State().intervalMs, 2000);
+
+    w.Minimise();
+    WaitUntil([&] { return w.InTray(); });
+    ASSERT_TRUE(w.InTray());
+    EXPECT_EQ(w.TrayHint(), "Vistral v3.0");
+    EXPECT_EQ(w.TrayIcon1()->toolTip(), "Vistral v3.0");
+    EXPECT_FALSE(w.Timer1()->isActive());
+    // Offscreen there is no tray: the window stays an ordinary minimised one, and
+    // Exit is not offered in the grid's menu.
+    EXPECT_FALSE(w.Items().Exit2->isVisible());
+
+    w.TrayIcon1DblClick();
+    EXPECT_FALSE(w.InTray());
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(w.Cycle().State().intervalMs, 500);
+    EXPECT_EQ(w.Cycle().State().passStatus, kScanningStatus);
+    EXPECT_FALSE(w.Items().Exit2->isVisible());
+    WaitUntil([&] { return w.Timer1()->isActive(); });  // re-enabled when the pass ends
+    EXPECT_TRUE(w.Timer1()->isActive());
+}
+
+// Records what the launch would do to the system; nothing runs.
+struct RecordingProcesses : launch::LaunchProcesses {
+    std::vector<std::string> killed;
+    std::vector<std::vector<std::string>> started;
+    bool IsRunning(std::string_view) override { return true; }
+    std::vector<launch::ProcessId> Kill(std::string_view name) override {
+        killed.emplace_back(name);
+        return {};
+    }
+    void KillLeftovers(const std::vector<launch::ProcessId>&) override {}
+    bool FileExists(const std::string&) override { return true; }
+    bool Start(const std::vector<std::string>& arguments) override {
+        started.push_back(arguments);
+        return true;
+    }
+};
+
+// A double click, Connect1 and the Monitor grid's N10 all join the selected
+// server of the visible grid, with the stored path and parameters.
+TEST(Tmain, EveryConnectStartsTheGameOfTheSelectedRow) {
+    MainFixture f({{"conf", "0"},
+                   {"CDRun", "0"},
+                   {"Path", "/games/half life/hl_linux"},
+                   {"Param", "-console -noauth"},
+                   {"ip2", "0"}});
+    Tmain& w = f.Start();
+    RecordingProcesses processes;
+    w.SetLaunchProcesses(processes);
+    ServerFields fields;
+    fields.texts.fill("0");
+    fields[Field::Address] = "127.0.0.2:27015";
+    fields[Field::Folder] = "my mod";
+    fields[Field::Players] = "3";
+    fields[Field::Max] = "16";
+    fields[Field::Engine] = "1";
+    fields[Field::Password] = "0";
+    const std::vector<std::string> expected{"/games/half life/hl_linux",
+                                            "-game",
+                                            "my mod",
+                                            "-console",
+                                            "-noauth",
+                                            "+connect",
+                                            "127.0.0.2:27015"};
+
+    const auto join = [&](QAction* item, int page) {
+        processes.started.clear();
+        w.PC()->setCurrentIndex(page);
+        if (page == 0) {
+            StoreServerRow(w.Lists().found, JoinServerRow(fields));
+            w.Timer1Timer();
+        } else {
+            w.Lists().monitor.Assign({"127.0.0.2:27015"});
+            StoreServerRow(w.Lists().found, JoinServerRow(fields));
+            w.Timer1Timer();
+        }
+        ui::ServerGridModel* model = w.GridModel(page);
+        WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][9].empty(); });
+        ASSERT_EQ(model->Content()[1][9], "my mod");
+        (page == 0 ? w.SG() : w.sg2())->selectRow(0);
+        item ? item->trigger() : w.SGDblClick();
+        WaitUntil([&] { return !processes.started.empty(); });  // after the clients' wait
+        ASSERT_EQ(processes.started.size(), 1u);
+        EXPECT_EQ(processes.started[0], expected);
+        EXPECT_EQ(processes.killed, (std::vector<std::string>{"hl.exe", "hl2.exe"}));
+        EXPECT_EQ(w.SelectedAddress(), "127.0.0.2:27015");
+        processes.killed.clear();
+        w.showNormal();
+    };
+    join(nullptr, 0);
+    join(w.Items().Connect1, 0);
+    join(w.Items().N10, 1);
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 #include "query/Packets.h"
 
 namespace vistral {
-namespace {
-
 sockaddr_in ToSockaddr(const Endpoint& e) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -24,8 +22,6 @@ sockaddr_in ToSockaddr(const Endpoint& e) {
     a.sin_port = htons(e.port);
     return a;
 }
-
-}  // namespace
 
 std::string Endpoint::Dotted() const {
     char text[INET_ADDRSTRLEN] = {};

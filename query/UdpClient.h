@@ -26,6 +26,9 @@ struct Endpoint {
     bool operator==(const Endpoint&) const = default;
 };
 
+// The socket address of an endpoint.
+sockaddr_in ToSockaddr(const Endpoint& endpoint);
+
 // A dotted address or a host name looked up (IPv4); nothing when it does not resolve.
 std::optional<in_addr_t> ParseOrResolve(std::string_view host);
 

@@ -7,18 +7,6 @@
 #include "query/Packets.h"
 
 namespace vistral {
-namespace {
-
-sockaddr_in ToSockaddr(const Endpoint& e) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = e.address;
-    a.sin_port = htons(e.port);
-    return a;
-}
-
-}  // namespace
-
 // A failure inside the pass ends it, as a failed send does; what it had sent is
 // then not counted.
 ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryClock& clock,

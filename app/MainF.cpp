@@ -27,7 +27,7 @@
 #include "ui/GridMouse.h"
 #include "ui/MyAbout.h"
 #include "ui/Pls.h"
-#include "ui/RangeDialog.h"
+#include "ui/RangeEditing.h"
 #include "ui/ServerGridModel.h"
 #include "ui/ServerGridView.h"
 #include "ui/SettHL.h"
@@ -366,7 +366,7 @@ void Tmain::AttachForms(const Forms& forms) {
             });
     }
     if (forms_.range) {
-        rangeDialog_ = new ui::RangeDialog(
+        rangeEditing_ = new ui::RangeEditing(
             *forms_.range, {.settings =
                                 [this] {
                                     return ui::RangeSettings{settings_.ip1,   settings_.ip2,
@@ -521,12 +521,12 @@ void Tmain::N18Click() {
 }
 
 void Tmain::Server1Click() {
-    if (rangeDialog_ == nullptr) {
+    if (rangeEditing_ == nullptr) {
         return;
     }
     session_->Cycle().RangeDialogOpened();
     ShowCycleState();
-    rangeDialog_->Exec(this);
+    rangeEditing_->Exec(this);
 }
 
 void Tmain::WatchListChanged(bool changed) {

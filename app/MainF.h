@@ -25,7 +25,7 @@ class QTabWidget;
 class QTableView;
 
 namespace vistral::ui {
-class RangeDialog;
+class RangeEditing;
 class ServerGridModel;
 class TCDF;
 class TMyAboutForm;
@@ -172,7 +172,7 @@ class Tmain : public QMainWindow {
     DetailsSettings details_;
     LoadOutcome loaded_;
     Forms forms_;
-    ui::RangeDialog* rangeDialog_ = nullptr;  // owned by its form
+    ui::RangeEditing* rangeEditing_ = nullptr;  // owned by its form
     std::unique_ptr<ScanSession> session_;
     std::unique_ptr<DetailsView> detailsView_;
     std::unique_ptr<DetailsRequest> detailsRequest_;

@@ -256,7 +256,7 @@ TEST(FormColours, OwnDialogsAreBlueGreyAndTheAnticheatDialogKeepsTheButtonFace) 
               QApplication::palette().color(QPalette::Window));
 }
 
-TEST(RangeDialog, SummaryLabelIsBoldSixteenPixelsAndRightAligned) {
+TEST(RangeEditing, SummaryLabelIsBoldSixteenPixelsAndRightAligned) {
     const TSett dialog;
     const QLabel* summary = dialog.Label9();
     EXPECT_EQ(summary->objectName(), QStringLiteral("Label9"));
@@ -273,7 +273,7 @@ TEST(RangeDialog, SummaryLabelIsBoldSixteenPixelsAndRightAligned) {
 
 // Left to right: Edit1, Edit2, the subnet column, the computer column; each
 // column's first field above its second, the buttons below everything.
-TEST(RangeDialog, FieldsRunLeftToRightWithEachRangeInAColumn) {
+TEST(RangeEditing, FieldsRunLeftToRightWithEachRangeInAColumn) {
     const TSett dialog;
     EXPECT_LT(dialog.Edit1()->geometry().right(), dialog.Edit2()->x());
     EXPECT_LT(dialog.Edit2()->geometry().right(), dialog.subF()->x());

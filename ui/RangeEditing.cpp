@@ -1,4 +1,4 @@
-#include "ui/RangeDialog.h"
+#include "ui/RangeEditing.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -42,16 +42,16 @@ bool RangeAcceptedOf(const RangeSettings& range) {
     return plain && RangeAccepted(ToSweepRange(range));
 }
 
-RangeDialog::RangeDialog(TSett& form, Hooks hooks)
+RangeEditing::RangeEditing(TSett& form, Hooks hooks)
     : QObject(&form), form_(form), hooks_(std::move(hooks)) {
-    connect(form_.Button1(), &QPushButton::clicked, this, &RangeDialog::Button1Click);
-    connect(form_.Button2(), &QPushButton::clicked, this, &RangeDialog::Button2Click);
+    connect(form_.Button1(), &QPushButton::clicked, this, &RangeEditing::Button1Click);
+    connect(form_.Button2(), &QPushButton::clicked, this, &RangeEditing::Button2Click);
     // done() runs for OK, Cancel, Escape and the close box alike.
-    connect(&form_, &QDialog::finished, this, &RangeDialog::FormClose);
+    connect(&form_, &QDialog::finished, this, &RangeEditing::FormClose);
     form_.installEventFilter(this);
 }
 
-int RangeDialog::Exec(const QWidget* mainWindow) {
+int RangeEditing::Exec(const QWidget* mainWindow) {
     const QWidget* over = mainWindow != nullptr ? mainWindow : form_.parentWidget();
     if (over != nullptr) {
         form_.winId();  // a window that exists knows its frame where the system tells it
@@ -60,7 +60,7 @@ int RangeDialog::Exec(const QWidget* mainWindow) {
     return form_.exec();
 }
 
-bool RangeDialog::eventFilter(QObject* watched, QEvent* event) {
+bool RangeEditing::eventFilter(QObject* watched, QEvent* event) {
     // A restore from minimised is the system's show, not a new showing.
     if (watched == &form_ && event->type() == QEvent::Show && !event->spontaneous()) {
         FormShow();
@@ -68,7 +68,7 @@ bool RangeDialog::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void RangeDialog::FormShow() {
+void RangeEditing::FormShow() {
     const RangeSettings s = hooks_.settings ? hooks_.settings() : RangeSettings{};
     form_.Edit1()->setText(s.ip1);
     form_.Edit2()->setText(s.ip2);
@@ -79,12 +79,12 @@ void RangeDialog::FormShow() {
     form_.Label9()->setText(RangeSummaryOf(s));
 }
 
-RangeSettings RangeDialog::Typed() const {
+RangeSettings RangeEditing::Typed() const {
     return RangeSettings{form_.Edit1()->text(), form_.Edit2()->text(), form_.subF()->text(),
                          form_.subT()->text(),  form_.compF()->text(), form_.compT()->text()};
 }
 
-void RangeDialog::Button1Click() {
+void RangeEditing::Button1Click() {
     const RangeSettings typed = Typed();
     if (!RangeAcceptedOf(typed)) {
         if (hooks_.inputError) {
@@ -98,11 +98,11 @@ void RangeDialog::Button1Click() {
     form_.accept();
 }
 
-void RangeDialog::Button2Click() {
+void RangeEditing::Button2Click() {
     form_.reject();
 }
 
-void RangeDialog::FormClose() {
+void RangeEditing::FormClose() {
     if (hooks_.closed) {
         hooks_.closed();
     }

@@ -1,4 +1,4 @@
-#include "ui/RangeDialog.h"
+#include "ui/RangeEditing.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,15 @@ struct RangeFixture {
     int closings = 0;
     int stores = 0;
     TSett form;
-    RangeDialog dialog{form, RangeDialog::Hooks{
-                                 [this] { return stored; },
-                                 [this](const RangeSettings& s) {
-                                     ++stores;
-                                     stored = s;
-                                 },
-                                 [this] { ++inputErrors; },
-                                 [this] { ++closings; },
-                             }};
+    RangeEditing dialog{form, RangeEditing::Hooks{
+                                  [this] { return stored; },
+                                  [this](const RangeSettings& s) {
+                                      ++stores;
+                                      stored = s;
+                                  },
+                                  [this] { ++inputErrors; },
+                                  [this] { ++closings; },
+                              }};
 
     void Type(const RangeSettings& s) {
         form.Edit1()->setText(s.ip1);
@@ -207,7 +207,7 @@ TEST(RangeDialogPlace, CentredOnTheMainWindow) {
     EXPECT_EQ(at, centred(f.form));
 
     TSett child(&main);
-    RangeDialog dialog(child, {});
+    RangeEditing dialog(child, {});
     QTimer::singleShot(0, &child, [&] {
         at = child.frameGeometry().topLeft();
         child.Button2()->click();

@@ -25,7 +25,7 @@ QString RangeSummaryOf(const RangeSettings& range);
 // Each text a whole number written in digits only, within the range the dialog accepts for it.
 bool RangeAcceptedOf(const RangeSettings& range);
 
-class RangeDialog : public QObject {
+class RangeEditing : public QObject {
   public:
     struct Hooks {
         std::function<RangeSettings()> settings;          // the texts in force
@@ -35,7 +35,7 @@ class RangeDialog : public QObject {
     };
 
     // Takes over the form's buttons, showing and closing; lives as long as the form.
-    RangeDialog(TSett& form, Hooks hooks);
+    RangeEditing(TSett& form, Hooks hooks);
 
     // The form modally, as Server1Click shows it (after stopping the timer),
     // centred on the main window (the form's parent when none is given).

@@ -103,6 +103,26 @@ TEST(Tmain, FirstStartWritesTheDefaultWatchListAndCloseRewritesIt) {
     EXPECT_EQ(bytes.count("\r\n"), 5);
 }
 
+// A watch list that cannot be written is not lost in silence: the user is told
+// which file and why, at close as at an edit.
+TEST(Tmain, AWatchListThatCannotBeWrittenIsReported) {
+    MainFixture f;
+    const QString path = f.temp.Path("no such folder/servers.scn");
+    MainEnvironment env;
+    env.store = f.store.get();
+    env.prompts = &f.prompts;
+    env.watchListPath = path;
+    env.echo = QueryEngine::Echo::Never;
+    f.window = std::make_unique<Tmain>(env);
+    f.window->ApplyLanguage();
+    f.prompts.shown.clear();
+    f.window->close();
+    ASSERT_EQ(f.prompts.shown.size(), 1);
+    EXPECT_TRUE(f.prompts.shown[0].contains(path)) << f.prompts.shown[0].toStdString();
+    EXPECT_TRUE(f.prompts.shown[0].startsWith(Texts().sWatchListNotSaved.section('%', 0, 0)))
+        << f.prompts.shown[0].toStdString();
+}
+
 TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {
     MainFixture f({{"AutoS", "1"},
                    {"CDRun", "0"},

@@ -688,6 +688,9 @@ void Tmain::Exit2Click() {
 void Tmain::closeEvent(QCloseEvent* event) {
     FormCloseQuery();
     event->accept();
+    // Closing the main window ends the program, also from the tray, where the
+    // window is hidden and so is not the last visible one to close.
+    QCoreApplication::quit();
 }
 
 void Tmain::FormCloseQuery() {

@@ -442,7 +442,7 @@ def case_about(d):
         colour = d.pixel(image, ax + cx, ay + cy)
         d.x("xdotool", "mousemove", str(ax + cx), str(ay + cy))
         under = int(d.x("xdotool", "getmouselocation", "--shell").split("WINDOW=")[1].split()[0])
-        if cut and (colour == FACE or under in box):
+        if cut and (near(colour, FACE) or under in box):
             raise Failure("at (%d, %d) of the About box the box paints %r and takes the pointer "
                           "(%s): it is not shaped there" % (cx, cy, colour, under in box))
         if not cut and under not in box:
@@ -454,6 +454,10 @@ def case_about(d):
     d.wait_for(lambda: d.map_state(wid) != "IsViewable", "the About box to vanish")
     d.shot("about-gone")
     print("ok: Affirmative. closes the About box")
+
+
+def near(colour, other):
+    return all(abs(a - b) <= 6 for a, b in zip(colour, other))
 
 
 def about_window(d):

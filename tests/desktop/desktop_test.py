@@ -157,7 +157,29 @@ class Desktop:
             env["PATH"] = path_first + os.pathsep + env.get("PATH", "")
         self.vistral = self.start("vistral", [self.vistral_path], env=env, cwd=self.work)
         self.window = self.wait_for(lambda: self.find_window(TITLE), "the main window")
+        # Clicks land where they should only once openbox has framed and placed the window.
+        self.wait_for(lambda: "=" in self.x("xprop", "-id", self.window, "_NET_FRAME_EXTENTS",
+                                            check=False), "openbox to frame the main window")
+        self.wait_for(self.settled, "the main window to settle")
         self.shot("started")
+
+    def settled(self):
+        before = self.geometry(self.window)
+        time.sleep(0.5)
+        return self.geometry(self.window) == before
+
+    def act_until(self, action, probe, what, every=5.0):
+        """Does action, and again every `every` seconds, until probe holds."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            action()
+            try:
+                return self.wait_for(probe, what, timeout=every)
+            except Failure:
+                if self.vistral is not None and self.vistral.poll() is not None:
+                    raise
+        self.shot("timeout")
+        raise Failure("timed out waiting for " + what)
 
     def find_window(self, name, visible=True):
         argv = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name",
@@ -361,9 +383,18 @@ def case_tray(d):
     print("ok: a double click restores the window and a pass starts")
 
     # 3. Minimise again: the tray's right-click menu is the grid's with Exit at the bottom.
-    tray_menu(d, grid_menu)
+    menu = tray_menu(d, grid_menu)
     d.x("xdotool", "key", "Escape")
+    d.wait_for(lambda: d.map_state(menu[0]) != "IsViewable", "the tray's menu to close")
     print("ok: the tray's menu has one item more than the grid's")
+
+    # 4. A single click on the icon shows the balloon.
+    icon = tray_icon(d, set()) or d.wait_for(lambda: tray_icon(d, set()), "the tray icon")
+    click_icon(d, icon, 1)
+    balloon = d.wait_for(lambda: popup_menu(d), "the balloon after a single click on the icon")
+    time.sleep(0.5)
+    d.shot("balloon")
+    print("ok: a single click shows a balloon", balloon)
 
 
 def tray_menu(d, grid_menu):
@@ -415,12 +446,12 @@ def case_about(d):
     # with a click, then step left, which wraps round to "?".
     x, y, w, h = d.geometry(d.window)
     d.x("xdotool", "mousemove", str(x + 26), str(y + 8))
-    d.x("xdotool", "click", "1")
-    first = d.wait_for(lambda: popup_menu(d), "the first menu of the menu bar")
+    first = d.act_until(lambda: d.x("xdotool", "click", "1"), lambda: popup_menu(d),
+                        "the first menu of the menu bar")
     d.x("xdotool", "mousemove", str(x + 300), str(y + 250))
-    d.x("xdotool", "key", "Left")
-    last = d.wait_for(lambda: (lambda m: m if m and m[1] > first[1] else None)(popup_menu(d)),
-                      "the \"?\" menu")
+    last = d.act_until(lambda: d.x("xdotool", "key", "Left"),
+                       lambda: (lambda m: m if m and m[1] > first[1] else None)(popup_menu(d)),
+                       "the \"?\" menu")
     d.shot("help-menu")
     if last[4] >= first[4]:
         raise Failure("the \"?\" menu is as tall as the first one: not the one-item menu")

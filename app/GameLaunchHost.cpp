@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "query/TextCodec.h"
+
 namespace vistral::app {
 namespace {
 
@@ -57,6 +59,37 @@ void GameLaunchHost::CloseMain() {
 
 void GameLaunchHost::After(std::chrono::milliseconds delay, std::function<void()> then) {
     QTimer::singleShot(delay, &context_, std::move(then));
+}
+
+launch::LaunchRow LaunchRowOf(const GridRow& row) {
+    const auto cell = [&row](GridColumn c) { return Cell(row, c); };
+    // The map is only shown; the folder and the address go to the game as the server sent them.
+    return {cell(GridColumn::Address),    DisplayUtf8(cell(GridColumn::Map)),
+            cell(GridColumn::Players),    cell(GridColumn::Password),
+            cell(GridColumn::GameFolder), cell(GridColumn::Engine)};
+}
+
+launch::LaunchSettings LaunchSettingsOf(const MainSettings& s) {
+    return {.conf = s.conf,
+            .CDRun = s.CDRun,
+            .Eoc = s.Eoc,
+            .Path = s.Path.toStdString(),
+            .Param = s.Param.toStdString(),
+            .Path2 = s.Path2.toStdString(),
+            .Param2 = s.Param2.toStdString(),
+            .cdp = s.cdp.toStdString()};
+}
+
+launch::LaunchTexts LaunchTextsOf(const InterfaceTexts& t) {
+    return {t.sServerFull.toStdString(),
+            t.sConnectToServer.toStdString(),
+            t.sMapLabel.toStdString(),
+            t.sPlayersLabel.toStdString(),
+            t.sEnterPassword.toStdString(),
+            t.sPasswordPrompt.toStdString(),
+            t.sAnticheatPathNotFound.toStdString(),
+            t.sAnticheatNotRunning.toStdString(),
+            t.sLaunchError.toStdString()};
 }
 
 }  // namespace vistral::app

@@ -5,8 +5,11 @@
 
 #include <functional>
 
+#include "app/Lang.h"
 #include "app/Prompts.h"
+#include "app/Settings.h"
 #include "launch/GameLaunch.h"
+#include "scan/ServerGrid.h"
 
 class QObject;
 
@@ -41,5 +44,10 @@ class GameLaunchHost : public launch::LaunchHost {
     Window window_;
     QObject& context_;
 };
+
+// What the launch reads of a grid row, of the settings and of the texts in force.
+launch::LaunchRow LaunchRowOf(const GridRow& row);
+launch::LaunchSettings LaunchSettingsOf(const MainSettings& settings);
+launch::LaunchTexts LaunchTextsOf(const InterfaceTexts& texts);
 
 }  // namespace vistral::app

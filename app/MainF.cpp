@@ -649,34 +649,8 @@ void Tmain::SetLaunchProcesses(launch::LaunchProcesses& processes) {
 }
 
 void Tmain::SGDblClick() {
-    const GridRow row = CurrentRow();
-    const auto cell = [&row](GridColumn c) { return Cell(row, c); };
-    // The map is only shown; the folder and the address go to the game as the server sent them.
-    const launch::LaunchRow launchRow{
-        cell(GridColumn::Address),  DisplayUtf8(cell(GridColumn::Map)), cell(GridColumn::Players),
-        cell(GridColumn::Password), cell(GridColumn::GameFolder),       cell(GridColumn::Engine)};
-    const MainSettings s = CurrentSettings();
-    const launch::LaunchSettings settings{
-        .conf = s.conf,
-        .CDRun = s.CDRun,
-        .Eoc = s.Eoc,
-        .Path = s.Path.toStdString(),
-        .Param = s.Param.toStdString(),
-        .Path2 = s.Path2.toStdString(),
-        .Param2 = s.Param2.toStdString(),
-        .cdp = s.cdp.toStdString(),
-    };
-    const InterfaceTexts& t = Texts();
-    const launch::LaunchTexts texts{t.sServerFull.toStdString(),
-                                    t.sConnectToServer.toStdString(),
-                                    t.sMapLabel.toStdString(),
-                                    t.sPlayersLabel.toStdString(),
-                                    t.sEnterPassword.toStdString(),
-                                    t.sPasswordPrompt.toStdString(),
-                                    t.sAnticheatPathNotFound.toStdString(),
-                                    t.sAnticheatNotRunning.toStdString(),
-                                    t.sLaunchError.toStdString()};
-    if (auto address = launch_->Run(launchRow, settings, texts)) {
+    if (auto address = launch_->Run(LaunchRowOf(CurrentRow()), LaunchSettingsOf(CurrentSettings()),
+                                    LaunchTextsOf(Texts()))) {
         selectedAddress_ = std::move(*address);
     }
 }

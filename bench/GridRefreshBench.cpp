@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <QWindow>
+#include <memory>
 
 #include "query/ServerRow.h"
 #include "scan/ServerGrid.h"
 #include "ui/GridDrawing.h"
 #include "ui/ServerGridModel.h"
+#include "ui/ServerGridView.h"
 
 namespace vistral {
 namespace {
@@ -52,18 +55,34 @@ void BM_ComputeScannerGrid2000(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeScannerGrid2000)->Unit(benchmark::kMillisecond);
 
+// Counts the paints a widget gets, so the figure shows that every apply was drawn.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// The refresh as the window applies it: the grid built as the main window builds
+// it, shown and exposed, the content put in and the rows drawn.
 void BM_ApplyScannerGrid2000OnWindowThread(benchmark::State& state) {
     const auto grid = ScannerGrid(Rows(2000), kHeaders);
     ui::ServerGridModel model;
-    QTableView view;
-    view.setModel(&model);
-    ui::InstallServerGridDrawing(&view, true);
-    view.resize(640, 400);
-    view.show();
-    for (auto _ : state) {
-        model.SetContent(grid);
-        view.viewport()->repaint();
+    std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
+    view->resize(640, 400);
+    view->show();
+    while (view->windowHandle() == nullptr || !view->windowHandle()->isExposed()) {
+        QApplication::processEvents();
     }
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
+    for (auto _ : state) {
+        ui::ApplyGridContent(*view, model, grid);
+        view->viewport()->repaint();
+    }
+    state.counters["paints per apply"] =
+        static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ApplyScannerGrid2000OnWindowThread)->Unit(benchmark::kMillisecond);
 

@@ -55,9 +55,10 @@ UdpClient::UdpClient(std::uint16_t localPort) {
         return;
     }
     // Replies to a sweep come back in a burst; a large receive queue keeps them
-    // until the listener reads them. Forcing the size needs privilege; without
-    // it the system's limit applies.
-    const int queueBytes = 8 << 20;
+    // until the listener reads them (50,000 servers overflow 8 MiB). It is a
+    // limit, not an allocation. Forcing the size needs privilege; without it the
+    // system's limit applies.
+    const int queueBytes = 64 << 20;
     if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &queueBytes, sizeof queueBytes) != 0) {
         setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof queueBytes);
     }

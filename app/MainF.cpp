@@ -578,24 +578,21 @@ void Tmain::AttachLaunchDialogs() {
                                          const QStringList& filters) {
         return env_.prompts->OpenFile(folder, file, filters);
     };
-    const auto save = [this] { SaveSettings(); };
+    // Both game dialogs edit a path and its parameters, held in settings_.
+    const auto gameHooks = [this, &browse](QString& path, QString& parameters) {
+        return ui::GameLaunchHooks{
+            .path = [&path] { return path; },
+            .setPath = [&path](const QString& chosen) { path = chosen; },
+            .parameters = [&parameters] { return parameters; },
+            .setParameters = [&parameters](const QString& text) { parameters = text; },
+            .saveSettings = [this] { SaveSettings(); },
+            .browse = browse};
+    };
     if (forms_.halfLife) {
-        forms_.halfLife->SetHooks(
-            {.path = [this] { return settings_.Path; },
-             .setPath = [this](const QString& path) { settings_.Path = path; },
-             .parameters = [this] { return settings_.Param; },
-             .setParameters = [this](const QString& text) { settings_.Param = text; },
-             .saveSettings = save,
-             .browse = browse});
+        forms_.halfLife->SetHooks(gameHooks(settings_.Path, settings_.Param));
     }
     if (forms_.halfLife2) {
-        forms_.halfLife2->SetHooks(
-            {.path = [this] { return settings_.Path2; },
-             .setPath = [this](const QString& path) { settings_.Path2 = path; },
-             .parameters = [this] { return settings_.Param2; },
-             .setParameters = [this](const QString& text) { settings_.Param2 = text; },
-             .saveSettings = save,
-             .browse = browse});
+        forms_.halfLife2->SetHooks(gameHooks(settings_.Path2, settings_.Param2));
     }
     if (forms_.anticheatPath) {
         forms_.anticheatPath->SetHooks(

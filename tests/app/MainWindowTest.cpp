@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -19,6 +20,8 @@
 #include "scan/WatchListFile.h"
 #include "ui/GridDrawing.h"
 #include "ui/ServerGridModel.h"
+#include "ui/SettHL.h"
+#include "ui/setthl2.h"
 
 namespace vistral::app {
 namespace {
@@ -274,6 +277,24 @@ TEST(Tmain, MinimiseRestsTheCycleAndTheRestoreScansAtOnce) {
     EXPECT_FALSE(w.Items().Exit2->isVisible());
     WaitUntil([&] { return w.Timer1()->isActive(); });  // re-enabled when the pass ends
     EXPECT_TRUE(w.Timer1()->isActive());
+}
+
+// Each game dialog edits its own game's parameters and writes the settings.
+TEST(Tmain, GameDialogsEditTheirOwnGamesSettings) {
+    MainFixture f(std::map<QString, QString>{{"Param", "-one"}, {"Param2", "-two"}});
+    Tmain& w = f.Start();
+    ui::TSetth halfLife;
+    ui::TSetth2 halfLife2;
+    w.AttachForms({.halfLife = &halfLife, .halfLife2 = &halfLife2});
+    halfLife2.Edit1()->setText("-console -steam -new");
+    halfLife2.Button2Click();
+    EXPECT_EQ(w.CurrentSettings().Param2, "-console -steam -new");
+    EXPECT_EQ(w.CurrentSettings().Param, "-one");
+    EXPECT_EQ(f.store->ReadText("Param2", {}), "-console -steam -new");
+    halfLife.Edit1()->setText("-game two");
+    halfLife.Button2Click();
+    EXPECT_EQ(w.CurrentSettings().Param, "-game two");
+    EXPECT_EQ(w.CurrentSettings().Param2, "-console -steam -new");
 }
 
 // Records what the launch would do to the system; nothing runs.

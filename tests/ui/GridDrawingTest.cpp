@@ -219,23 +219,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RowCase{
             "DedicatedPasswordSecureLinuxCstrike",
-            {"10.0.0.4:27015", "cstrike", "Counter-Strike", "16", "16", "d", "l", "1", "1", "1"},
+            {"127.0.0.4:27015", "cstrike", "Counter-Strike", "16", "16", "d", "l", "1", "1", "1"},
             {kDedicatedServerPassword, kCstrikeGoldSrc, true, kLinuxServer}},
         RowCase{"ListenOpenWindowsSourceCstrike",
-                {"10.0.0.5:27015", "cstrike", "Counter-Strike: Source", "3", "24", "l", "w", "0",
+                {"127.0.0.5:27015", "cstrike", "Counter-Strike: Source", "3", "24", "l", "w", "0",
                  "0", "2"},
                 {kListenServer, kCstrikeSource, false, kWindowsServer}},
         RowCase{"ListenPasswordLinuxTf",
-                {"10.0.0.6:27015", "tf", "Team Fortress", "0", "0", "l", "l", "1", "0", "1"},
+                {"127.0.0.6:27015", "tf", "Team Fortress", "0", "0", "l", "l", "1", "0", "1"},
                 {kListenServerPassword, kTeamFortress, false, kLinuxServer}},
         RowCase{"DedicatedSecureWindowsDod",
-                {"10.0.0.7:27015", "dod", "Day of Defeat", "5", "32", "d", "w", "0", "1", "1"},
+                {"127.0.0.7:27015", "dod", "Day of Defeat", "5", "32", "d", "w", "0", "1", "1"},
                 {kDedicatedServer, kDayOfDefeat, true, kWindowsServer}},
-        RowCase{"DescriptionWinsOverFolder",
-                {"10.0.0.8:27015", "cstrike", "Team Deathmatch", "1", "8", "d", "w", "0", "0", "2"},
-                {kDedicatedServer, kDeathmatch, false, kWindowsServer}},
+        RowCase{
+            "DescriptionWinsOverFolder",
+            {"127.0.0.8:27015", "cstrike", "Team Deathmatch", "1", "8", "d", "w", "0", "0", "2"},
+            {kDedicatedServer, kDeathmatch, false, kWindowsServer}},
         RowCase{"OtherGamesByEngine",
-                {"10.0.0.9:27015", "gearbox", "Opposing Force", "1", "8", "d", "w", "0", "0", "1"},
+                {"127.0.0.9:27015", "gearbox", "Opposing Force", "1", "8", "d", "w", "0", "0", "1"},
                 {kDedicatedServer, kOtherGoldSrcGame, false, kWindowsServer}}),
     [](const ::testing::TestParamInfo<RowCase>& p) { return p.param.name; });
 
@@ -243,7 +244,7 @@ TEST(GridDrawing, ColoursFontLinesAndHeader) {
     for (const bool headerLine : {true, false}) {
         SCOPED_TRACE(headerLine ? "SG" : "sg2");
         GridUnderTest t(headerLine);
-        t.Scanner({{"10.0.0.4:27015", "valve", "Half-Life", "2", "8", "d", "w", "0", "0", "1"}});
+        t.Scanner({{"127.0.0.4:27015", "valve", "Half-Life", "2", "8", "d", "w", "0", "0", "1"}});
         const QImage shot = t.Shot();
         EXPECT_EQ(t.grid->font().pixelSize(), 11);
 
@@ -285,9 +286,10 @@ TEST(GridDrawing, ColoursFontLinesAndHeader) {
 
 TEST(GridDrawing, FullServersHaveRedCounts) {
     GridUnderTest t(true);
-    t.Scanner({{"10.0.0.1:27015", "cstrike", "Counter-Strike", "16", "16", "d", "w", "0", "0", "1"},
-               {"10.0.0.2:27015", "cstrike", "Counter-Strike", "15", "16", "d", "w", "0", "0", "1"},
-               {"10.0.0.3:27015", "cstrike", "Counter-Strike", "0", "0", "d", "w", "0", "0", "1"}});
+    t.Scanner(
+        {{"127.0.0.1:27015", "cstrike", "Counter-Strike", "16", "16", "d", "w", "0", "0", "1"},
+         {"127.0.0.2:27015", "cstrike", "Counter-Strike", "15", "16", "d", "w", "0", "0", "1"},
+         {"127.0.0.3:27015", "cstrike", "Counter-Strike", "0", "0", "d", "w", "0", "0", "1"}});
     const QImage plain = t.Shot();
     EXPECT_GT(Count(plain, t.Cell(0, ColumnIndex(GridColumn::Players)), Red), 10);
     EXPECT_EQ(Count(plain, t.Cell(0, ColumnIndex(GridColumn::Players)), Ink), 0);
@@ -309,7 +311,7 @@ TEST(GridDrawing, FullServersHaveRedCounts) {
 
 TEST(GridDrawing, TextsBesidePicturesAndWhereTheyStand) {
     GridUnderTest t(true);
-    t.Scanner({{"10.0.0.4:27015", "valve", "Half-Life", "2", "8", "d", "w", "0", "0", "1"}});
+    t.Scanner({{"127.0.0.4:27015", "valve", "Half-Life", "2", "8", "d", "w", "0", "0", "1"}});
     const QImage shot = t.Shot();
     for (const int column : {ColumnIndex(GridColumn::Address), ColumnIndex(GridColumn::Game)}) {
         const QRect cell = t.Cell(0, column);
@@ -333,7 +335,7 @@ TEST(GridDrawing, TextsBesidePicturesAndWhereTheyStand) {
 
 TEST(GridDrawing, WatchListEntryWithoutReplyHasNoPictures) {
     GridUnderTest t(false);
-    t.Monitor({"10.0.0.9:27015"}, {});
+    t.Monitor({"127.0.0.9:1"}, {});  // short: its text stays clear of the right end
     const QImage shot = t.Shot();
     const QRect address = t.Cell(0, ColumnIndex(GridColumn::Address));
     const QRect game = t.Cell(0, ColumnIndex(GridColumn::Game));
@@ -349,8 +351,8 @@ TEST(GridDrawing, WatchListEntryWithoutReplyHasNoPictures) {
 
 TEST(GridDrawing, SelectedRowHighlightedWhilePicturesKeepTheirBackground) {
     GridUnderTest t(true);
-    t.Scanner({{"10.0.0.4:27015", "tf", "Team Fortress", "2", "8", "l", "l", "1", "1", "1"},
-               {"10.0.0.5:27015", "tf", "Team Fortress", "2", "8", "l", "l", "1", "1", "1"}});
+    t.Scanner({{"127.0.0.4:27015", "tf", "Team Fortress", "2", "8", "l", "l", "1", "1", "1"},
+               {"127.0.0.5:27015", "tf", "Team Fortress", "2", "8", "l", "l", "1", "1", "1"}});
     t.grid->selectRow(1);
     const QImage shot = t.Shot();
     const QColor highlight = t.grid->palette().color(QPalette::Active, QPalette::Highlight);
@@ -368,15 +370,15 @@ TEST(GridDrawing, SelectedRowHighlightedWhilePicturesKeepTheirBackground) {
 // VISTRAL_GRID_SHOTS naming a folder, the shots are kept there.
 TEST(GridDrawing, MixedGridsShowEveryPicture) {
     const std::vector<Server> servers{
-        {"10.0.0.4:27015", "cstrike", "Counter-Strike", "16", "16", "d", "l", "1", "1", "1"},
-        {"10.0.0.5:27015", "cstrike", "Counter-Strike: Source", "12", "24", "l", "w", "0", "1",
+        {"127.0.0.4:27015", "cstrike", "Counter-Strike", "16", "16", "d", "l", "1", "1", "1"},
+        {"127.0.0.5:27015", "cstrike", "Counter-Strike: Source", "12", "24", "l", "w", "0", "1",
          "2"},
-        {"10.0.0.6:27015", "czero", "Condition Zero", "0", "0", "d", "w", "0", "0", "1"},
-        {"10.0.0.7:27015", "tf", "Team Fortress", "4", "12", "l", "l", "1", "0", "1"},
-        {"10.0.0.8:27015", "dod", "Day of Defeat", "9", "32", "d", "l", "0", "1", "1"},
-        {"10.0.0.9:27015", "valve", "Half-Life", "1", "8", "d", "w", "0", "0", "1"},
-        {"10.0.0.10:27015", "hl2mp", "Half-Life 2 Deathmatch", "6", "16", "d", "l", "0", "1", "2"},
-        {"10.0.0.11:27015", "valve", "Team Deathmatch", "2", "10", "l", "w", "0", "0", "2"},
+        {"127.0.0.6:27015", "czero", "Condition Zero", "0", "0", "d", "w", "0", "0", "1"},
+        {"127.0.0.7:27015", "tf", "Team Fortress", "4", "12", "l", "l", "1", "0", "1"},
+        {"127.0.0.8:27015", "dod", "Day of Defeat", "9", "32", "d", "l", "0", "1", "1"},
+        {"127.0.0.9:27015", "valve", "Half-Life", "1", "8", "d", "w", "0", "0", "1"},
+        {"127.0.0.10:27015", "hl2mp", "Half-Life 2 Deathmatch", "6", "16", "d", "l", "0", "1", "2"},
+        {"127.0.0.11:27015", "valve", "Team Deathmatch", "2", "10", "l", "w", "0", "0", "2"},
     };
     GridUnderTest scanner(true);
     scanner.Scanner(servers);
@@ -384,8 +386,8 @@ TEST(GridDrawing, MixedGridsShowEveryPicture) {
     const QImage scannerShot = scanner.Shot();
 
     GridUnderTest monitor(false);
-    monitor.Monitor({"10.0.0.4:27015", "10.0.0.99:27015", "10.0.0.7:27015", "cs.example.net:27015",
-                     "10.0.0.10:27015"},
+    monitor.Monitor({"127.0.0.4:27015", "127.0.0.99:27015", "127.0.0.7:27015",
+                     "cs.example.net:27015", "127.0.0.10:27015"},
                     servers);
     monitor.grid->selectRow(2);
     const QImage monitorShot = monitor.Shot();

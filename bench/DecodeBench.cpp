@@ -46,10 +46,24 @@ void BM_DecodePlayers(benchmark::State& state) {
     state.counters["players"] = static_cast<double>(DecodePlayers(reply).size());
 }
 
+// A rules reply that repeats the time limit: the summary's cost should grow
+// with the reply, not with its square.
+void BM_SummarizeRepeatedTimeLimit(benchmark::State& state) {
+    const std::vector<Rule> rules(static_cast<std::size_t>(state.range(0)),
+                                  Rule{"mp_timelimit", "20"});
+    const SelectedServer server{"Counter-Strike", "de_dust2", "0", "1.1.2.5+"};
+    for (auto _ : state) {
+        auto summary = SummarizeDetails(rules, server);
+        benchmark::DoNotOptimize(summary);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BM_DecodeSourceInfo);
 BENCHMARK(BM_DecodeGoldSrcInfo);
 BENCHMARK(BM_DecodeInfoString);
 BENCHMARK(BM_DecodePlayers)->Arg(32);
+BENCHMARK(BM_SummarizeRepeatedTimeLimit)->RangeMultiplier(10)->Range(100, 100000)->Complexity();
 
 }  // namespace
 }  // namespace vistral::bench

@@ -111,11 +111,17 @@ std::vector<Rule> DecodeRules(std::string_view rulesText) {
 DetailsSummary SummarizeDetails(const std::vector<Rule>& rules, const SelectedServer& server) {
     DetailsSummary s;
     std::string nextMap;
+    // Each time limit goes before the limits read so far, and the time left
+    // replaces them all; the text is put together once, at the end, so that a
+    // reply repeating the rule costs no more than its length.
+    std::vector<std::string_view> timeLimits;
+    std::string timeLeft;
     for (const auto& [name, value] : rules) {
         if (name == "mp_timelimit") {
-            s.limits = value + " min" + s.limits;
+            timeLimits.push_back(value);
         } else if (name == "amx_timeleft") {
-            s.limits = " (" + value + " left)";
+            timeLimits.clear();
+            timeLeft = " (" + value + " left)";
         } else if (name == "mp_friendlyfire") {
             s.friendlyfire = value == "1" ? "Yes" : "No";
         } else if (name == "cdversion") {
@@ -140,6 +146,10 @@ DetailsSummary SummarizeDetails(const std::vector<Rule>& rules, const SelectedSe
             nextMap = value;
         }
     }
+    for (auto limit = timeLimits.rbegin(); limit != timeLimits.rend(); ++limit) {
+        s.limits.append(*limit).append(" min");
+    }
+    s.limits += timeLeft;
     s.game = server.game + ";  Map: " + server.map;
     if (!nextMap.empty()) {
         s.game += ";  Next: " + nextMap;

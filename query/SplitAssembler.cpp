@@ -114,7 +114,11 @@ std::optional<std::string> Decompress(std::string_view stream) {
     const std::uint32_t size = ReadUint32LE(stream);
     const std::uint32_t crc = ReadUint32LE(stream.substr(4));
     const std::string_view data = stream.substr(kCompressedPreamble);
-    if (size == 0 || size > SplitAssembler::kLargestReply ||
+    // A bzip2 stream starts with "BZh" and its block size, '1' to '9': anything
+    // else is refused before the output and bzlib's tables are allocated.
+    const bool bzip2 =
+        data.size() >= 4 && data.starts_with("BZh") && data[3] >= '1' && data[3] <= '9';
+    if (!bzip2 || size == 0 || size > SplitAssembler::kLargestReply ||
         data.size() > std::numeric_limits<unsigned int>::max()) {
         return std::nullopt;
     }

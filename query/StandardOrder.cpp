@@ -46,15 +46,17 @@ int Sign(std::int64_t v) {
     return (v > 0) - (v < 0);
 }
 
-int CompareCodePoints(std::u32string_view a, std::u32string_view b) {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const std::uint64_t wa = Weight(a[i]);
-        const std::uint64_t wb = Weight(b[i]);
+int CompareCodePoints(std::string_view a, std::string_view b) {
+    CodePointReader ra(a);
+    CodePointReader rb(b);
+    while (!ra.AtEnd() && !rb.AtEnd()) {
+        const std::uint64_t wa = Weight(ra.Next());
+        const std::uint64_t wb = Weight(rb.Next());
         if (wa != wb) {
             return wa < wb ? -1 : 1;
         }
     }
-    return Sign(static_cast<std::int64_t>(a.size()) - static_cast<std::int64_t>(b.size()));
+    return static_cast<int>(!ra.AtEnd()) - static_cast<int>(!rb.AtEnd());
 }
 
 }  // namespace
@@ -78,7 +80,7 @@ int StandardCompare(std::string_view a, std::string_view b) {
     }
     int order = 0;
     if (i < a.size() && i < b.size()) {
-        order = CompareCodePoints(DecodeText(a.substr(i)), DecodeText(b.substr(i)));
+        order = CompareCodePoints(a.substr(i), b.substr(i));
     } else {
         order = Sign(static_cast<std::int64_t>(a.size()) - static_cast<std::int64_t>(b.size()));
     }

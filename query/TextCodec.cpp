@@ -72,20 +72,24 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+CodePointReader::CodePointReader(std::string_view bytes)
+    : bytes_(bytes), utf8_(IsValidUtf8(bytes)) {}
+
+char32_t CodePointReader::Next() {
+    char32_t c = 0;
+    if (utf8_) {
+        NextUtf8(bytes_, at_, c);  // cannot fail: the whole text was checked
+        return c;
+    }
+    const auto b = static_cast<std::uint8_t>(bytes_[at_++]);
+    return b < 0x80 ? char32_t{b} : char32_t{kCp1251High[b - 0x80]};
+}
+
 std::u32string DecodeText(std::string_view bytes) {
     std::u32string text;
     text.reserve(bytes.size());
-    if (IsValidUtf8(bytes)) {
-        std::size_t i = 0;
-        char32_t c = 0;
-        while (i < bytes.size() && NextUtf8(bytes, i, c)) {
-            text += c;
-        }
-        return text;
-    }
-    for (const char byte : bytes) {
-        const auto b = static_cast<std::uint8_t>(byte);
-        text += b < 0x80 ? char32_t{b} : char32_t{kCp1251High[b - 0x80]};
+    for (CodePointReader reader(bytes); !reader.AtEnd();) {
+        text += reader.Next();
     }
     return text;
 }

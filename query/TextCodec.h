@@ -12,6 +12,19 @@ bool IsValidUtf8(std::string_view bytes);
 // The code points the text shows: its UTF-8 when valid, else Windows-1251.
 std::u32string DecodeText(std::string_view bytes);
 
+// The same code points read one at a time, without a copy of the text.
+class CodePointReader {
+  public:
+    explicit CodePointReader(std::string_view bytes);
+    bool AtEnd() const { return at_ >= bytes_.size(); }
+    char32_t Next();  // only when not AtEnd()
+
+  private:
+    std::string_view bytes_;
+    bool utf8_;
+    std::size_t at_ = 0;
+};
+
 std::string EncodeUtf8(std::u32string_view text);
 
 // The text in UTF-8, every character kept: for machine-readable output.

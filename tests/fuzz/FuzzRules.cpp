@@ -89,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server.secure = "1";
     CheckSummary(rules, server);
 
-    CheckGrid(DecodePlayers(datagram), rules);
+    const std::vector<Player> players = DecodePlayers(datagram);
+    CheckGrid(players, rules);
     CheckGrid({}, rules);
-    CheckGrid(DecodePlayers(datagram), {});
+    CheckGrid(players, {});
     return 0;
 }

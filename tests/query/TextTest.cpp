@@ -98,7 +98,9 @@ TEST(StandardOrder, IgnoresCaseAndPlacesClassesInOrder) {
         {"\xD0\xB5", "\xD1\x91"},  // е before ё
         {"\xD1\x91", "\xD0\xB6"},  // ё before ж
         {"ab", "abc"},
-        {"A", "a"},  // equal but for case: by bytes
+        {"\xD0\x96", "\xD0\xB6\xD0\xB0"},  // Ж before жа: a shorter text first, in UTF-8
+        {"\xC6", "\xE6\xE0"},              // and in Windows-1251
+        {"A", "a"},                        // equal but for case: by bytes
     };
     for (const auto& c : cases) {
         EXPECT_LT(StandardCompare(c.less, c.more), 0) << c.less << " < " << c.more;

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The real program on a real X desktop: Xvfb, openbox and the trayer tray host.
 
-    desktop_test.py VISTRAL FAKEHLDS FAKE_WINE_DIR CASE
+    desktop_test.py VISTRAL FAKEHLDS HOSTILE FAKE_WINE_DIR CASE
 
-CASE is one of: tray, tray-exit, about, launch. Every process started here is stopped by
+CASE is one of: tray, tray-exit, about, launch, close-under-flood. Every process started here is stopped by
 its PID at the end, whatever happens. Conditions are polled with generous
 timeouts, as the machine may be slow; nothing is timed. On a failure the
 screenshots taken so far stay in the kept temporary folder.
@@ -55,14 +55,18 @@ CDRun=0
 """
 
 
+WATCH_LIST = ["127.0.0.2:27015", "127.0.0.5:27015"]
+
+
 class Failure(Exception):
     pass
 
 
 class Desktop:
-    def __init__(self, vistral, fakehlds, tmp):
+    def __init__(self, vistral, fakehlds, hostile, tmp):
         self.vistral_path = vistral
         self.fakehlds_path = fakehlds
+        self.hostile_path = hostile
         self.tmp = tmp
         self.procs = []  # (name, Popen), stopped in reverse order
         self.shots = 0
@@ -141,6 +145,13 @@ class Desktop:
         self.wait_for(lambda: os.path.exists(ready) and os.path.getsize(ready) > 0,
                       "fakehlds to be ready")
 
+    def start_hostile(self, mode, address, *options):
+        """A hostile responder; it prints "ready" once bound, and its counts at its end."""
+        proc = self.start("hostile", [self.hostile_path, mode, address] + list(options))
+        log = os.path.join(self.tmp, "hostile.log")
+        self.wait_for(lambda: "ready" in open(log).read(), "the hostile responder to be ready")
+        return proc
+
     def start_vistral(self, extra_settings="", path_first=None):
         config = os.path.join(self.tmp, "config", "Vistral")
         os.makedirs(config)
@@ -149,7 +160,7 @@ class Desktop:
         self.work = os.path.join(self.tmp, "work")
         os.makedirs(self.work)
         with open(os.path.join(self.work, "servers.scn"), "w") as f:
-            f.write("127.0.0.2:27015\n127.0.0.5:27015\n")
+            f.write("".join(a + "\n" for a in WATCH_LIST))
         env = dict(self.env)
         env["XDG_CONFIG_HOME"] = os.path.join(self.tmp, "config")
         env["XDG_RUNTIME_DIR"] = self.tmp
@@ -434,9 +445,46 @@ def case_tray_exit(d):
         raise Failure("Exit ended vistral with status %d" % d.vistral.returncode)
     with open(os.path.join(d.work, "servers.scn")) as f:
         entries = f.read().split()
-    if entries != ["127.0.0.2:27015", "127.0.0.5:27015"]:
+    if entries != WATCH_LIST:
         raise Failure("servers.scn after Exit holds %r" % entries)
     print("ok: Exit in the tray's menu ends the program with status 0, the watch list kept")
+
+
+def case_close_under_flood(d):
+    """A host in the swept range answers the first query with an endless stream of
+    rows naming ever new addresses; closing the window still ends the program."""
+    d.start_fake()
+    hostile = d.start_hostile("flood", "127.0.0.4:27015", "--count", "100000000", "--seconds",
+                              "120")
+    d.start_vistral()
+    # The flood starts with the first pass's query; let it run through a few
+    # refreshes while the window is up.
+    time.sleep(5)
+    if hostile.poll() is not None:
+        raise Failure("the flood ended before the window was closed")
+    d.shot("flooded")
+    d.x("xdotool", "windowactivate", "--sync", d.window)
+    closed = time.monotonic()
+    d.x("xdotool", "key", "--window", d.window, "alt+F4")
+    d.wait_for(lambda: d.vistral.poll() is not None, "vistral to end after its window closed")
+    took = time.monotonic() - closed
+    if d.vistral.returncode != 0:
+        raise Failure("closing the window ended vistral with status %d" % d.vistral.returncode)
+    if hostile.poll() is not None:
+        raise Failure("the flood had ended before vistral did")
+    hostile.terminate()
+    hostile.wait(10)
+    with open(os.path.join(d.tmp, "hostile.log")) as f:
+        counts = f.read().split()
+    sent = int(counts[counts.index("sent") + 1])
+    if sent < 10000:
+        raise Failure("the flood sent only %d datagrams" % sent)
+    with open(os.path.join(d.work, "servers.scn")) as f:
+        entries = f.read().split()
+    if entries != WATCH_LIST:
+        raise Failure("servers.scn after closing holds %r" % entries)
+    print("ok: vistral ended %.2f s after alt+F4 with the flood running (%d datagrams sent),"
+          " the watch list kept" % (took, sent))
 
 
 def case_about(d):
@@ -578,14 +626,14 @@ def grid_rows(d, x, y, h):
 
 
 def main():
-    vistral, fakehlds, fake_wine = (os.path.abspath(p) for p in sys.argv[1:4])
-    case = sys.argv[4]
+    vistral, fakehlds, hostile, fake_wine = (os.path.abspath(p) for p in sys.argv[1:5])
+    case = sys.argv[5]
     for tool in ("Xvfb", "openbox", "trayer", "xdotool", "xwd", "xwininfo", "xprop"):
         if not shutil.which(tool):
             print("%s is missing (scripts/install-deps installs it)" % tool)
             return 1
     tmp = tempfile.mkdtemp(prefix="vistral-desktop-%s." % case)
-    d = Desktop(vistral, fakehlds, tmp)
+    d = Desktop(vistral, fakehlds, hostile, tmp)
     ok = False
     try:
         d.start_x()
@@ -597,6 +645,8 @@ def main():
             case_about(d)
         elif case == "launch":
             case_launch(d, fake_wine)
+        elif case == "close-under-flood":
+            case_close_under_flood(d)
         else:
             raise Failure("unknown case " + case)
         ok = True

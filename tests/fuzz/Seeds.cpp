@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
         {"split-early-source", SplitPart(10, 0, 2, rules.substr(0, 60))},
         {"later-part", SplitPart(9, 1, 2, rules.substr(60))},
     };
-    const Seeds stringWork{
+    Seeds stringWork{
         {"address", FieldsInput(':', 2, "", "127.0.0.1:27015")},
         {"runs", FieldsInput(':', 3, "", "::a::b::")},
         {"info-key", FieldsInput('\\', 1, "hostname", "\\hostname\\LAN\\map\\c1a0\\")},
@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
         {"surrogate", "\xED\xA0\x80x\xF4\x90\x80\x80"},
         {"addresses", "127.0.0.1:27016\\127.0.0.10:27015\\127.0.0.1:27015"},
     };
-    const Seeds rowEscape{
+    Seeds rowEscape{
         {"plain", "127.0.0.1:27015"},
         {"separator", "\xD1\x86\x86"},
         {"escape",
@@ -307,6 +307,11 @@ int main(int argc, char** argv) {
         if (bytes.size() > 6) {
             text.emplace_back(name, bytes.substr(6, 64));
         }
+        // Whole replies as fields and info keys, split at the rule and the field
+        // delimiters, and as row texts to store.
+        stringWork.emplace_back(name, FieldsInput('\\', 2, "map", bytes));
+        stringWork.emplace_back(name + "-fields", FieldsInput('\0', 3, "", bytes));
+        rowEscape.emplace_back(name, bytes);
     }
 
     const bool ok = WriteAll(out / "server_info", serverInfo) &&

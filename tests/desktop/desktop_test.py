@@ -457,16 +457,25 @@ def case_close_under_flood(d):
     hostile = d.start_hostile("flood", "127.0.0.4:27015", "--count", "100000000", "--seconds",
                               "120")
     d.start_vistral()
-    # The flood starts with the first pass's query; let it run through a few
-    # refreshes while the window is up.
+    x, y, _, h = d.geometry(d.window)
+    d.wait_for(lambda: len(grid_rows(d, x, y, h)) >= 4, "the servers' rows")
+    # The flood started with the first pass's query; let it run through a few
+    # refreshes. Its rows name other hosts: the grid still shows one row for it,
+    # under its own address.
     time.sleep(5)
     if hostile.poll() is not None:
         raise Failure("the flood ended before the window was closed")
     d.shot("flooded")
+    rows = len(grid_rows(d, x, y, h))
+    if rows != 4:
+        raise Failure("the grid shows %d rows under the flood, not the 4 servers" % rows)
     d.x("xdotool", "windowactivate", "--sync", d.window)
     closed = time.monotonic()
     d.x("xdotool", "key", "--window", d.window, "alt+F4")
-    d.wait_for(lambda: d.vistral.poll() is not None, "vistral to end after its window closed")
+    # Closing ends the program at once whatever arrives; the bound is far above
+    # that, and far below the tens of seconds a backlog of flood rows once took.
+    d.wait_for(lambda: d.vistral.poll() is not None, "vistral to end after its window closed",
+               timeout=10.0)
     took = time.monotonic() - closed
     if d.vistral.returncode != 0:
         raise Failure("closing the window ended vistral with status %d" % d.vistral.returncode)

@@ -1,5 +1,5 @@
 // The rules reply on arbitrary bytes: its text, its pairs, the summary taken
-// from them and the details grid built from them and the players.
+// from them and the details grid built from them.
 
 #include <algorithm>
 #include <cstddef>
@@ -84,14 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRules(rules, whole);
     CheckRules(DecodeRules(later), later);
 
-    SelectedServer server{"Counter-Strike", "de_dust2", "0", "1.1.2.5+"};
+    // The summary, for a server with or without the security module, and the
+    // details grid beside two players: the players decoder has its own target.
+    const SelectedServer server{"Counter-Strike", "de_dust2", size % 2 == 0 ? "0" : "1",
+                                "1.1.2.5+"};
     CheckSummary(rules, server);
-    server.secure = "1";
-    CheckSummary(rules, server);
-
-    const std::vector<Player> players = DecodePlayers(datagram);
-    CheckGrid(players, rules);
-    CheckGrid({}, rules);
-    CheckGrid(players, {});
+    CheckGrid({{"alpha", 3}, {"beta", -1}}, rules);
     return 0;
 }

@@ -1,7 +1,7 @@
 // A hostile host on the LAN, played by tools/hostile on its own thread: talk,
 // rows and memory stay bounded, stopping works whatever arrives, and no host
 // rewrites another's row. The tests in this file own the addresses
-// 127.44.0.0/16 and 127.45.0.0/16.
+// 127.47.0.0/16 and 127.45.0.0/16.
 
 #include <arpa/inet.h>
 #include <unistd.h>
@@ -82,12 +82,12 @@ bool AtRest(const std::function<bool()>& done) {
 }
 
 TEST(EngineHostile, AServerAnsweringEveryRequestWithAChallengeGetsABoundedAnswer) {
-    Responder server(hostile::Mode::Challenge, "127.44.0.1:27015");
+    Responder server(hostile::Mode::Challenge, "127.47.0.1:27015");
     ASSERT_TRUE(server.ready());
     TestEngine engine(QueryEngine::Echo::Never);
     engine.Start();
-    engine.Pass(Monitor({"127.44.0.1:27015"}));
-    engine.engine().RequestDetails(At("127.44.0.1:27015"));
+    engine.Pass(Monitor({"127.47.0.1:27015"}));
+    engine.engine().RequestDetails(At("127.47.0.1:27015"));
 
     UdpClient& udp = engine.engine().Udp();
     const bool rested = AtRest([&] {
@@ -103,11 +103,11 @@ TEST(EngineHostile, AServerAnsweringEveryRequestWithAChallengeGetsABoundedAnswer
 }
 
 TEST(EngineHostile, AStreamOfRowsFromOneHostKeepsOneRowAndStopsOnRequest) {
-    Responder flood(hostile::Mode::Flood, "127.44.1.1:27015", 1'000'000);
+    Responder flood(hostile::Mode::Flood, "127.47.1.1:27015", 1'000'000);
     ASSERT_TRUE(flood.ready());
     TestEngine engine;  // with echo where the namespace allows it
     engine.Start();
-    engine.Pass(Monitor({"127.44.1.1:27015"}));
+    engine.Pass(Monitor({"127.47.1.1:27015"}));
 
     std::size_t mostWaiting = 0;
     std::size_t mostRows = 0;
@@ -130,33 +130,33 @@ TEST(EngineHostile, AStreamOfRowsFromOneHostKeepsOneRowAndStopsOnRequest) {
     const auto rows = engine.Rows();
     ASSERT_LE(rows.size(), 1u);
     for (const auto& [address, fields] : rows) {
-        EXPECT_EQ(address, "127.44.1.1:27015");
+        EXPECT_EQ(address, "127.47.1.1:27015");
     }
     EXPECT_EQ(engine.SeenInfoReplies(), seenAtStop) << "the listener read on after its stop";
 }
 
 TEST(EngineHostile, UnaskedRepliesAddNoRows) {
     // The flood starts at the first query it gets, which here is not ours.
-    Responder flood(hostile::Mode::Flood, "127.44.2.1:27015", 20'000);
+    Responder flood(hostile::Mode::Flood, "127.47.2.1:27015", 20'000);
     ASSERT_TRUE(flood.ready());
     TestEngine engine(QueryEngine::Echo::Never);
     engine.Start();
     UdpClient other;
-    other.Send(At("127.44.2.1:27015"), kInfoStringQuery);
+    other.Send(At("127.47.2.1:27015"), kInfoStringQuery);
     ASSERT_TRUE(WaitUntil([&] { return flood.sent() >= 20'000; }, 30s));
     // The flood went to the other socket; now a pass of ours to another target.
-    engine.Pass(Monitor({"127.44.2.9:27015"}));
+    engine.Pass(Monitor({"127.47.2.9:27015"}));
     EXPECT_EQ(engine.found().Size(), 0u);
 }
 
 TEST(EngineHostile, ASpoofedInfoStringReplyLeavesTheGoodServersRowAsItIs) {
     FakeHlds good(R"(
-server 127.44.3.1 goldsrc
+server 127.47.3.1 goldsrc
 name Good
 map crossfire
 )");
     ASSERT_TRUE(good.ready()) << good.Errors();
-    Responder spoofer(hostile::Mode::Spoof, "127.44.3.2:27015", 1000, "127.44.3.1:27015");
+    Responder spoofer(hostile::Mode::Spoof, "127.47.3.2:27015", 1000, "127.47.3.1:27015");
     ASSERT_TRUE(spoofer.ready());
     TestEngine engine(QueryEngine::Echo::Never);
     engine.Start();
@@ -164,38 +164,38 @@ map crossfire
     for (int pass = 1; pass <= kPasses; ++pass) {
         SCOPED_TRACE(pass);
         engine.found().Clear();
-        engine.Pass(Monitor({"127.44.3.1:27015", "127.44.3.2:27015"}));
+        engine.Pass(Monitor({"127.47.3.1:27015", "127.47.3.2:27015"}));
         ASSERT_TRUE(engine.Settle(3u * static_cast<std::size_t>(pass), 2));
         const auto rows = engine.Rows();
         ASSERT_EQ(rows.size(), 2u);
-        EXPECT_EQ(rows.at("127.44.3.1:27015")[Field::Name], "Good");
-        EXPECT_EQ(rows.at("127.44.3.2:27015")[Field::Name], "Spoofed");
+        EXPECT_EQ(rows.at("127.47.3.1:27015")[Field::Name], "Good");
+        EXPECT_EQ(rows.at("127.47.3.2:27015")[Field::Name], "Spoofed");
     }
 }
 
 TEST(EngineHostile, ADatagramLongerThanTheBufferIsDropped) {
-    Responder server(hostile::Mode::Long, "127.44.4.1:27015", 100);
+    Responder server(hostile::Mode::Long, "127.47.4.1:27015", 100);
     ASSERT_TRUE(server.ready());
-    FakeHlds good("server 127.44.4.2 source\nname Short\n");
+    FakeHlds good("server 127.47.4.2 source\nname Short\n");
     ASSERT_TRUE(good.ready()) << good.Errors();
     TestEngine engine(QueryEngine::Echo::Never);
     engine.Start();
-    engine.Pass(Monitor({"127.44.4.1:27015", "127.44.4.2:27015"}));
+    engine.Pass(Monitor({"127.47.4.1:27015", "127.47.4.2:27015"}));
     ASSERT_TRUE(engine.Settle(1, 1));  // the Source server answers the engine query alone
     ASSERT_TRUE(WaitUntil([&] { return engine.engine().Udp().TruncatedCount() >= 2; }));
     EXPECT_EQ(server.sent(), 2u);
     const auto rows = engine.Rows();
     EXPECT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(rows.contains("127.44.4.2:27015"));
+    EXPECT_TRUE(rows.contains("127.47.4.2:27015"));
 }
 
 TEST(EngineHostile, RandomBytesAfterAnIHeaderMakeNoRows) {
-    Responder server(hostile::Mode::Random, "127.44.5.1:27015", 400);
+    Responder server(hostile::Mode::Random, "127.47.5.1:27015", 400);
     ASSERT_TRUE(server.ready());
     TestEngine engine(QueryEngine::Echo::Never);
     engine.Start();
     for (std::uint64_t pass = 1; pass <= 200; ++pass) {
-        engine.Pass(Monitor({"127.44.5.1:27015"}));
+        engine.Pass(Monitor({"127.47.5.1:27015"}));
         // One pass at a time, so the responder's receive queue never overflows.
         ASSERT_TRUE(WaitUntil([&] { return server.received() >= 2 * pass; })) << pass;
     }

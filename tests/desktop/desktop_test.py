@@ -125,12 +125,26 @@ class Desktop:
         self.start("openbox", ["openbox"])
         self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in self.x("xprop", "-root", check=False),
                       "openbox to manage the screen")
-        self.start("trayer", ["trayer", "--edge", "top", "--align", "right", "--widthtype",
-                              "pixel", "--width", "100", "--height", "24", "--SetDockType",
-                              "true", "--transparent", "false"])
-        self.trayer = self.wait_for(self.find_trayer, "trayer's window")
+        self.trayer = self.start_trayer()
 
-    def find_trayer(self):
+    def start_trayer(self):
+        """trayer and its window; a trayer that ends before showing it is started once more."""
+        for attempt in (1, 2):
+            proc = self.start("trayer", ["trayer", "--edge", "top", "--align", "right",
+                                         "--widthtype", "pixel", "--width", "100", "--height",
+                                         "24", "--SetDockType", "true", "--transparent", "false"])
+            try:
+                return self.wait_for(lambda: self.find_trayer(proc), "trayer's window")
+            except Failure as e:
+                if proc.poll() is None or attempt == 2:
+                    hidden = self.x("xdotool", "search", "--class", "trayer", check=False).split()
+                    raise Failure("%s (trayer %s; its windows, shown or not: %s)"
+                                  % (e, "running" if proc.poll() is None
+                                     else "ended with status %s" % proc.returncode, hidden))
+
+    def find_trayer(self, proc):
+        if proc.poll() is not None:
+            raise Failure("trayer ended with status %s" % proc.returncode)
         ids = self.x("xdotool", "search", "--onlyvisible", "--class", "trayer",
                      check=False).split()
         return ids[0] if ids else None

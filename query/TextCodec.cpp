@@ -150,15 +150,12 @@ bool IsInvisible(char32_t c) {
 }
 
 std::string DisplayUtf8(std::string_view bytes) {
-    // The common case has nothing to replace: valid UTF-8 with no control
-    // byte, and none of the lead bytes of C1 controls (C2), of U+061C (D8) or
-    // of the separators and direction controls (E2).
-    const auto mayNeedReplacing = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return IsControl(b) || b == 0xC2 || b == 0xD8 || b == 0xE2;
-    };
-    if (std::none_of(bytes.begin(), bytes.end(), mayNeedReplacing) && IsValidUtf8(bytes)) {
-        return std::string(bytes);
+    // Every character replaced below has a byte of 0x00-0x1F or 0x7F-0x9F in
+    // its UTF-8 (C1 controls, direction controls and the separators in their
+    // second or third byte), so valid UTF-8 without one is shown as it is.
+    const auto control = [](char c) { return IsControl(static_cast<unsigned char>(c)); };
+    if (std::none_of(bytes.begin(), bytes.end(), control) && IsValidUtf8(bytes)) {
+        return std::string(bytes);  // the common case, with nothing to replace
     }
     std::u32string text = DecodeText(bytes);
     // A control character would move the text or draw as nothing, and a

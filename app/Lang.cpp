@@ -103,6 +103,7 @@ const InterfaceTexts& TextsOf(Language language) {
         .sAutoScanStatus = QStringLiteral(" Автоматическое сканирование каждые 5 сек..."),
         .sManualScanStatus = QStringLiteral(" Ручное сканирование. Нажмите \"Обновить\""),
         .sWatchListNotSaved = QStringLiteral("Список серверов не сохранён в %1:\n%2"),
+        .sPartialReply = QStringLiteral("Ответ неполный — "),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -138,6 +139,7 @@ const InterfaceTexts& TextsOf(Language language) {
         .sAutoScanStatus = QStringLiteral(" Automatic scaning every 5 sec..."),
         .sManualScanStatus = QStringLiteral(" Manual scaning. Press \"Refresh\""),
         .sWatchListNotSaved = QStringLiteral("The server list could not be saved to %1:\n%2"),
+        .sPartialReply = QStringLiteral("Reply incomplete — "),
     };
     return language == Language::Russian ? russian : english;
 }

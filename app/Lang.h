@@ -47,6 +47,9 @@ struct InterfaceTexts {
     // Beyond the program's first texts: a watch list that could not be written
     // (%1 the file, %2 why).
     QString sWatchListNotSaved;
+    // Before the details window's caption while it shows what came of a split
+    // reply that lost a part.
+    QString sPartialReply;
 };
 
 const InterfaceTexts& TextsOf(Language language);

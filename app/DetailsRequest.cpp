@@ -2,14 +2,15 @@
 
 #include "app/Lang.h"
 #include "query/StringWork.h"
-#include "query/TextCodec.h"
+#include "ui/ServerGridModel.h"
 
 namespace vistral::app {
 namespace {
 
-// Server texts are bytes as the server sent them.
+// Server texts are bytes as the server sent them; the row's cells are shown as
+// the grid shows them, a huge watch-list entry cut.
 QString Shown(const std::string& bytes) {
-    return QString::fromStdString(DisplayUtf8(bytes));
+    return ui::CellShown(bytes);
 }
 
 }  // namespace
@@ -54,6 +55,8 @@ void DetailsRequest::Continue(const GridRow& row, Source source) {
     players_.clear();
     rulesReady_ = false;
     rules_.clear();
+    playersPartial_ = false;
+    rulesPartial_ = false;
     view_.ResetDisplay();
     if (server) {
         server_ = server;
@@ -76,12 +79,15 @@ void DetailsRequest::Received(const DetailsReply& reply) {
     if (!server_ || reply.server != *server_) {
         return;  // a reply for a server the window no longer shows
     }
+    // A whole reply that comes after a partial one of its kind replaces it.
     if (reply.players) {
         players_ = *reply.players;
+        playersPartial_ = reply.partial;
     }
     if (reply.rules) {
         rules_ = *reply.rules;
         rulesReady_ = true;
+        rulesPartial_ = reply.partial;
     }
     ShowDetails();
 }
@@ -94,7 +100,8 @@ void DetailsRequest::ShowDetails() {
     const std::vector<Rule>& rules = rulesReady_ ? rules_ : kNoRules;
     const SelectedServer server{Cell(row_, GridColumn::Game), Cell(row_, GridColumn::Map),
                                 Cell(row_, GridColumn::Secure), Cell(row_, GridColumn::Version)};
-    view_.Show(DetailsGridCells(players_, rules, headers), SummarizeDetails(rules, server));
+    view_.Show(DetailsGridCells(players_, rules, headers), SummarizeDetails(rules, server),
+               playersPartial_ || (rulesReady_ && rulesPartial_));
 }
 
 }  // namespace vistral::app

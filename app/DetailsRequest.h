@@ -29,7 +29,10 @@ class DetailsView {
     // Shows the window: centred over the main window at its first showing,
     // moved up when its bottom edge is below the screen.
     virtual void ShowOverMain() = 0;
-    virtual void Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary) = 0;
+    // `partial`: a reply shown is what came of a split reply that lost a part,
+    // and the window says so.
+    virtual void Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary,
+                      bool partial) = 0;
 };
 
 class DetailsRequest {
@@ -73,6 +76,9 @@ class DetailsRequest {
     std::vector<Player> players_;
     std::vector<Rule> rules_;
     bool rulesReady_ = false;
+    // The players or rules shown are not all the server sent.
+    bool playersPartial_ = false;
+    bool rulesPartial_ = false;
 };
 
 // "host:port" as a server to query: the host resolved, the port a whole

@@ -109,6 +109,7 @@ const InterfaceTexts& TextsOf(Language language) {
         .sPasswordControlCharacter = QStringLiteral(
             "В пароле есть управляющий символ (например, вставленный перевод строки). "
             "Введите пароль заново."),
+        .sPartialReply = QStringLiteral("Ответ неполный — "),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -150,6 +151,7 @@ const InterfaceTexts& TextsOf(Language language) {
         .sPasswordControlCharacter = QStringLiteral(
             "The password holds a control character (a line break pasted in, perhaps). "
             "Please type it again."),
+        .sPartialReply = QStringLiteral("Reply incomplete — "),
     };
     return language == Language::Russian ? russian : english;
 }

@@ -52,6 +52,9 @@ struct InterfaceTexts {
     QString sBadGameFolder;
     // A typed password with a control character in it.
     QString sPasswordControlCharacter;
+    // Before the details window's caption while it shows what came of a split
+    // reply that lost a part.
+    QString sPartialReply;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -12,7 +12,7 @@
 namespace vistral {
 
 std::string ResolveHost(std::string_view host) {
-    if (host.empty()) {
+    if (host.empty() || host.size() > kLongestHostName) {
         return {};
     }
     addrinfo hints{};

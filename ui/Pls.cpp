@@ -254,10 +254,21 @@ void Tplrs::ResetDisplay() {
     for (int c = 0; c < kColumns; ++c) {
         SetCell(0, c, QString());
     }
+    SetCaptionNote(QString());
 }
 
 void Tplrs::SetServerCaption(bool russian, const QString& serverName) {
-    setWindowTitle(DetailsCaption(russian, serverName));
+    setWindowTitle(captionNote_ + DetailsCaption(russian, serverName));
+}
+
+void Tplrs::SetCaptionNote(const QString& note) {
+    // The caption without the last note: the language switch may have set it anew since.
+    QString caption = windowTitle();
+    if (!captionNote_.isEmpty() && caption.startsWith(captionNote_)) {
+        caption.remove(0, captionNote_.size());
+    }
+    captionNote_ = note;
+    setWindowTitle(captionNote_ + caption);
 }
 
 void Tplrs::ShowOver(const QWidget* mainWindow) {

@@ -364,6 +364,33 @@ TEST(DetailsReset, LeavesTheHeaderRowOverOneEmptyRowAndTheLabelsToTheirOwnStep) 
     EXPECT_EQ(RowsOf(window.PSG()), (std::vector<Texts4>{{"Dora", "7", "", ""}}));
 }
 
+// A reply that came incomplete is noted before the caption; the note goes with
+// the next request's reset or an empty note, and a language switch in between
+// neither doubles it nor keeps the old caption.
+TEST(DetailsCaptionNote, StandsBeforeTheCaptionUntilTakenAway) {
+    const QString note = QStringLiteral("Reply incomplete — ");
+    Tplrs window;
+    window.SetServerCaption(false, QStringLiteral("Dust Arena"));
+    window.SetCaptionNote(note);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Reply incomplete — Server info: Dust Arena"));
+    window.SetCaptionNote(note);  // each reply of the request says it again
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Reply incomplete — Server info: Dust Arena"));
+    window.SetCaptionNote(QString());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Server info: Dust Arena"));
+
+    window.SetCaptionNote(note);
+    window.setWindowTitle(QStringLiteral("Сервер инфо:"));  // as the language switch sets it
+    window.SetCaptionNote(QStringLiteral("Ответ неполный — "));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ответ неполный — Сервер инфо:"));
+    window.SetServerCaption(true, QStringLiteral("Дом"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ответ неполный — Сервер инфо: Дом"));
+
+    window.ResetDisplay();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Сервер инфо: Дом"));
+    window.SetServerCaption(false, QStringLiteral("Aztec"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Server info: Aztec"));
+}
+
 // --- The window's rules -----------------------------------------------------
 
 void Release(QWidget* over, Qt::MouseButton button) {

@@ -15,7 +15,7 @@ QString Shown(const std::string& bytes) {
 
 }  // namespace
 
-std::optional<Endpoint> DetailsServerOf(const std::string& address) {
+std::optional<Endpoint> DetailsServerOf(const std::string& address, const HostResolver& resolve) {
     const std::string host = ExtractField(address, 1, ':');
     const std::string port = ExtractField(address, 2, ':');
     if (host.empty() || port.empty() || port.size() > 5 ||
@@ -26,7 +26,7 @@ std::optional<Endpoint> DetailsServerOf(const std::string& address) {
     if (number < 1 || number > 65535) {
         return std::nullopt;
     }
-    const auto resolved = ParseOrResolve(host);
+    const auto resolved = ParseOrResolve(host, resolve);
     if (!resolved) {
         return std::nullopt;
     }
@@ -45,11 +45,14 @@ void DetailsRequest::Request(const GridRow& row, Source source) {
     if (address.empty()) {
         return;
     }
+    // A name's look-up runs during the pause; the window never waits for it.
+    hooks_.lookUp(ExtractField(address, 1, ':'));
     hooks_.after(kPause, [this, row, source] { Continue(row, source); });
 }
 
 void DetailsRequest::Continue(const GridRow& row, Source source) {
-    const std::optional<Endpoint> server = DetailsServerOf(Cell(row, GridColumn::Address));
+    const std::optional<Endpoint> server =
+        DetailsServerOf(Cell(row, GridColumn::Address), hooks_.lookUp);
     // The previous server's display goes before anything is sent, so that no
     // reply to this request can be wiped.
     players_.clear();

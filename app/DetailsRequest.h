@@ -12,6 +12,7 @@
 
 #include "app/ScanSession.h"
 #include "query/Details.h"
+#include "query/NameCache.h"
 #include "scan/ServerGrid.h"
 
 namespace vistral::app {
@@ -45,6 +46,9 @@ class DetailsRequest {
         // stays responsive meanwhile.
         std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
         std::function<void(const QString&)> setTrayHint;
+        // A server's host name to its address without waiting: the look-up
+        // starts with the request and its answer is taken after the pause.
+        HostResolver lookUp = CachedHostAddress;
     };
 
     DetailsRequest(DetailsView& view, Hooks hooks);
@@ -81,8 +85,8 @@ class DetailsRequest {
     bool rulesPartial_ = false;
 };
 
-// "host:port" as a server to query: the host resolved, the port a whole
-// number from 1 to 65535. Nothing when either cannot be read.
-std::optional<Endpoint> DetailsServerOf(const std::string& address);
+// "host:port" as a server to query: the host given to `resolve`, the port a
+// whole number from 1 to 65535. Nothing when either cannot be read.
+std::optional<Endpoint> DetailsServerOf(const std::string& address, const HostResolver& resolve);
 
 }  // namespace vistral::app

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "query/IPWork.h"
+#include "query/NameCache.h"
 #include "query/ServerRow.h"
 #include "query/StringWork.h"
 
@@ -42,7 +42,9 @@ TServer RowToServer(std::string_view row) {
 }
 
 std::string MonitorKey(std::string_view entry) {
-    return ResolveHost(ExtractField(entry, 1, ':')) + ":" + ExtractField(entry, 2, ':');
+    // From the name cache: a refresh never waits on a name server. A name not
+    // known yet matches no row, as one that does not resolve.
+    return CachedHostAddress(ExtractField(entry, 1, ':')) + ":" + ExtractField(entry, 2, ':');
 }
 
 int FindShownRow(std::string_view entry, const std::vector<std::string>& shown) {

@@ -283,5 +283,37 @@ TEST(DetailsRequest, ThePartialNoteReachesTheRealWindowInEitherLanguage) {
     SetEnglish(LanguageScope{});
 }
 
+// A host name is looked up from the request on, without waiting: the answer that
+// has come when the pause ends is taken, and a name still unknown sends nothing.
+TEST(DetailsRequest, AHostNameIsLookedUpDuringThePauseAndNeverWaitedFor) {
+    struct Case {
+        const char* answer;  // what the look-up knows when the pause ends
+        std::vector<Endpoint> sent;
+    };
+    for (const Case& c : {Case{"127.0.0.7", {At("127.0.0.7", 27016)}}, Case{"", {}}}) {
+        SCOPED_TRACE(c.answer);
+        Fixture f;
+        std::vector<std::string> asked;
+        std::string known;
+        DetailsRequest request(
+            f.view,
+            {.send = [&](const Endpoint& e) { f.sent.push_back(e); },
+             .after = [&](std::chrono::milliseconds,
+                          std::function<void()> rest) { f.pending.push_back(std::move(rest)); },
+             .setTrayHint = [](const QString&) {},
+             .lookUp =
+                 [&](std::string_view host) {
+                     asked.emplace_back(host);
+                     return known;
+                 }});
+        request.Request(Row("watched.lan:27016"), DetailsRequest::Source::MenuItem);
+        EXPECT_EQ(asked, std::vector<std::string>{"watched.lan"}) << "asked before the pause";
+        known = c.answer;
+        f.RunPending();
+        EXPECT_EQ(f.sent, c.sent);
+        EXPECT_EQ(asked.size(), 2u);
+    }
+}
+
 }  // namespace
 }  // namespace vistral::app

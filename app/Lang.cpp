@@ -103,6 +103,9 @@ const InterfaceTexts& TextsOf(Language language) {
         .sAutoScanStatus = QStringLiteral(" Автоматическое сканирование каждые 5 сек..."),
         .sManualScanStatus = QStringLiteral(" Ручное сканирование. Нажмите \"Обновить\""),
         .sWatchListNotSaved = QStringLiteral("Список серверов не сохранён в %1:\n%2"),
+        .sWatchListNotRead = QStringLiteral(
+            "Список серверов не прочитан из %1:\n%2\nСписок пуст; файл не будет перезаписан, "
+            "пока вы не измените список."),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -138,6 +141,9 @@ const InterfaceTexts& TextsOf(Language language) {
         .sAutoScanStatus = QStringLiteral(" Automatic scaning every 5 sec..."),
         .sManualScanStatus = QStringLiteral(" Manual scaning. Press \"Refresh\""),
         .sWatchListNotSaved = QStringLiteral("The server list could not be saved to %1:\n%2"),
+        .sWatchListNotRead = QStringLiteral(
+            "The server list could not be read from %1:\n%2\nThe list is empty; the file is not "
+            "written over unless you change the list."),
     };
     return language == Language::Russian ? russian : english;
 }

@@ -47,6 +47,9 @@ struct InterfaceTexts {
     // Beyond the program's first texts: a watch list that could not be written
     // (%1 the file, %2 why).
     QString sWatchListNotSaved;
+    // A watch list that is there but could not be read (%1 the file, %2 why):
+    // the run starts with an empty list and leaves the file alone.
+    QString sWatchListNotRead;
 };
 
 const InterfaceTexts& TextsOf(Language language);

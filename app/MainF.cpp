@@ -319,13 +319,7 @@ void Tmain::FormCreate() {
             SaveSettings();
         }
     }
-    const std::string path = env_.watchListPath.toStdString();
-    auto entries = LoadWatchList(path);
-    if (!entries) {
-        SaveWatchList(path, DefaultWatchList());
-        entries = LoadWatchList(path);
-    }
-    Lists().monitor.Assign(entries.value_or(std::vector<std::string>{}));
+    LoadMonitorList();
     session_->SetSweepRange(Range());
     session_->StartCycle(items_.N20->isChecked(), items_.per->isChecked());
     ShowCycleState();
@@ -335,6 +329,26 @@ void Tmain::FormCreate() {
         socketError->setObjectName(QStringLiteral("SocketError"));
         statusBar()->addPermanentWidget(socketError);
     }
+}
+
+void Tmain::LoadMonitorList() {
+    const std::string path = env_.watchListPath.toStdString();
+    WatchListRead read = ReadWatchList(path);
+    if (read.missing) {
+        // The first start: the file is made with the default list.
+        SaveWatchList(path, DefaultWatchList());
+        read = ReadWatchList(path);
+    } else if (!read.error.empty()) {
+        // The user's list is there but unreadable: the run starts empty, and the
+        // file is written only once the user changes the list. The language is
+        // not applied yet, so the text is taken from the tick it will follow.
+        keepWatchListFile_ = true;
+        const InterfaceTexts& texts =
+            TextsOf(items_.N5->isChecked() ? Language::Russian : Language::English);
+        env_.prompts->Error(
+            texts.sWatchListNotRead.arg(env_.watchListPath, QString::fromStdString(read.error)));
+    }
+    Lists().monitor.Assign(std::move(read.entries));
 }
 
 void Tmain::AttachForms(const Forms& forms) {
@@ -531,6 +545,7 @@ void Tmain::Server1Click() {
 
 void Tmain::WatchListChanged(bool changed) {
     if (changed) {
+        keepWatchListFile_ = false;  // the user's edit is what is to be kept now
         // Saved at once, so a crash or a kill never loses an edit.
         StoreWatchList();
         session_->Cycle().WatchListChanged();
@@ -668,7 +683,7 @@ void Tmain::FormCloseQuery() {
     SaveSettings();
     Timer1_.stop();
     session_->Stop();
-    if (!closed_) {
+    if (!closed_ && !keepWatchListFile_) {
         StoreWatchList();
     }
     closed_ = true;

@@ -157,6 +157,7 @@ class Tmain : public QMainWindow {
     void AttachLaunchDialogs();
     void FormCreate();
     void FormCloseQuery();
+    void LoadMonitorList();
     void ApplySettings(const MainSettings& s, bool widthRule);
     void ApplyWidthRule();
     void ShowCycleState();
@@ -184,6 +185,9 @@ class Tmain : public QMainWindow {
     bool inTray_ = false;  // minimised: in the tray, or on the taskbar where there is none
     QTimer Timer1_;
     bool closed_ = false;
+    // The watch-list file was there but could not be read: it is not written
+    // over in this run unless the user changes the list.
+    bool keepWatchListFile_ = false;
 
     MenuItems items_{};
     QTabWidget* PC_ = nullptr;

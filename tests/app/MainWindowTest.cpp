@@ -10,7 +10,14 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "TempDir.h"
@@ -124,6 +131,115 @@ TEST(Tmain, AWatchListThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(f.prompts.shown[0].contains(path)) << f.prompts.shown[0].toStdString();
     EXPECT_TRUE(f.prompts.shown[0].startsWith(Texts().sWatchListNotSaved.section('%', 0, 0)))
         << f.prompts.shown[0].toStdString();
+}
+
+// A watch list that is there but cannot be read, even by root, and a way to
+// tell afterwards that it is still exactly what it was.
+struct UnreadableWatchList {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string says;  // the reason the user is shown
+    std::function<std::string(const std::filesystem::path&)> state;
+};
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::vector<UnreadableWatchList>& UnreadableWatchLists() {
+    namespace fs = std::filesystem;
+    static const std::vector<UnreadableWatchList> cases{
+        {"a folder of that name",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             std::ofstream(p / "inside", std::ios::binary) << "10.1.1.1:27015\r\n";
+         },
+         std::strerror(EISDIR),
+         [](const fs::path& p) {
+             return std::string(fs::is_directory(p) ? "folder:" : "not a folder:") +
+                    FileBytes(p / "inside");
+         }},
+        {"a FIFO, which must not block the start",
+         [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file",
+         [](const fs::path& p) { return std::string(fs::is_fifo(p) ? "fifo" : "not a fifo"); }},
+        {"a link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+         std::strerror(ELOOP),
+         [](const fs::path& p) {
+             return fs::is_symlink(p) ? fs::read_symlink(p).string() : "not a link";
+         }},
+        {"a file whose read fails",
+         [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }, std::strerror(EIO),
+         [](const fs::path& p) {
+             return fs::is_symlink(p) ? fs::read_symlink(p).string() : "not a link";
+         }},
+    };
+    return cases;
+}
+
+// Such a list is neither replaced by the defaults nor written back at close:
+// the run starts empty, and the user is told which file and why.
+TEST(Tmain, AnUnreadableWatchListIsReportedAndKept) {
+    for (const UnreadableWatchList& c : UnreadableWatchLists()) {
+        for (const bool russian : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (russian ? ", Russian" : ", English"));
+            MainFixture f(std::map<QString, QString>{{"Rus", russian ? "1" : "0"}});
+            const std::filesystem::path path = f.temp.Path("servers.scn").toStdString();
+            c.make(path);
+            const std::string before = c.state(path);
+            Tmain& w = f.Start();
+            ASSERT_EQ(f.prompts.shown.size(), 1);
+            const QString& shown = f.prompts.shown[0];
+            const InterfaceTexts& texts = TextsOf(russian ? Language::Russian : Language::English);
+            EXPECT_TRUE(shown.startsWith(texts.sWatchListNotRead.section('%', 0, 0)))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains(f.temp.Path("servers.scn"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::fromStdString(c.says))) << shown.toStdString();
+            EXPECT_TRUE(w.Lists().monitor.Snapshot().empty());
+            w.PC()->setCurrentIndex(1);
+            for (int cycle = 0; cycle < 3; ++cycle) {
+                w.Timer1Timer();
+                WaitUntil([&] { return w.Cycle().State().passStatus == kIdleStatus; });
+            }
+            EXPECT_EQ(c.state(path), before);
+            w.close();
+            EXPECT_EQ(c.state(path), before);
+            EXPECT_EQ(f.prompts.shown.size(), 1);
+        }
+    }
+}
+
+// Answers every input box with one text.
+struct AnsweringPrompts : RecordingPrompts {
+    QString answer;
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
+        return answer;
+    }
+};
+
+// Once the user changes the list, the change is what is kept: it is written
+// as soon as it can be, over the file that could not be read.
+TEST(Tmain, AnEditAfterAnUnreadableWatchListIsSaved) {
+    MainFixture f;
+    const std::filesystem::path path = f.temp.Path("servers.scn").toStdString();
+    std::filesystem::create_symlink(path.filename(), path);
+    AnsweringPrompts prompts;
+    prompts.answer = QStringLiteral("127.0.0.9:27015");
+    MainEnvironment env;
+    env.store = f.store.get();
+    env.prompts = &prompts;
+    env.watchListPath = f.temp.Path("servers.scn");
+    env.echo = QueryEngine::Echo::Never;
+    f.window = std::make_unique<Tmain>(env);
+    f.window->ApplyLanguage();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    f.window->Addserver1Click();
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(FileBytes(path), "127.0.0.9:27015\r\n");
+    f.window->Lists().monitor.Add("127.0.0.8:27015");
+    f.window->close();
+    EXPECT_EQ(FileBytes(path), "127.0.0.9:27015\r\n127.0.0.8:27015\r\n");
+    EXPECT_EQ(prompts.shown.size(), 1);
 }
 
 TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "app/DetailsWindowView.h"
@@ -28,6 +29,7 @@
 #include "ui/MyAbout.h"
 #include "ui/Pls.h"
 #include "ui/RangeEditing.h"
+#include "ui/ScreenFit.h"
 #include "ui/ServerGridModel.h"
 #include "ui/ServerGridView.h"
 #include "ui/SettHL.h"
@@ -361,7 +363,8 @@ void Tmain::AttachForms(const Forms& forms) {
         if (env_.store) {
             loaded_.unread.unite(LoadDetailsSettings(*env_.store, details_).unread);
         }
-        forms_.details->FormCreate(details_.PHeight, details_.columns);
+        forms_.details->FormCreate(details_.PHeight, details_.columns,
+                                   screen()->availableGeometry());
         detailsView_ = std::make_unique<DetailsWindowView>(
             *forms_.details, *this, [this] { return items_.N5->isChecked(); });
         detailsRequest_ = std::make_unique<DetailsRequest>(
@@ -412,7 +415,42 @@ SweepRange Tmain::Range() const {
                       settings_.compF.toStdString(), settings_.compT.toStdString()};
 }
 
-void Tmain::ApplySettings(const MainSettings& s, bool widthRule) {
+MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
+    // Far beyond any screen, yet small enough for the sums below.
+    constexpr int kFarAway = 1 << 24;
+    const QMargins frame = ui::kFrameAllowance;
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    s.Left = std::clamp(s.Left, -kFarAway, kFarAway);
+    s.Top = std::clamp(s.Top, -kFarAway, kFarAway);
+    s.Height = std::clamp(s.Height, 0, kFarAway);
+    const QRect area =
+        ui::ScreenFor(QRect(s.Left, s.Top, width() + frameWidth, s.Height + frameHeight))
+            ->availableGeometry();
+
+    // No narrower than a user can drag a column, and the window the columns
+    // make no wider than the screen.
+    const int least = SG_->horizontalHeader()->minimumSectionSize() - kGridLine;
+    const std::vector<int> columns =
+        ui::FitWidths({s.columns.begin(), s.columns.end()}, least,
+                      area.width() - frameWidth - ui::MainWindowWidth(std::array<int, 6>{}));
+    std::copy(columns.begin(), columns.end(), s.columns.begin());
+    const int leastHeight = std::max(minimumHeight(), minimumSizeHint().height());
+    s.Height =
+        std::clamp(s.Height, leastHeight, std::max(leastHeight, area.height() - frameHeight));
+
+    const int w = widthRule ? ui::MainWindowWidth(s.columns) : width();
+    const QPoint place =
+        ui::FitPosition(QRect(s.Left, s.Top, w + frameWidth, s.Height + frameHeight), area);
+    s.Left = place.x();
+    s.Top = place.y();
+    return s;
+}
+
+void Tmain::ApplySettings(const MainSettings& loaded, bool widthRule) {
+    // What is stored may come from another screen, or be damaged: it is held
+    // to today's screen before anything is applied, and so saved back sane.
+    const MainSettings s = FitToScreen(loaded, widthRule);
     settings_ = s;
     for (int i = 0; i < ui::kVisibleColumns; ++i) {
         SG_->setColumnWidth(i, s.columns[static_cast<std::size_t>(i)] + kGridLine);

@@ -158,7 +158,10 @@ class Tmain : public QMainWindow {
     void FormCreate();
     void FormCloseQuery();
     void LoadMonitorList();
-    void ApplySettings(const MainSettings& s, bool widthRule);
+    // The stored geometry held to the screen it is on: sizes the design and
+    // the screen allow, a place inside the screen's free area.
+    MainSettings FitToScreen(MainSettings s, bool widthRule) const;
+    void ApplySettings(const MainSettings& loaded, bool widthRule);
     void ApplyWidthRule();
     void ShowCycleState();
     void ApplyGrid(Page page, std::vector<GridRow> grid);

@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 
 #include <sys/stat.h>
 
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "TempDir.h"
@@ -26,6 +30,9 @@
 #include "launch/GameLaunch.h"
 #include "scan/WatchListFile.h"
 #include "ui/GridDrawing.h"
+#include "ui/GridGeometry.h"
+#include "ui/Pls.h"
+#include "ui/ScreenFit.h"
 #include "ui/ServerGridModel.h"
 #include "ui/SettHL.h"
 #include "ui/setthl2.h"
@@ -267,6 +274,102 @@ TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {
     EXPECT_EQ(w.height(), 300);
     EXPECT_TRUE(w.Items().nglish1->isChecked());
     EXPECT_EQ(w.StatusPanel(1)->text(), " Automatic scaning every 5 sec...");
+}
+
+// Geometry stored on another screen, or damaged: the main window and the
+// details window end inside the screen's free area, at sizes the design allows,
+// and that is what is saved back. A window that fits stays as it was stored.
+TEST(Tmain, StoredGeometryIsHeldToTheScreen) {
+    const auto every = [](const QString& value) {
+        std::map<QString, QString> stored;
+        for (const char* name : {"Left", "Top", "Height", "PHeight", "0", "1", "2", "3", "4", "5",
+                                 "6", "7", "8", "9"}) {
+            stored[name] = value;
+        }
+        return stored;
+    };
+    struct Case {
+        const char* what;
+        std::map<QString, QString> stored;
+        std::optional<QRect> exactly;    // the main window, where it fits as stored
+        std::vector<int> keptColumns{};  // columns that keep their design widths
+    };
+    const std::vector<Case> cases{
+        {"a window that fits",
+         {{"Left", "20"}, {"Top", "100"}, {"Height", "300"}, {"0", "164"}, {"PHeight", "400"}},
+         QRect(20, 100, 680, 300)},
+        {"every value huge", every("100000"), {}},
+        {"every value negative", every("-100000"), {}},
+        {"every value zero", every("0"), {}},
+        {"beyond the largest integer", every("2147483647"), {}},
+        {"off every screen", {{"Left", "5000"}, {"Top", "5000"}}, {}, {0, 1, 2, 3, 4, 5}},
+        {"only a corner on the screen",
+         {{"Left", "-600"}, {"Top", "-250"}},
+         {},
+         {0, 1, 2, 3, 4, 5}},
+        {"one column wider than the screen", {{"2", "100000"}}, {}, {0, 1, 3, 4, 5}},
+    };
+    const QMargins frame = ui::kFrameAllowance;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainFixture f(c.stored);
+        Tmain& w = f.Start();
+        ui::Tplrs details;
+        w.AttachForms({.details = &details});
+        w.show();
+        details.show();
+        WaitUntil([&] { return w.isVisible() && details.isVisible(); });
+        const QRect area = w.screen()->availableGeometry();
+        const QRect main(w.x(), w.y(), w.width() + frame.left() + frame.right(),
+                         w.height() + frame.top() + frame.bottom());
+        EXPECT_TRUE(area.contains(main))
+            << main.x() << "," << main.y() << " " << main.width() << "x" << main.height();
+        if (c.exactly) {
+            EXPECT_EQ(QRect(w.x(), w.y(), w.width(), w.height()), *c.exactly);
+        }
+        EXPECT_GE(w.height(), w.minimumSizeHint().height());
+        std::array<int, 6> columns{};
+        const int least = w.SG()->horizontalHeader()->minimumSectionSize() - ui::kGridLine;
+        for (int i = 0; i < 6; ++i) {
+            columns[static_cast<std::size_t>(i)] = w.ColumnWidth(i);
+            EXPECT_GE(w.ColumnWidth(i), least) << i;
+            EXPECT_EQ(w.sg2()->columnWidth(i), w.SG()->columnWidth(i)) << i;
+        }
+        for (const int i : c.keptColumns) {
+            EXPECT_EQ(w.ColumnWidth(i), ui::kGridDesignWidths[static_cast<std::size_t>(i)]) << i;
+        }
+        // The width rule holds within the screen.
+        EXPECT_EQ(w.width(), ui::MainWindowWidth(columns));
+        EXPECT_EQ(w.minimumWidth(), w.width());
+        EXPECT_EQ(w.maximumWidth(), w.width());
+
+        EXPECT_LE(details.width() + frame.left() + frame.right(), area.width());
+        EXPECT_LE(details.height() + frame.top() + frame.bottom(), area.height());
+        EXPECT_GE(details.height(), details.minimumHeight());
+        for (const int width : details.ColumnWidths()) {
+            EXPECT_GE(width, details.PSG()->horizontalHeader()->minimumSectionSize());
+        }
+        EXPECT_EQ(details.width(), ui::DetailsWindowWidth(details.ColumnWidths()));
+
+        const QRect shown(w.x(), w.y(), w.width(), w.height());
+        const int detailsHeight = details.height();
+        const std::array<int, 4> detailsColumns = details.ColumnWidths();
+        details.close();
+        w.close();
+        SettingsStore saved(f.temp.Path("settings.conf"));
+        EXPECT_EQ(QRect(*saved.ReadInteger("Left", 0), *saved.ReadInteger("Top", 0), w.width(),
+                        *saved.ReadInteger("Height", 0)),
+                  shown);
+        EXPECT_EQ(saved.ReadInteger("PHeight", 0), detailsHeight);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(saved.ReadInteger(QString::number(i), 0),
+                      columns[static_cast<std::size_t>(i)]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(saved.ReadInteger(QString::number(6 + i), 0),
+                      detailsColumns[static_cast<std::size_t>(i)]);
+        }
+    }
 }
 
 TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {

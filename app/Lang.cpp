@@ -110,6 +110,9 @@ const InterfaceTexts& TextsOf(Language language) {
             "В пароле есть управляющий символ (например, вставленный перевод строки). "
             "Введите пароль заново."),
         .sPartialReply = QStringLiteral("Ответ неполный — "),
+        .sWatchListNotRead = QStringLiteral(
+            "Список серверов не прочитан из %1:\n%2\nСписок пуст; файл не будет перезаписан, "
+            "пока вы не измените список."),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -152,6 +155,9 @@ const InterfaceTexts& TextsOf(Language language) {
             "The password holds a control character (a line break pasted in, perhaps). "
             "Please type it again."),
         .sPartialReply = QStringLiteral("Reply incomplete — "),
+        .sWatchListNotRead = QStringLiteral(
+            "The server list could not be read from %1:\n%2\nThe list is empty; the file is not "
+            "written over unless you change the list."),
     };
     return language == Language::Russian ? russian : english;
 }

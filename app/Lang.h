@@ -55,6 +55,9 @@ struct InterfaceTexts {
     // Before the details window's caption while it shows what came of a split
     // reply that lost a part.
     QString sPartialReply;
+    // A watch list that is there but could not be read (%1 the file, %2 why):
+    // the run starts with an empty list and leaves the file alone.
+    QString sWatchListNotRead;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "app/DetailsWindowView.h"
@@ -28,6 +29,7 @@
 #include "ui/MyAbout.h"
 #include "ui/Pls.h"
 #include "ui/RangeEditing.h"
+#include "ui/ScreenFit.h"
 #include "ui/ServerGridModel.h"
 #include "ui/ServerGridView.h"
 #include "ui/SettHL.h"
@@ -319,13 +321,7 @@ void Tmain::FormCreate() {
             SaveSettings();
         }
     }
-    const std::string path = env_.watchListPath.toStdString();
-    auto entries = LoadWatchList(path);
-    if (!entries) {
-        SaveWatchList(path, DefaultWatchList());
-        entries = LoadWatchList(path);
-    }
-    Lists().monitor.Assign(entries.value_or(std::vector<std::string>{}));
+    LoadMonitorList();
     session_->SetSweepRange(Range());
     session_->StartCycle(items_.N20->isChecked(), items_.per->isChecked());
     ShowCycleState();
@@ -335,6 +331,26 @@ void Tmain::FormCreate() {
         socketError->setObjectName(QStringLiteral("SocketError"));
         statusBar()->addPermanentWidget(socketError);
     }
+}
+
+void Tmain::LoadMonitorList() {
+    const std::string path = env_.watchListPath.toStdString();
+    WatchListRead read = ReadWatchList(path);
+    if (read.missing) {
+        // The first start: the file is made with the default list.
+        SaveWatchList(path, DefaultWatchList());
+        read = ReadWatchList(path);
+    } else if (!read.error.empty()) {
+        // The user's list is there but unreadable: the run starts empty, and the
+        // file is written only once the user changes the list. The language is
+        // not applied yet, so the text is taken from the tick it will follow.
+        keepWatchListFile_ = true;
+        const InterfaceTexts& texts =
+            TextsOf(items_.N5->isChecked() ? Language::Russian : Language::English);
+        env_.prompts->Error(
+            texts.sWatchListNotRead.arg(env_.watchListPath, QString::fromStdString(read.error)));
+    }
+    Lists().monitor.Assign(std::move(read.entries));
 }
 
 void Tmain::AttachForms(const Forms& forms) {
@@ -347,7 +363,8 @@ void Tmain::AttachForms(const Forms& forms) {
         if (env_.store) {
             loaded_.unread.unite(LoadDetailsSettings(*env_.store, details_).unread);
         }
-        forms_.details->FormCreate(details_.PHeight, details_.columns);
+        forms_.details->FormCreate(details_.PHeight, details_.columns,
+                                   screen()->availableGeometry());
         detailsView_ = std::make_unique<DetailsWindowView>(
             *forms_.details, *this, [this] { return items_.N5->isChecked(); });
         detailsRequest_ = std::make_unique<DetailsRequest>(
@@ -398,7 +415,42 @@ SweepRange Tmain::Range() const {
                       settings_.compF.toStdString(), settings_.compT.toStdString()};
 }
 
-void Tmain::ApplySettings(const MainSettings& s, bool widthRule) {
+MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
+    // Far beyond any screen, yet small enough for the sums below.
+    constexpr int kFarAway = 1 << 24;
+    const QMargins frame = ui::kFrameAllowance;
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    s.Left = std::clamp(s.Left, -kFarAway, kFarAway);
+    s.Top = std::clamp(s.Top, -kFarAway, kFarAway);
+    s.Height = std::clamp(s.Height, 0, kFarAway);
+    const QRect area =
+        ui::ScreenFor(QRect(s.Left, s.Top, width() + frameWidth, s.Height + frameHeight))
+            ->availableGeometry();
+
+    // No narrower than a user can drag a column, and the window the columns
+    // make no wider than the screen.
+    const int least = SG_->horizontalHeader()->minimumSectionSize() - kGridLine;
+    const std::vector<int> columns =
+        ui::FitWidths({s.columns.begin(), s.columns.end()}, least,
+                      area.width() - frameWidth - ui::MainWindowWidth(std::array<int, 6>{}));
+    std::copy(columns.begin(), columns.end(), s.columns.begin());
+    const int leastHeight = std::max(minimumHeight(), minimumSizeHint().height());
+    s.Height =
+        std::clamp(s.Height, leastHeight, std::max(leastHeight, area.height() - frameHeight));
+
+    const int w = widthRule ? ui::MainWindowWidth(s.columns) : width();
+    const QPoint place =
+        ui::FitPosition(QRect(s.Left, s.Top, w + frameWidth, s.Height + frameHeight), area);
+    s.Left = place.x();
+    s.Top = place.y();
+    return s;
+}
+
+void Tmain::ApplySettings(const MainSettings& loaded, bool widthRule) {
+    // What is stored may come from another screen, or be damaged: it is held
+    // to today's screen before anything is applied, and so saved back sane.
+    const MainSettings s = FitToScreen(loaded, widthRule);
     settings_ = s;
     for (int i = 0; i < ui::kVisibleColumns; ++i) {
         SG_->setColumnWidth(i, s.columns[static_cast<std::size_t>(i)] + kGridLine);
@@ -531,6 +583,7 @@ void Tmain::Server1Click() {
 
 void Tmain::WatchListChanged(bool changed) {
     if (changed) {
+        keepWatchListFile_ = false;  // the user's edit is what is to be kept now
         // Saved at once, so a crash or a kill never loses an edit.
         StoreWatchList();
         session_->Cycle().WatchListChanged();
@@ -668,7 +721,7 @@ void Tmain::FormCloseQuery() {
     SaveSettings();
     Timer1_.stop();
     session_->Stop();
-    if (!closed_) {
+    if (!closed_ && !keepWatchListFile_) {
         StoreWatchList();
     }
     closed_ = true;

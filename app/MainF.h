@@ -157,7 +157,11 @@ class Tmain : public QMainWindow {
     void AttachLaunchDialogs();
     void FormCreate();
     void FormCloseQuery();
-    void ApplySettings(const MainSettings& s, bool widthRule);
+    void LoadMonitorList();
+    // The stored geometry held to the screen it is on: sizes the design and
+    // the screen allow, a place inside the screen's free area.
+    MainSettings FitToScreen(MainSettings s, bool widthRule) const;
+    void ApplySettings(const MainSettings& loaded, bool widthRule);
     void ApplyWidthRule();
     void ShowCycleState();
     void ApplyGrid(Page page, std::vector<GridRow> grid);
@@ -184,6 +188,9 @@ class Tmain : public QMainWindow {
     bool inTray_ = false;  // minimised: in the tray, or on the taskbar where there is none
     QTimer Timer1_;
     bool closed_ = false;
+    // The watch-list file was there but could not be read: it is not written
+    // over in this run unless the user changes the list.
+    bool keepWatchListFile_ = false;
 
     MenuItems items_{};
     QTabWidget* PC_ = nullptr;

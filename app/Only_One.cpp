@@ -1,48 +1,70 @@
 #include "app/Only_One.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace vistral::app {
+namespace {
 
-std::string InstanceLockPath(std::string_view name) {
+// A folder only this user can have put there: a real folder (no link), owned
+// by the user, that no one else may write to.
+bool OwnFolder(const std::string& folder) {
+    struct stat info {};
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string HomeFolder() {
+    const passwd* entry = getpwuid(getuid());
+    return entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir == '/' ? entry->pw_dir
+                                                                                 : "";
+}
+
+}  // namespace
+
+std::vector<std::string> InstanceLockPaths(std::string_view name) {
     std::string file(name);
     std::replace(file.begin(), file.end(), '\\', '_');
     std::replace(file.begin(), file.end(), '/', '_');
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder;
-    if (runtime != nullptr && *runtime == '/') {
-        folder = runtime;
-    } else {
-        folder = "/tmp/vistral-" + std::to_string(getuid());
-        mkdir(folder.c_str(), 0700);
-        // Someone else's folder of that name must not decide where our lock lives.
-        struct stat info {};
-        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-            info.st_uid != getuid()) {
-            const char* home = std::getenv("HOME");
-            folder = home != nullptr ? home : ".";
-        }
+    file += ".lock";
+    const std::string uid = std::to_string(getuid());
+    std::vector<std::string> paths;
+    // Made by the system for the user's sessions; absent where there are none.
+    if (const std::string runtime = "/run/user/" + uid; OwnFolder(runtime)) {
+        paths.push_back(runtime + "/" + file);
     }
-    return folder + "/" + file + ".lock";
+    // Always there, so starts that differ in the runtime folder still meet here.
+    std::string shared = "/tmp/vistral-" + uid;
+    mkdir(shared.c_str(), 0700);
+    if (!OwnFolder(shared)) {
+        // Someone else's folder of that name must not decide where our lock lives.
+        shared = HomeFolder();
+    }
+    if (!shared.empty()) {
+        paths.push_back(shared + "/" + file);
+    }
+    return paths;
 }
 
 bool IsFirstInstance(std::string_view name) {
-    const std::string path = InstanceLockPath(name);
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return false;
+    bool locked = false;
+    for (const std::string& path : InstanceLockPaths(name)) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            continue;  // a place that cannot hold a lock leaves it to the others
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return false;
+        }
+        locked = true;  // fd stays open: the lock lives as long as the process
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return false;
-    }
-    return true;  // fd stays open: the lock lives as long as the process
+    return locked;
 }
 
 }  // namespace vistral::app

@@ -1,6 +1,7 @@
 #include "scan/WatchListFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,8 +9,6 @@
 #include <filesystem>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace vistral {
 
@@ -32,27 +31,69 @@ std::vector<std::string> ParseWatchList(std::string_view bytes) {
     return entries;
 }
 
-std::optional<std::vector<std::string>> LoadWatchList(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        return std::nullopt;
-    }
-    try {
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
-        return ParseWatchList(bytes);
-    } catch (const std::ios_base::failure&) {
-        return std::nullopt;
-    }
-}
-
 namespace {
 
 std::string Failure(std::string_view what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
+// The whole of an open file; the error of the read that failed, if one did.
+std::string ReadAll(int in, std::string& bytes) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::strerror(errno);
+        }
+        if (n == 0) {
+            return {};
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
+
+WatchListRead ReadWatchList(const std::string& path) {
+    WatchListRead result;
+    // Not blocking: a FIFO of that name must not hold up the start.
+    const int in = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
+        result.missing = errno == ENOENT;
+        if (!result.missing) {
+            result.error = Failure("cannot open", path);
+        }
+        return result;
+    }
+    struct stat info {};
+    std::string bytes;
+    if (fstat(in, &info) != 0) {
+        result.error = Failure("cannot read", path);
+    } else if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        result.error = Failure("cannot read", path);
+    } else if (!S_ISREG(info.st_mode)) {
+        result.error = "cannot read " + path + ": not a regular file";
+    } else if (const std::string error = ReadAll(in, bytes); !error.empty()) {
+        result.error = "cannot read " + path + ": " + error;
+    }
+    close(in);
+    if (result.error.empty()) {
+        result.entries = ParseWatchList(bytes);
+    }
+    return result;
+}
+
+std::optional<std::vector<std::string>> LoadWatchList(const std::string& path) {
+    WatchListRead read = ReadWatchList(path);
+    if (read.missing || !read.error.empty()) {
+        return std::nullopt;
+    }
+    return std::move(read.entries);
+}
 
 std::string WriteWatchList(const std::string& path, const std::vector<std::string>& entries) {
     const std::string temporary = path + ".tmp";

@@ -13,7 +13,17 @@ namespace vistral {
 // is read too.
 std::vector<std::string> ParseWatchList(std::string_view bytes);
 
-// The entries of the file; nothing when it cannot be opened.
+// What reading the file gave. A file that is not there is no error: it is the
+// first start. A file that is there but cannot be read is the user's list all
+// the same, and must not be taken for a missing one.
+struct WatchListRead {
+    std::vector<std::string> entries;
+    bool missing = false;  // no file of that name
+    std::string error;     // why the file that is there could not be read; empty when read
+};
+WatchListRead ReadWatchList(const std::string& path);
+
+// The entries of the file; nothing when it is missing or cannot be read.
 std::optional<std::vector<std::string>> LoadWatchList(const std::string& path);
 
 // Every entry followed by CR LF. Written to `path`.tmp beside the file (a stale

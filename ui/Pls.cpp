@@ -14,6 +14,7 @@
 
 #include "query/TextCodec.h"
 #include "ui/FormParts.h"
+#include "ui/ScreenFit.h"
 
 namespace vistral::ui {
 namespace {
@@ -149,10 +150,17 @@ Tplrs::Tplrs(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopH
     LayOut();
 }
 
-void Tplrs::FormCreate(int height, const std::array<int, 4>& widths) {
-    resize(width(), std::max(height, kMinimumHeight));
+void Tplrs::FormCreate(int height, const std::array<int, 4>& widths, const QRect& area) {
+    const QRect room = area.isEmpty() ? screen()->availableGeometry() : area;
+    const QMargins frame = kFrameAllowance;
+    // No narrower than a user can drag a column, and no wider or taller than the screen.
+    const std::vector<int> fitted =
+        FitWidths({widths.begin(), widths.end()}, PSG_->horizontalHeader()->minimumSectionSize(),
+                  room.width() - frame.left() - frame.right() - DetailsWindowWidth({}));
+    const int most = std::max(kMinimumHeight, room.height() - frame.top() - frame.bottom());
+    resize(width(), std::clamp(height, kMinimumHeight, most));
     for (int c = 0; c < kColumns; ++c) {
-        PSG_->setColumnWidth(c, std::max(0, widths[static_cast<std::size_t>(c)]));
+        PSG_->setColumnWidth(c, fitted[static_cast<std::size_t>(c)]);
     }
     ApplyWidthRule();
 }

@@ -2,6 +2,7 @@
 // The details window: one server's players and rules in a grid, and a summary
 // of six lines under it. Its width follows the grid's columns.
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -49,9 +50,11 @@ class Tplrs : public QWidget {
     QLabel* CaptionLabel(int line) const { return captions_.at(static_cast<std::size_t>(line)); }
     QLabel* ValueLabel(int line) const { return values_.at(static_cast<std::size_t>(line)); }
 
-    // The stored height (PHeight) and column widths ("6" to "9"), then the width rule.
+    // The stored height (PHeight) and column widths ("6" to "9"), held to what
+    // the design and `area` (the screen's free area; by default that of the
+    // window's screen) allow, then the width rule.
     void FormCreate(int height = kDefaultHeight,
-                    const std::array<int, 4>& widths = kPSGDesignWidths);
+                    const std::array<int, 4>& widths = kPSGDesignWidths, const QRect& area = {});
 
     // What is written back at close: the height and the four column widths.
     int PHeight() const { return height(); }

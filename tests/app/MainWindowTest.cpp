@@ -3,14 +3,25 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "TempDir.h"
@@ -19,6 +30,9 @@
 #include "launch/GameLaunch.h"
 #include "scan/WatchListFile.h"
 #include "ui/GridDrawing.h"
+#include "ui/GridGeometry.h"
+#include "ui/Pls.h"
+#include "ui/ScreenFit.h"
 #include "ui/ServerGridModel.h"
 #include "ui/SettHL.h"
 #include "ui/setthl2.h"
@@ -126,6 +140,115 @@ TEST(Tmain, AWatchListThatCannotBeWrittenIsReported) {
         << f.prompts.shown[0].toStdString();
 }
 
+// A watch list that is there but cannot be read, even by root, and a way to
+// tell afterwards that it is still exactly what it was.
+struct UnreadableWatchList {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string says;  // the reason the user is shown
+    std::function<std::string(const std::filesystem::path&)> state;
+};
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::vector<UnreadableWatchList>& UnreadableWatchLists() {
+    namespace fs = std::filesystem;
+    static const std::vector<UnreadableWatchList> cases{
+        {"a folder of that name",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             std::ofstream(p / "inside", std::ios::binary) << "10.1.1.1:27015\r\n";
+         },
+         std::strerror(EISDIR),
+         [](const fs::path& p) {
+             return std::string(fs::is_directory(p) ? "folder:" : "not a folder:") +
+                    FileBytes(p / "inside");
+         }},
+        {"a FIFO, which must not block the start",
+         [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file",
+         [](const fs::path& p) { return std::string(fs::is_fifo(p) ? "fifo" : "not a fifo"); }},
+        {"a link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+         std::strerror(ELOOP),
+         [](const fs::path& p) {
+             return fs::is_symlink(p) ? fs::read_symlink(p).string() : "not a link";
+         }},
+        {"a file whose read fails",
+         [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }, std::strerror(EIO),
+         [](const fs::path& p) {
+             return fs::is_symlink(p) ? fs::read_symlink(p).string() : "not a link";
+         }},
+    };
+    return cases;
+}
+
+// Such a list is neither replaced by the defaults nor written back at close:
+// the run starts empty, and the user is told which file and why.
+TEST(Tmain, AnUnreadableWatchListIsReportedAndKept) {
+    for (const UnreadableWatchList& c : UnreadableWatchLists()) {
+        for (const bool russian : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (russian ? ", Russian" : ", English"));
+            MainFixture f(std::map<QString, QString>{{"Rus", russian ? "1" : "0"}});
+            const std::filesystem::path path = f.temp.Path("servers.scn").toStdString();
+            c.make(path);
+            const std::string before = c.state(path);
+            Tmain& w = f.Start();
+            ASSERT_EQ(f.prompts.shown.size(), 1);
+            const QString& shown = f.prompts.shown[0];
+            const InterfaceTexts& texts = TextsOf(russian ? Language::Russian : Language::English);
+            EXPECT_TRUE(shown.startsWith(texts.sWatchListNotRead.section('%', 0, 0)))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains(f.temp.Path("servers.scn"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QString::fromStdString(c.says))) << shown.toStdString();
+            EXPECT_TRUE(w.Lists().monitor.Snapshot().empty());
+            w.PC()->setCurrentIndex(1);
+            for (int cycle = 0; cycle < 3; ++cycle) {
+                w.Timer1Timer();
+                WaitUntil([&] { return w.Cycle().State().passStatus == kIdleStatus; });
+            }
+            EXPECT_EQ(c.state(path), before);
+            w.close();
+            EXPECT_EQ(c.state(path), before);
+            EXPECT_EQ(f.prompts.shown.size(), 1);
+        }
+    }
+}
+
+// Answers every input box with one text.
+struct AnsweringPrompts : RecordingPrompts {
+    QString answer;
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
+        return answer;
+    }
+};
+
+// Once the user changes the list, the change is what is kept: it is written
+// as soon as it can be, over the file that could not be read.
+TEST(Tmain, AnEditAfterAnUnreadableWatchListIsSaved) {
+    MainFixture f;
+    const std::filesystem::path path = f.temp.Path("servers.scn").toStdString();
+    std::filesystem::create_symlink(path.filename(), path);
+    AnsweringPrompts prompts;
+    prompts.answer = QStringLiteral("127.0.0.9:27015");
+    MainEnvironment env;
+    env.store = f.store.get();
+    env.prompts = &prompts;
+    env.watchListPath = f.temp.Path("servers.scn");
+    env.echo = QueryEngine::Echo::Never;
+    f.window = std::make_unique<Tmain>(env);
+    f.window->ApplyLanguage();
+    ASSERT_EQ(prompts.shown.size(), 1);
+    f.window->Addserver1Click();
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(FileBytes(path), "127.0.0.9:27015\r\n");
+    f.window->Lists().monitor.Add("127.0.0.8:27015");
+    f.window->close();
+    EXPECT_EQ(FileBytes(path), "127.0.0.9:27015\r\n127.0.0.8:27015\r\n");
+    EXPECT_EQ(prompts.shown.size(), 1);
+}
+
 TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {
     MainFixture f({{"AutoS", "1"},
                    {"CDRun", "0"},
@@ -151,6 +274,102 @@ TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {
     EXPECT_EQ(w.height(), 300);
     EXPECT_TRUE(w.Items().nglish1->isChecked());
     EXPECT_EQ(w.StatusPanel(1)->text(), " Automatic scaning every 5 sec...");
+}
+
+// Geometry stored on another screen, or damaged: the main window and the
+// details window end inside the screen's free area, at sizes the design allows,
+// and that is what is saved back. A window that fits stays as it was stored.
+TEST(Tmain, StoredGeometryIsHeldToTheScreen) {
+    const auto every = [](const QString& value) {
+        std::map<QString, QString> stored;
+        for (const char* name : {"Left", "Top", "Height", "PHeight", "0", "1", "2", "3", "4", "5",
+                                 "6", "7", "8", "9"}) {
+            stored[name] = value;
+        }
+        return stored;
+    };
+    struct Case {
+        const char* what;
+        std::map<QString, QString> stored;
+        std::optional<QRect> exactly;    // the main window, where it fits as stored
+        std::vector<int> keptColumns{};  // columns that keep their design widths
+    };
+    const std::vector<Case> cases{
+        {"a window that fits",
+         {{"Left", "20"}, {"Top", "100"}, {"Height", "300"}, {"0", "164"}, {"PHeight", "400"}},
+         QRect(20, 100, 680, 300)},
+        {"every value huge", every("100000"), {}},
+        {"every value negative", every("-100000"), {}},
+        {"every value zero", every("0"), {}},
+        {"beyond the largest integer", every("2147483647"), {}},
+        {"off every screen", {{"Left", "5000"}, {"Top", "5000"}}, {}, {0, 1, 2, 3, 4, 5}},
+        {"only a corner on the screen",
+         {{"Left", "-600"}, {"Top", "-250"}},
+         {},
+         {0, 1, 2, 3, 4, 5}},
+        {"one column wider than the screen", {{"2", "100000"}}, {}, {0, 1, 3, 4, 5}},
+    };
+    const QMargins frame = ui::kFrameAllowance;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainFixture f(c.stored);
+        Tmain& w = f.Start();
+        ui::Tplrs details;
+        w.AttachForms({.details = &details});
+        w.show();
+        details.show();
+        WaitUntil([&] { return w.isVisible() && details.isVisible(); });
+        const QRect area = w.screen()->availableGeometry();
+        const QRect main(w.x(), w.y(), w.width() + frame.left() + frame.right(),
+                         w.height() + frame.top() + frame.bottom());
+        EXPECT_TRUE(area.contains(main))
+            << main.x() << "," << main.y() << " " << main.width() << "x" << main.height();
+        if (c.exactly) {
+            EXPECT_EQ(QRect(w.x(), w.y(), w.width(), w.height()), *c.exactly);
+        }
+        EXPECT_GE(w.height(), w.minimumSizeHint().height());
+        std::array<int, 6> columns{};
+        const int least = w.SG()->horizontalHeader()->minimumSectionSize() - ui::kGridLine;
+        for (int i = 0; i < 6; ++i) {
+            columns[static_cast<std::size_t>(i)] = w.ColumnWidth(i);
+            EXPECT_GE(w.ColumnWidth(i), least) << i;
+            EXPECT_EQ(w.sg2()->columnWidth(i), w.SG()->columnWidth(i)) << i;
+        }
+        for (const int i : c.keptColumns) {
+            EXPECT_EQ(w.ColumnWidth(i), ui::kGridDesignWidths[static_cast<std::size_t>(i)]) << i;
+        }
+        // The width rule holds within the screen.
+        EXPECT_EQ(w.width(), ui::MainWindowWidth(columns));
+        EXPECT_EQ(w.minimumWidth(), w.width());
+        EXPECT_EQ(w.maximumWidth(), w.width());
+
+        EXPECT_LE(details.width() + frame.left() + frame.right(), area.width());
+        EXPECT_LE(details.height() + frame.top() + frame.bottom(), area.height());
+        EXPECT_GE(details.height(), details.minimumHeight());
+        for (const int width : details.ColumnWidths()) {
+            EXPECT_GE(width, details.PSG()->horizontalHeader()->minimumSectionSize());
+        }
+        EXPECT_EQ(details.width(), ui::DetailsWindowWidth(details.ColumnWidths()));
+
+        const QRect shown(w.x(), w.y(), w.width(), w.height());
+        const int detailsHeight = details.height();
+        const std::array<int, 4> detailsColumns = details.ColumnWidths();
+        details.close();
+        w.close();
+        SettingsStore saved(f.temp.Path("settings.conf"));
+        EXPECT_EQ(QRect(*saved.ReadInteger("Left", 0), *saved.ReadInteger("Top", 0), w.width(),
+                        *saved.ReadInteger("Height", 0)),
+                  shown);
+        EXPECT_EQ(saved.ReadInteger("PHeight", 0), detailsHeight);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(saved.ReadInteger(QString::number(i), 0),
+                      columns[static_cast<std::size_t>(i)]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(saved.ReadInteger(QString::number(6 + i), 0),
+                      detailsColumns[static_cast<std::size_t>(i)]);
+        }
+    }
 }
 
 TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {

@@ -22,6 +22,10 @@ import time
 import zlib
 
 TIMEOUT = 30.0
+# Gives the program lock folders of its own, so that it never meets another
+# run's instance, which would end it at once.
+PRIVATE_LOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                            "private-instance-lock")
 TITLE = "Vistral v4.0"
 STRIP = (0x1B, 0x17, 0x3C)
 FACE = (0xE0, 0xE2, 0xEB)
@@ -181,7 +185,8 @@ class Desktop:
         env["XDG_RUNTIME_DIR"] = self.tmp
         if path_first:
             env["PATH"] = path_first + os.pathsep + env.get("PATH", "")
-        self.vistral = self.start("vistral", [self.vistral_path], env=env, cwd=self.work)
+        self.vistral = self.start("vistral", [PRIVATE_LOCK, self.vistral_path], env=env,
+                                  cwd=self.work)
         self.window = self.wait_for(lambda: self.find_window(TITLE), "the main window")
         # Clicks land where they should only once openbox has framed and placed the window.
         self.wait_for(lambda: "=" in self.x("xprop", "-id", self.window, "_NET_FRAME_EXTENTS",

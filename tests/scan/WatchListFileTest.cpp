@@ -86,5 +86,40 @@ TEST(WriteWatchList, SaysWhyASaveFailedAndLeavesTheOldFile) {
     std::filesystem::remove_all(dir);
 }
 
+// Only a file that is not there is missing; one that is there and cannot be
+// read says why, and is never taken for a first start.
+TEST(ReadWatchList, TellsAMissingFileFromAnUnreadableOne) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("vistral-read-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "folder.scn");
+    std::filesystem::create_symlink("loop.scn", dir / "loop.scn");
+    std::ofstream(dir / "list.scn", std::ios::binary) << "a:1\r\nb:2";
+    struct Case {
+        const char* name;
+        bool missing;
+        std::string_view says;  // empty when read
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"list.scn", false, "", {"a:1", "b:2"}},
+        {"missing.scn", true, "", {}},
+        {"folder.scn", false, "cannot read", {}},
+        {"loop.scn", false, "cannot open", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WatchListRead read = ReadWatchList((dir / c.name).string());
+        EXPECT_EQ(read.missing, c.missing);
+        EXPECT_EQ(read.entries, c.entries);
+        if (c.says.empty()) {
+            EXPECT_EQ(read.error, "");
+        } else {
+            EXPECT_NE(read.error.find(c.says), std::string::npos) << read.error;
+            EXPECT_NE(read.error.find(c.name), std::string::npos) << read.error;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace vistral

@@ -54,7 +54,7 @@ std::map<std::string, ServerFields> SweepEveryServer() {
         "127", "49", "0", std::to_string(2 * (kSubnets - 1)), "1", std::to_string(kPerSubnet)};
     EXPECT_TRUE(engine.Pass({ScanMode::Sweep, range, {}}).completed);
 
-    EXPECT_TRUE(engine.Settle(kInfoReplies, kServers, 60s))
+    EXPECT_TRUE(engine.Settle(kInfoReplies, kServers, 30s))
         << engine.SeenInfoReplies() << " information replies, " << engine.found().Size() << " rows";
     EXPECT_EQ(engine.engine().DroppedReplies(), 0u);
     auto rows = engine.Rows();

@@ -2,19 +2,20 @@
 
 #include "app/Lang.h"
 #include "query/StringWork.h"
-#include "query/TextCodec.h"
+#include "ui/ServerGridModel.h"
 
 namespace vistral::app {
 namespace {
 
-// Server texts are bytes as the server sent them.
+// Server texts are bytes as the server sent them; the row's cells are shown as
+// the grid shows them, a huge watch-list entry cut.
 QString Shown(const std::string& bytes) {
-    return QString::fromStdString(DisplayUtf8(bytes));
+    return ui::CellShown(bytes);
 }
 
 }  // namespace
 
-std::optional<Endpoint> DetailsServerOf(const std::string& address) {
+std::optional<Endpoint> DetailsServerOf(const std::string& address, const HostResolver& resolve) {
     const std::string host = ExtractField(address, 1, ':');
     const std::string port = ExtractField(address, 2, ':');
     if (host.empty() || port.empty() || port.size() > 5 ||
@@ -25,7 +26,7 @@ std::optional<Endpoint> DetailsServerOf(const std::string& address) {
     if (number < 1 || number > 65535) {
         return std::nullopt;
     }
-    const auto resolved = ParseOrResolve(host);
+    const auto resolved = ParseOrResolve(host, resolve);
     if (!resolved) {
         return std::nullopt;
     }
@@ -44,16 +45,21 @@ void DetailsRequest::Request(const GridRow& row, Source source) {
     if (address.empty()) {
         return;
     }
+    // A name's look-up runs during the pause; the window never waits for it.
+    hooks_.lookUp(ExtractField(address, 1, ':'));
     hooks_.after(kPause, [this, row, source] { Continue(row, source); });
 }
 
 void DetailsRequest::Continue(const GridRow& row, Source source) {
-    const std::optional<Endpoint> server = DetailsServerOf(Cell(row, GridColumn::Address));
+    const std::optional<Endpoint> server =
+        DetailsServerOf(Cell(row, GridColumn::Address), hooks_.lookUp);
     // The previous server's display goes before anything is sent, so that no
     // reply to this request can be wiped.
     players_.clear();
     rulesReady_ = false;
     rules_.clear();
+    playersPartial_ = false;
+    rulesPartial_ = false;
     view_.ResetDisplay();
     if (server) {
         server_ = server;
@@ -76,12 +82,15 @@ void DetailsRequest::Received(const DetailsReply& reply) {
     if (!server_ || reply.server != *server_) {
         return;  // a reply for a server the window no longer shows
     }
+    // A whole reply that comes after a partial one of its kind replaces it.
     if (reply.players) {
         players_ = *reply.players;
+        playersPartial_ = reply.partial;
     }
     if (reply.rules) {
         rules_ = *reply.rules;
         rulesReady_ = true;
+        rulesPartial_ = reply.partial;
     }
     ShowDetails();
 }
@@ -94,7 +103,8 @@ void DetailsRequest::ShowDetails() {
     const std::vector<Rule>& rules = rulesReady_ ? rules_ : kNoRules;
     const SelectedServer server{Cell(row_, GridColumn::Game), Cell(row_, GridColumn::Map),
                                 Cell(row_, GridColumn::Secure), Cell(row_, GridColumn::Version)};
-    view_.Show(DetailsGridCells(players_, rules, headers), SummarizeDetails(rules, server));
+    view_.Show(DetailsGridCells(players_, rules, headers), SummarizeDetails(rules, server),
+               playersPartial_ || (rulesReady_ && rulesPartial_));
 }
 
 }  // namespace vistral::app

@@ -12,6 +12,7 @@
 
 #include "app/ScanSession.h"
 #include "query/Details.h"
+#include "query/NameCache.h"
 #include "scan/ServerGrid.h"
 
 namespace vistral::app {
@@ -29,7 +30,10 @@ class DetailsView {
     // Shows the window: centred over the main window at its first showing,
     // moved up when its bottom edge is below the screen.
     virtual void ShowOverMain() = 0;
-    virtual void Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary) = 0;
+    // `partial`: a reply shown is what came of a split reply that lost a part,
+    // and the window says so.
+    virtual void Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary,
+                      bool partial) = 0;
 };
 
 class DetailsRequest {
@@ -42,6 +46,9 @@ class DetailsRequest {
         // stays responsive meanwhile.
         std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
         std::function<void(const QString&)> setTrayHint;
+        // A server's host name to its address without waiting: the look-up
+        // starts with the request and its answer is taken after the pause.
+        HostResolver lookUp = CachedHostAddress;
     };
 
     DetailsRequest(DetailsView& view, Hooks hooks);
@@ -73,10 +80,13 @@ class DetailsRequest {
     std::vector<Player> players_;
     std::vector<Rule> rules_;
     bool rulesReady_ = false;
+    // The players or rules shown are not all the server sent.
+    bool playersPartial_ = false;
+    bool rulesPartial_ = false;
 };
 
-// "host:port" as a server to query: the host resolved, the port a whole
-// number from 1 to 65535. Nothing when either cannot be read.
-std::optional<Endpoint> DetailsServerOf(const std::string& address);
+// "host:port" as a server to query: the host given to `resolve`, the port a
+// whole number from 1 to 65535. Nothing when either cannot be read.
+std::optional<Endpoint> DetailsServerOf(const std::string& address, const HostResolver& resolve);
 
 }  // namespace vistral::app

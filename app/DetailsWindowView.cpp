@@ -1,5 +1,6 @@
 #include "app/DetailsWindowView.h"
 
+#include "app/Lang.h"
 #include "ui/Pls.h"
 
 namespace vistral::app {
@@ -28,8 +29,10 @@ void DetailsWindowView::ShowOverMain() {
     window_.ShowOver(&main_);
 }
 
-void DetailsWindowView::Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary) {
+void DetailsWindowView::Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary,
+                             bool partial) {
     window_.ShowDetails(cells, summary);
+    window_.SetCaptionNote(partial ? Texts().sPartialReply : QString());
 }
 
 }  // namespace vistral::app

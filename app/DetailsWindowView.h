@@ -22,7 +22,8 @@ class DetailsWindowView : public DetailsView {
     void ClearValues() override;
     void SetServerCaption(const QString& serverName) override;
     void ShowOverMain() override;
-    void Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary) override;
+    void Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary,
+              bool partial) override;
 
   private:
     ui::Tplrs& window_;

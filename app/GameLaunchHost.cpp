@@ -63,7 +63,8 @@ void GameLaunchHost::After(std::chrono::milliseconds delay, std::function<void()
 
 launch::LaunchRow LaunchRowOf(const GridRow& row) {
     const auto cell = [&row](GridColumn c) { return Cell(row, c); };
-    // The map is only shown; the folder and the address go to the game as the server sent them.
+    // The map is only shown; the folder goes to the launch as the server sent it, to be
+    // checked there before it can become an argument.
     return {cell(GridColumn::Address),    DisplayUtf8(cell(GridColumn::Map)),
             cell(GridColumn::Players),    cell(GridColumn::Password),
             cell(GridColumn::GameFolder), cell(GridColumn::Engine)};
@@ -89,7 +90,9 @@ launch::LaunchTexts LaunchTextsOf(const InterfaceTexts& t) {
             t.sPasswordPrompt.toStdString(),
             t.sAnticheatPathNotFound.toStdString(),
             t.sAnticheatNotRunning.toStdString(),
-            t.sLaunchError.toStdString()};
+            t.sLaunchError.toStdString(),
+            t.sBadGameFolder.toStdString(),
+            t.sPasswordControlCharacter.toStdString()};
 }
 
 }  // namespace vistral::app

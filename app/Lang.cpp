@@ -103,6 +103,13 @@ const InterfaceTexts& TextsOf(Language language) {
         .sAutoScanStatus = QStringLiteral(" Автоматическое сканирование каждые 5 сек..."),
         .sManualScanStatus = QStringLiteral(" Ручное сканирование. Нажмите \"Обновить\""),
         .sWatchListNotSaved = QStringLiteral("Список серверов не сохранён в %1:\n%2"),
+        .sBadGameFolder = QStringLiteral(
+            "Сервер указал папку игры \"%1\", но это не простое имя папки: допустимы до %2 "
+            "латинских букв, цифр и знаков _ - ., и в начале не может стоять - или ."),
+        .sPasswordControlCharacter = QStringLiteral(
+            "В пароле есть управляющий символ (например, вставленный перевод строки). "
+            "Введите пароль заново."),
+        .sPartialReply = QStringLiteral("Ответ неполный — "),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -138,6 +145,13 @@ const InterfaceTexts& TextsOf(Language language) {
         .sAutoScanStatus = QStringLiteral(" Automatic scaning every 5 sec..."),
         .sManualScanStatus = QStringLiteral(" Manual scaning. Press \"Refresh\""),
         .sWatchListNotSaved = QStringLiteral("The server list could not be saved to %1:\n%2"),
+        .sBadGameFolder = QStringLiteral(
+            "The server gives \"%1\" as its game folder, which is not a plain folder name: up "
+            "to %2 letters, digits and the signs _ - ., not starting with - or ."),
+        .sPasswordControlCharacter = QStringLiteral(
+            "The password holds a control character (a line break pasted in, perhaps). "
+            "Please type it again."),
+        .sPartialReply = QStringLiteral("Reply incomplete — "),
     };
     return language == Language::Russian ? russian : english;
 }

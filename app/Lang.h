@@ -47,6 +47,14 @@ struct InterfaceTexts {
     // Beyond the program's first texts: a watch list that could not be written
     // (%1 the file, %2 why).
     QString sWatchListNotSaved;
+    // A server whose game folder is no plain folder name (%1 the folder, %2
+    // the longest allowed), shown under sLaunchError.
+    QString sBadGameFolder;
+    // A typed password with a control character in it.
+    QString sPasswordControlCharacter;
+    // Before the details window's caption while it shows what came of a split
+    // reply that lost a part.
+    QString sPartialReply;
 };
 
 const InterfaceTexts& TextsOf(Language language);

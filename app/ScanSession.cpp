@@ -91,15 +91,17 @@ void ScanSession::RequestDetails(const Endpoint& server) {
     engine_.RequestDetails(server);
 }
 
-void ScanSession::PlayersReceived(std::string datagram) {
+void ScanSession::PlayersReceived(std::string datagram, Completeness completeness) {
     DetailsReply reply;
     reply.players = DecodePlayers(datagram);
+    reply.partial = completeness == Completeness::Partial;
     Deliver(std::move(reply));
 }
 
-void ScanSession::RulesReceived(std::string rulesText) {
+void ScanSession::RulesReceived(std::string rulesText, Completeness completeness) {
     DetailsReply reply;
     reply.rules = DecodeRules(rulesText);
+    reply.partial = completeness == Completeness::Partial;
     Deliver(std::move(reply));
 }
 

@@ -27,6 +27,7 @@ struct DetailsReply {
     Endpoint server;  // the server it came from
     std::optional<std::vector<Player>> players;
     std::optional<std::vector<Rule>> rules;
+    bool partial = false;  // what arrived of a split reply that lost a part
 };
 
 class ScanSession : public QObject, private CycleActions, private DetailsSink {
@@ -64,8 +65,8 @@ class ScanSession : public QObject, private CycleActions, private DetailsSink {
     void StopScanPass() override;
     void StartRefresh() override;
     // DetailsSink, on the listener thread
-    void PlayersReceived(std::string datagram) override;
-    void RulesReceived(std::string rulesText) override;
+    void PlayersReceived(std::string datagram, Completeness completeness) override;
+    void RulesReceived(std::string rulesText, Completeness completeness) override;
 
     void Deliver(DetailsReply reply);
 

@@ -4,14 +4,14 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "query/TextCodec.h"
 #include "ui/ServerGridModel.h"
 
 namespace vistral::app {
 namespace {
 
+// As the grid shows it: an entry too long to be valid is cut.
 QString Shown(const std::string& bytes) {
-    return QString::fromStdString(DisplayUtf8(bytes));
+    return ui::CellShown(bytes);
 }
 
 bool Apply(Prompts& prompts, const InterfaceTexts& texts, const WatchListOutcome& outcome) {

@@ -19,13 +19,20 @@ namespace {
 // Keeps the latest players and rules replies, as the details window would.
 class CollectedDetails : public DetailsSink {
   public:
-    void PlayersReceived(std::string datagram) override {
+    void PlayersReceived(std::string datagram, Completeness completeness) override {
         const std::lock_guard lock(mutex_);
         players_ = std::move(datagram);
+        playersPartial_ = completeness == Completeness::Partial;
     }
-    void RulesReceived(std::string rulesText) override {
+    void RulesReceived(std::string rulesText, Completeness completeness) override {
         const std::lock_guard lock(mutex_);
         rules_ = std::move(rulesText);
+        rulesPartial_ = completeness == Completeness::Partial;
+    }
+    // What is printed is not all the server sent: a split reply lost a part.
+    bool Partial() const {
+        const std::lock_guard lock(mutex_);
+        return playersPartial_ || rulesPartial_;
     }
     bool Complete() const {
         const std::lock_guard lock(mutex_);
@@ -48,6 +55,8 @@ class CollectedDetails : public DetailsSink {
     mutable std::mutex mutex_;
     std::optional<std::string> players_;
     std::optional<std::string> rules_;
+    bool playersPartial_ = false;
+    bool rulesPartial_ = false;
 };
 
 }  // namespace
@@ -125,6 +134,7 @@ int DetailsCommand(const std::vector<std::string>& args) {
                      .Raw("players", PlayersArrayJson(details.Players()))
                      .Raw("rules", RulesArrayJson(rules))
                      .Raw("summary", summary)
+                     .Bool("partial", details.Partial())
                      .Str()
               << "\n";
     if (stats) {

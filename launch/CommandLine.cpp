@@ -8,8 +8,9 @@
 namespace vistral::launch {
 
 bool ServerIsFull(std::string_view players) {
-    const std::string before = " " + std::string(players);
-    const std::string after = std::string(players) + " ";
+    // Built by appending: GCC 12 at -O3 takes "x" + string for an overlapping copy (-Wrestrict).
+    const std::string before = std::string(1, ' ').append(players);
+    const std::string after = std::string(players).append(1, ' ');
     return ExtractField(before, 1, '/') == ExtractField(after, 2, '/');
 }
 

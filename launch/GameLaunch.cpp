@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "launch/ArgumentCheck.h"
 #include "launch/CommandLine.h"
 #include "launch/ProcessStart.h"
 
@@ -55,6 +56,14 @@ std::optional<std::string> GameLaunch::Run(const LaunchRow& row, const LaunchSet
         host_.Error(texts.sServerFull);
         return row.address;
     }
+    // The folder comes from whatever host answered and goes to the game as
+    // one argument: it must not read as an option, a command or a path.
+    if (!IsGameFolderName(row.gameFolder)) {
+        host_.Message(texts.sLaunchError + "\n" +
+                      FillIn(texts.sBadGameFolder, ShownGameFolder(row.gameFolder),
+                             std::to_string(kGameFolderMaxLength)));
+        return row.address;
+    }
     if (settings.conf && !host_.Confirm(ConfirmationText(row, texts))) {
         return row.address;
     }
@@ -62,6 +71,12 @@ std::optional<std::string> GameLaunch::Run(const LaunchRow& row, const LaunchSet
     if (row.passwordFlag == "1") {
         password = host_.Password(texts.sEnterPassword, texts.sPasswordPrompt);
         if (!password) {
+            return row.address;
+        }
+        // Passed as typed, but a line break pasted in would end the game's
+        // console command early and run the rest as another one.
+        if (HasControlCharacter(*password)) {
+            host_.Error(texts.sPasswordControlCharacter);
             return row.address;
         }
     }

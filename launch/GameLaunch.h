@@ -35,6 +35,11 @@ struct LaunchSettings {
 struct LaunchTexts {
     std::string sServerFull, sConnectToServer, sMapLabel, sPlayersLabel, sEnterPassword,
         sPasswordPrompt, sAnticheatPathNotFound, sAnticheatNotRunning, sLaunchError;
+    // Why a row's game folder is refused: %1 the folder as shown, %2 the
+    // longest folder allowed.
+    std::string sBadGameFolder;
+    // Why a typed password is refused.
+    std::string sPasswordControlCharacter;
 };
 
 // What the launch asks of the windows.
@@ -93,7 +98,9 @@ class GameLaunch {
     GameLaunch(LaunchHost& host, LaunchProcesses& processes);
 
     // The launch for one row. Returns the address it chose as SelectedAddress,
-    // nothing when the row holds no answering server. The game starts after
+    // nothing when the row holds no answering server. A row whose game folder
+    // is no plain folder name, or a password with a control character in it,
+    // is refused with a message before anything is stopped. The game starts after
     // the wait, through host.After; a request that comes while one waits is
     // dropped, so one double click starts one game.
     std::optional<std::string> Run(const LaunchRow& row, const LaunchSettings& settings,

@@ -56,10 +56,11 @@ std::vector<Player> DecodePlayers(std::string_view datagram) {
     const auto count = static_cast<std::uint8_t>(datagram[5]);
     std::size_t p = kFirstPlayerName;
     for (std::size_t k = 0; k < count && p < datagram.size(); ++k) {
-        std::size_t t = p;
-        while (t < datagram.size() && static_cast<std::uint8_t>(datagram[t]) >= 0x20) {
-            ++t;
-        }
+        // A name ends at its zero byte only: a tab or ESC inside it is part of
+        // the name (made visible when shown), else every later record would be
+        // read from the wrong place.
+        const std::size_t zero = datagram.find('\0', p);
+        const std::size_t t = zero == std::string_view::npos ? datagram.size() : zero;
         if (datagram.size() - t < 5) {
             break;  // the terminator and the score do not fit
         }

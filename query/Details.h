@@ -29,8 +29,9 @@ struct Rule {
 std::string ConvertCyrillicName(std::string_view name);
 
 // The players of a 'D' reply, sorted in the standard order of "name 0xBF frags".
-// The walk follows the count byte but stops at the end of the datagram: a
-// record is taken when its name and its score lie inside the datagram.
+// Each name runs to its zero byte, whatever else it holds. The walk follows
+// the count byte but stops at the end of the datagram: a record is taken when
+// its name and its score lie inside the datagram.
 std::vector<Player> DecodePlayers(std::string_view datagram);
 
 // The rules reply as one text: the datagram from `from` on, every NUL written

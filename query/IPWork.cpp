@@ -10,14 +10,16 @@
 #include <memory>
 
 namespace vistral {
+namespace {
 
-std::string ResolveHost(std::string_view host) {
-    if (host.empty()) {
+std::string FirstAddress(std::string_view host, int flags) {
+    if (host.empty() || host.size() > kLongestHostName) {
         return {};
     }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = flags;
     addrinfo* found = nullptr;
     if (getaddrinfo(std::string(host).c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
         return {};
@@ -31,12 +33,33 @@ std::string ResolveHost(std::string_view host) {
     return dotted;
 }
 
-std::string LocalHostAddress() {
+}  // namespace
+
+std::string ResolveHost(std::string_view host) {
+    return FirstAddress(host, 0);
+}
+
+std::string NumericHost(std::string_view host) {
+    in_addr address{};
+    if (inet_pton(AF_INET, std::string(host).c_str(), &address) == 1) {
+        char dotted[INET_ADDRSTRLEN] = {};
+        return inet_ntop(AF_INET, &address, dotted, sizeof dotted) ? dotted : "";
+    }
+    // The rarer numeric forms, read exactly as a look-up would read them.
+    return FirstAddress(host, AI_NUMERICHOST);
+}
+
+std::string LocalHostName() {
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0) {
         return {};
     }
-    return ResolveHost(name);
+    return name;
+}
+
+std::string LocalHostAddress() {
+    const std::string name = LocalHostName();
+    return name.empty() ? std::string() : ResolveHost(name);
 }
 
 }  // namespace vistral

@@ -83,10 +83,11 @@ void Listener::DeliverSplit(std::optional<SplitAssembler::Reply> reply) {
     if (!reply || !sink_) {
         return;
     }
+    const Completeness completeness = reply->whole ? Completeness::Whole : Completeness::Partial;
     if (ClassifyReply(reply->bytes) == ReplyKind::Players) {
-        sink_->PlayersReceived(std::move(reply->bytes));
+        sink_->PlayersReceived(std::move(reply->bytes), completeness);
     } else if (ClassifyReply(reply->bytes) == ReplyKind::Rules) {
-        sink_->RulesReceived(RulesText(reply->bytes));
+        sink_->RulesReceived(RulesText(reply->bytes), completeness);
     }
 }
 
@@ -117,7 +118,7 @@ void Listener::Handle(const ReceivedDatagram& datagram) {
     switch (kind) {
         case ReplyKind::Rules:
             if (FromDetailsServer(datagram.sender) && sink_) {
-                sink_->RulesReceived(RulesText(datagram.bytes));
+                sink_->RulesReceived(RulesText(datagram.bytes), Completeness::Whole);
             }
             break;
         case ReplyKind::SplitRulesFirst:
@@ -130,7 +131,7 @@ void Listener::Handle(const ReceivedDatagram& datagram) {
             break;
         case ReplyKind::Players:
             if (FromDetailsServer(datagram.sender) && sink_) {
-                sink_->PlayersReceived(datagram.bytes);
+                sink_->PlayersReceived(datagram.bytes, Completeness::Whole);
             }
             break;
         case ReplyKind::SourceInfo:

@@ -22,12 +22,16 @@
 
 namespace vistral {
 
+// A reply as it came: whole, or what arrived of a split reply before a part
+// of it went missing or did not fit (given when its time is up).
+enum class Completeness { Whole, Partial };
+
 // Receives the details replies, on the listener's thread.
 class DetailsSink {
   public:
     virtual ~DetailsSink() = default;
-    virtual void PlayersReceived(std::string datagram) = 0;
-    virtual void RulesReceived(std::string rulesText) = 0;
+    virtual void PlayersReceived(std::string datagram, Completeness completeness) = 0;
+    virtual void RulesReceived(std::string rulesText, Completeness completeness) = 0;
 };
 
 // The server of the most recent details request, and what of that request is

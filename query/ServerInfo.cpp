@@ -55,8 +55,9 @@ bool IsFlag(std::uint8_t byte) {
 }
 
 void SetEngine(ServerFields& row, std::string_view version, std::string_view engine) {
-    row[Field::Version].assign(version);
-    row[Field::Engine].assign(engine);
+    // A new string moved in: GCC 12 at -O3 takes assigning a short one for an overlapping copy.
+    row[Field::Version] = std::string(version);
+    row[Field::Engine] = std::string(engine);
 }
 
 }  // namespace

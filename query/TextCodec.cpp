@@ -125,18 +125,55 @@ bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+bool IsDirectionControl(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+           c == 0x200F || c == 0x061C;
+}
+
+bool IsShownAsMark(char32_t c) {
+    return IsControl(c) || IsDirectionControl(c) || c == 0x2028 || c == 0x2029;
+}
+
+bool IsInvisible(char32_t c) {
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kInvisible[] = {
+        {0x0020, 0x0020}, {0x00A0, 0x00A0},   {0x00AD, 0x00AD},   {0x034F, 0x034F},
+        {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+        {0x2000, 0x200F}, {0x2028, 0x202F},   {0x205F, 0x206F},   {0x2800, 0x2800},
+        {0x3000, 0x3000}, {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    return std::any_of(std::begin(kInvisible), std::end(kInvisible),
+                       [c](const Range& r) { return c >= r.first && c <= r.last; });
+}
+
 std::string DisplayUtf8(std::string_view bytes) {
-    const bool utf8 = IsValidUtf8(bytes);
+    // Every character replaced below has a byte of 0x00-0x1F or 0x7F-0x9F in
+    // its UTF-8 (C1 controls, direction controls and the separators in their
+    // second or third byte), so valid UTF-8 without one is shown as it is.
     const auto control = [](char c) { return IsControl(static_cast<unsigned char>(c)); };
-    if (utf8 && std::none_of(bytes.begin(), bytes.end(), control) &&
-        bytes.find("\xC2") == std::string_view::npos) {
+    if (std::none_of(bytes.begin(), bytes.end(), control) && IsValidUtf8(bytes)) {
         return std::string(bytes);  // the common case, with nothing to replace
     }
     std::u32string text = DecodeText(bytes);
-    // A control character would move the text, or draw as nothing: it shows as
-    // the replacement character instead, in the grids and in the JSON alike.
-    std::replace_if(text.begin(), text.end(), IsControl, kShownForControl);
+    // A control character would move the text or draw as nothing, and a
+    // direction control would turn the text around it ("\u202Eexe.lave" would
+    // read "eval.exe"): each shows as the replacement character instead, so
+    // what the server sent stays visible, in the grids and the details alike.
+    std::replace_if(text.begin(), text.end(), IsShownAsMark, kShownForControl);
     return EncodeUtf8(text);
+}
+
+std::string DisplayName(std::string_view bytes) {
+    std::string shown = DisplayUtf8(bytes);
+    for (CodePointReader reader(shown); !reader.AtEnd();) {
+        if (!IsInvisible(reader.Next())) {
+            return shown;
+        }
+    }
+    return std::string(kShownForNoName);
 }
 
 }  // namespace vistral

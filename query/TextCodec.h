@@ -33,11 +33,32 @@ std::string Utf8Text(std::string_view bytes);
 // C0 and C1 control characters and DEL.
 bool IsControl(char32_t c);
 
-// What a control character is shown as: U+FFFD, the replacement character.
+// The characters that steer the direction of the text around them: the
+// embeddings, overrides and isolates, and the direction marks.
+bool IsDirectionControl(char32_t c);
+
+// What a screen must not be handed as it is: control characters, direction
+// controls, and the line and paragraph separators (they break a cell's line
+// as a line feed would).
+bool IsShownAsMark(char32_t c);
+
+// Characters that draw nothing: blanks, zero-width and other ignorable
+// characters, and the fillers that are made to look like nothing.
+bool IsInvisible(char32_t c);
+
+// What a character of IsShownAsMark is shown as: U+FFFD, the replacement
+// character.
 inline constexpr char32_t kShownForControl = 0xFFFD;
 
-// The text as it is shown, in UTF-8, every control character replaced by
-// kShownForControl.
+// What a name shows when it would otherwise show nothing: U+2205.
+inline constexpr std::string_view kShownForNoName = "\u2205";
+
+// The text as it is shown, in UTF-8, every character of IsShownAsMark
+// replaced by kShownForControl.
 std::string DisplayUtf8(std::string_view bytes);
+
+// A player's name as it is shown: DisplayUtf8, or kShownForNoName when that
+// is empty or only invisible characters, so that every player can be seen.
+std::string DisplayName(std::string_view bytes);
 
 }  // namespace vistral

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <vector>
 
-#include "query/IPWork.h"
 #include "query/Packets.h"
 
 namespace vistral {
@@ -64,13 +63,13 @@ std::string Endpoint::Text() const {
     return Dotted() + ":" + std::to_string(port);
 }
 
-std::optional<in_addr_t> ParseOrResolve(std::string_view host) {
+std::optional<in_addr_t> ParseOrResolve(std::string_view host, const HostResolver& resolve) {
     in_addr a{};
     const std::string text(host);
     if (inet_pton(AF_INET, text.c_str(), &a) == 1) {
         return a.s_addr;
     }
-    const std::string dotted = ResolveHost(host);
+    const std::string dotted = resolve(host);
     if (dotted.empty() || inet_pton(AF_INET, dotted.c_str(), &a) != 1) {
         return std::nullopt;
     }

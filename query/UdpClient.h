@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "query/IPWork.h"
+
 namespace vistral {
 
 struct Endpoint {
@@ -31,8 +33,10 @@ struct Endpoint {
 // The socket address of an endpoint.
 sockaddr_in ToSockaddr(const Endpoint& endpoint);
 
-// A dotted address or a host name looked up (IPv4); nothing when it does not resolve.
-std::optional<in_addr_t> ParseOrResolve(std::string_view host);
+// A dotted address, or a host name given to `resolve` (IPv4); nothing when it
+// does not resolve.
+std::optional<in_addr_t> ParseOrResolve(std::string_view host,
+                                        const HostResolver& resolve = ResolveHost);
 
 struct ReceivedDatagram {
     std::string bytes;

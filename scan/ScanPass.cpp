@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "query/IPWork.h"
+#include "query/NameCache.h"
 #include "query/Packets.h"
+#include "query/StringWork.h"
 
 namespace vistral {
 // A failure inside the pass ends it, as a failed send does; what it had sent is
@@ -51,17 +53,28 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
         batch.push_back(ToSockaddr(target.to));
         return batch.size() < kScanBatchTargets || flush();
     };
+    NameCache& names = HostNames();
     bool walked = false;
     switch (inputs.mode) {
-        case ScanMode::Monitor:
-            walked = ForEachMonitorTarget(inputs.monitor, visit);
+        case ScanMode::Monitor: {
+            std::vector<std::string> hosts;
+            hosts.reserve(inputs.monitor.size());
+            for (const std::string& entry : inputs.monitor) {
+                hosts.push_back(ExtractField(entry, 1, ':'));
+            }
+            names.Await(hosts, kNameWait, stop);
+            walked = ForEachMonitorTarget(inputs.monitor, visit, CachedHostAddress);
             break;
+        }
         case ScanMode::Sweep:
-            walked = ForEachSweepTarget(inputs.range, visit);
+            walked = ForEachSweepTarget(inputs.range, visit, CachedHostAddress);
             break;
-        case ScanMode::Broadcast:
-            walked = ForEachBroadcastTarget(LocalHostAddress(), visit);
+        case ScanMode::Broadcast: {
+            const std::string own = LocalHostName();
+            names.Await({own}, kNameWait, stop);
+            walked = ForEachBroadcastTarget(names.Lookup(own), visit);
             break;
+        }
     }
     // Targets before an unresolvable one still go out, as when sent one by one.
     const bool flushed = flush();

@@ -39,7 +39,8 @@ std::optional<long long> WholeNumber(std::string_view text) {
     return value;
 }
 
-bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit) {
+bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit,
+                        const HostResolver& resolve) {
     const auto subF = WholeNumber(range.subF);
     const auto subT = WholeNumber(range.subT);
     const auto compF = WholeNumber(range.compF);
@@ -58,7 +59,8 @@ bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit) {
             if (base) {
                 address = htonl(ntohl(*base) | static_cast<std::uint32_t>(t << 8 | u));
             } else {
-                address = ParseOrResolve(prefix + std::to_string(t) + "." + std::to_string(u));
+                address =
+                    ParseOrResolve(prefix + std::to_string(t) + "." + std::to_string(u), resolve);
             }
             if (!address || !visit(ScanTarget{Endpoint{*address, kSweepPort}, false})) {
                 return false;
@@ -68,13 +70,14 @@ bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit) {
     return true;
 }
 
-bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetVisitor& visit) {
+bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetVisitor& visit,
+                          const HostResolver& resolve) {
     for (const std::string& entry : entries) {
         const auto port = WholeNumber(ExtractField(entry, 2, ':'));
         if (!port || *port < 1 || *port > 65535) {
             return false;
         }
-        const auto address = ParseOrResolve(ExtractField(entry, 1, ':'));
+        const auto address = ParseOrResolve(ExtractField(entry, 1, ':'), resolve);
         if (!address) {
             continue;
         }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "query/IPWork.h"
 #include "query/UdpClient.h"
 
 namespace vistral {
@@ -43,14 +44,17 @@ std::optional<long long> WholeNumber(std::string_view text);
 
 // ip1.ip2.t.u at port 27015: t from subF to subT by 2, u from compF to compT, all
 // four taken modulo 256. Range texts that are not whole numbers give no target;
-// an address text that does not resolve ends the walk there. Returns false when
-// the walk ended early.
-bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit);
+// an address text that does not resolve (by `resolve`) ends the walk there.
+// Returns false when the walk ended early.
+bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit,
+                        const HostResolver& resolve = ResolveHost);
 
-// Each watch-list entry at its own port, host names resolved as the walk reaches
-// them. An entry without a whole-number port ends the walk (the entries after
-// it get nothing); an entry whose host does not resolve is passed over.
-bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetVisitor& visit);
+// Each watch-list entry at its own port, host names given to `resolve` as the
+// walk reaches them. An entry without a whole-number port ends the walk (the
+// entries after it get nothing); an entry whose host does not resolve is passed
+// over.
+bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetVisitor& visit,
+                          const HostResolver& resolve = ResolveHost);
 
 // For each port from 27015 to 27024: the broadcast address, then `ownAddress`;
 // when `ownAddress` does not resolve, the walk ends there.

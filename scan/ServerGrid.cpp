@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "query/IPWork.h"
+#include "query/NameCache.h"
 #include "query/ServerRow.h"
 #include "query/StringWork.h"
 
@@ -19,7 +19,8 @@ std::vector<GridRow> WithHeader(const GridHeaders& headers, std::size_t dataRows
 
 std::string VersionSummary(std::string_view version, std::string_view os, std::string_view type,
                            std::string_view protocol) {
-    std::string text = "v" + std::string(version) + " ";
+    // Built by appending: GCC 12 at -O3 takes "x" + string for an overlapping copy (-Wrestrict).
+    std::string text = std::string(1, 'v').append(version).append(1, ' ');
     text += os == "w" ? "Windows, " : "Linux, ";
     text += type == "d" ? "Dedicated" : "Listen";
     return text + " (Protocol v" + std::string(protocol) + ")";
@@ -42,7 +43,9 @@ TServer RowToServer(std::string_view row) {
 }
 
 std::string MonitorKey(std::string_view entry) {
-    return ResolveHost(ExtractField(entry, 1, ':')) + ":" + ExtractField(entry, 2, ':');
+    // From the name cache: a refresh never waits on a name server. A name not
+    // known yet matches no row, as one that does not resolve.
+    return CachedHostAddress(ExtractField(entry, 1, ':')) + ":" + ExtractField(entry, 2, ':');
 }
 
 int FindShownRow(std::string_view entry, const std::vector<std::string>& shown) {
@@ -63,7 +66,8 @@ GridRow ServerCells(const TServer& s, std::string_view firstCell) {
     Cell(row, GridColumn::Map) = s.Info.Map;
     Cell(row, GridColumn::Players) = s.Info.Players + " / " + s.Info.MaxPlayers;
     Cell(row, GridColumn::Ping) = s.Ping;
-    Cell(row, GridColumn::Password) = s.HasPassword ? "1" : "0";
+    // A new string moved in: GCC 12 at -O3 takes assigning a short one for an overlapping copy.
+    Cell(row, GridColumn::Password) = std::string(1, s.HasPassword ? '1' : '0');
     Cell(row, GridColumn::Os) = s.Info.Os;
     Cell(row, GridColumn::ServerType) = s.Info.ServerType;
     Cell(row, GridColumn::GameFolder) = s.Info.GameDir;

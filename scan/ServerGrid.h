@@ -63,7 +63,8 @@ std::string VersionSummary(std::string_view version, std::string_view os, std::s
 
 TServer RowToServer(std::string_view row);
 
-// The key a watch-list entry's row has: its host resolved, ":", its port text.
+// The key a watch-list entry's row has: its host's address, ":", its port text.
+// The address is the name cache's: empty while a name is still being looked up.
 std::string MonitorKey(std::string_view entry);
 
 // Position, from 1, of the entry's row in `shown`, or -1.

@@ -22,9 +22,6 @@ namespace vistral {
 
 inline constexpr std::string_view kDefaultPortText = "27015";
 
-// A host name or dotted address to its dotted address; empty when it does not resolve.
-using HostResolver = std::function<std::string(std::string_view)>;
-
 // The port text of a typed address: its second field at ':' when it has
 // exactly two fields, else the default port (no colon, or more than one).
 std::string TypedPort(std::string_view typed);

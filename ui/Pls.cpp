@@ -31,6 +31,14 @@ QString Shown(const std::string& bytes) {
     return QString::fromStdString(DisplayUtf8(bytes));
 }
 
+// A player's row always has its frags; its name must show as something, an
+// empty cell beside no frags is a row without a player.
+QString ShownCell(const DetailsRow& row, int column) {
+    const std::string& text = row[static_cast<std::size_t>(column)];
+    return QString::fromStdString(column == 0 && !row[1].empty() ? DisplayName(text)
+                                                                 : DisplayUtf8(text));
+}
+
 // The screen the window belongs with: the main window's, else its own.
 QScreen* ScreenOf(const QWidget* mainWindow, const QWidget* window) {
     if (mainWindow != nullptr && mainWindow->screen() != nullptr) {
@@ -223,9 +231,7 @@ void Tplrs::ShowDetails(const std::vector<DetailsRow>& cells, const DetailsSumma
     for (int r = 0; r < rows; ++r) {
         const auto index = static_cast<std::size_t>(r) + 1;
         for (int c = 0; c < kColumns; ++c) {
-            SetCell(r, c,
-                    index < cells.size() ? Shown(cells[index][static_cast<std::size_t>(c)])
-                                         : QString());
+            SetCell(r, c, index < cells.size() ? ShownCell(cells[index], c) : QString());
         }
     }
     const std::array<const std::string*, kSummaryLines> lines{
@@ -248,10 +254,21 @@ void Tplrs::ResetDisplay() {
     for (int c = 0; c < kColumns; ++c) {
         SetCell(0, c, QString());
     }
+    SetCaptionNote(QString());
 }
 
 void Tplrs::SetServerCaption(bool russian, const QString& serverName) {
-    setWindowTitle(DetailsCaption(russian, serverName));
+    setWindowTitle(captionNote_ + DetailsCaption(russian, serverName));
+}
+
+void Tplrs::SetCaptionNote(const QString& note) {
+    // The caption without the last note: the language switch may have set it anew since.
+    QString caption = windowTitle();
+    if (!captionNote_.isEmpty() && caption.startsWith(captionNote_)) {
+        caption.remove(0, captionNote_.size());
+    }
+    captionNote_ = note;
+    setWindowTitle(captionNote_ + caption);
 }
 
 void Tplrs::ShowOver(const QWidget* mainWindow) {

@@ -71,6 +71,9 @@ class Tplrs : public QWidget {
     void ResetDisplay();
 
     void SetServerCaption(bool russian, const QString& serverName);
+    // A note put before the caption, such as that a reply came incomplete; an
+    // empty one takes the last note away. A request's reset takes it away too.
+    void SetCaptionNote(const QString& note);
 
     // Shows the window: centred over `mainWindow` at its first showing, where
     // it was left after that; moved up when its bottom edge is below the screen.
@@ -93,6 +96,7 @@ class Tplrs : public QWidget {
     std::array<QLabel*, kSummaryLines> captions_{};
     std::array<QLabel*, kSummaryLines> values_{};
     bool shownBefore_ = false;
+    QString captionNote_;
 };
 
 }  // namespace vistral::ui

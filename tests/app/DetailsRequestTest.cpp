@@ -6,9 +6,12 @@
 #include <arpa/inet.h>
 
 #include <QStringList>
+#include <QTableWidget>
 
 #include "app/DetailsRequest.h"
+#include "app/DetailsWindowView.h"
 #include "app/Lang.h"
+#include "ui/Pls.h"
 
 namespace vistral::app {
 namespace {
@@ -19,6 +22,7 @@ struct RecordingView : DetailsView {
     QString caption = QStringLiteral("old caption");
     std::vector<DetailsRow> cells;
     DetailsSummary summary;
+    bool partial = false;
 
     bool IsShown() const override { return shown; }
     void ResetDisplay() override { steps << "reset"; }
@@ -31,10 +35,11 @@ struct RecordingView : DetailsView {
         steps << "show";
         shown = true;
     }
-    void Show(const std::vector<DetailsRow>& c, const DetailsSummary& s) override {
+    void Show(const std::vector<DetailsRow>& c, const DetailsSummary& s, bool p) override {
         steps << "details";
         cells = c;
         summary = s;
+        partial = p;
     }
 };
 
@@ -175,6 +180,139 @@ TEST(DetailsRequest, ShowsTheRepliesOfTheServerNowShownOnlyEachOnce) {
     // And a late reply of the previous server is dropped.
     f.request.Received(DetailsReply{At("127.0.0.2", 27015), players, std::nullopt});
     EXPECT_EQ(f.view.cells[1], (DetailsRow{"", "", "sv_gravity", "800"}));
+}
+
+// A split reply that lost a part is shown for what came of it, and the window
+// is told so until a whole reply of that kind replaces it or a new request
+// begins.
+TEST(DetailsRequest, TheWindowSaysSoWhileAReplyShownIsPartial) {
+    const Endpoint server = At("127.0.0.2", 27015);
+    const std::vector<Player> someOfThem{{"alice", 3}};
+    const std::vector<Player> all{{"alice", 3}, {"bob", 1}};
+    const std::vector<Rule> rules{{"mp_timelimit", "20"}};
+    struct Step {
+        bool players;  // else rules
+        bool partial;
+        bool shownPartial;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"whole players, then whole rules", {{true, false, false}, {false, false, false}}},
+        {"partial players", {{true, true, true}}},
+        {"partial rules after whole players", {{true, false, false}, {false, true, true}}},
+        {"partial players stay so beside whole rules", {{true, true, true}, {false, false, true}}},
+        {"whole players replace partial ones", {{true, true, true}, {true, false, false}}},
+        {"whole rules replace partial ones",
+         {{false, true, true}, {true, false, true}, {false, false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.request.Request(Row("127.0.0.2:27015"), DetailsRequest::Source::MenuItem);
+        f.RunPending();
+        for (const Step& step : c.steps) {
+            DetailsReply reply{server, std::nullopt, std::nullopt, step.partial};
+            if (step.players) {
+                reply.players = step.partial ? someOfThem : all;
+            } else {
+                reply.rules = rules;
+            }
+            f.request.Received(reply);
+            EXPECT_EQ(f.view.partial, step.shownPartial);
+        }
+        // The players that came are shown, partial or not.
+        EXPECT_EQ(f.view.cells[1][0], "alice");
+    }
+
+    // A new request starts whole.
+    Fixture f;
+    f.request.Request(Row("127.0.0.2:27015"), DetailsRequest::Source::MenuItem);
+    f.RunPending();
+    f.request.Received(DetailsReply{server, someOfThem, std::nullopt, true});
+    ASSERT_TRUE(f.view.partial);
+    f.request.Request(Row("127.0.0.2:27015"), DetailsRequest::Source::MenuItem);
+    f.RunPending();
+    f.request.Received(DetailsReply{server, std::nullopt, rules, false});
+    EXPECT_FALSE(f.view.partial);
+}
+
+// The real window: a partial reply puts the note of the language in force
+// before its caption, over the players that came; a whole one takes it away.
+TEST(DetailsRequest, ThePartialNoteReachesTheRealWindowInEitherLanguage) {
+    struct Case {
+        bool russian;
+        QString partialTitle;
+        QString wholeTitle;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("Reply incomplete — Server info: Arena"),
+                               QStringLiteral("Server info: Arena")},
+                          Case{true, QStringLiteral("Ответ неполный — Сервер инфо: Arena"),
+                               QStringLiteral("Сервер инфо: Arena")}}) {
+        ui::Tplrs window;
+        QWidget main;
+        if (c.russian) {
+            SetRussian(LanguageScope{});
+        } else {
+            SetEnglish(LanguageScope{});
+        }
+        DetailsWindowView view(window, main, [&] { return c.russian; });
+        std::vector<std::function<void()>> pending;
+        DetailsRequest request(
+            view, {.send = [](const Endpoint&) {},
+                   .after = [&](std::chrono::milliseconds,
+                                std::function<void()> rest) { pending.push_back(std::move(rest)); },
+                   .setTrayHint = [](const QString&) {}});
+        request.Request(Row("127.0.0.2:27015"), DetailsRequest::Source::MenuItem);
+        for (auto& rest : pending) {
+            rest();
+        }
+        const Endpoint server = At("127.0.0.2", 27015);
+        request.Received(
+            DetailsReply{server, std::vector<Player>{{"alice", 3}}, std::nullopt, true});
+        EXPECT_EQ(window.windowTitle(), c.partialTitle);
+        ASSERT_GE(window.PSG()->rowCount(), 1);
+        EXPECT_EQ(window.PSG()->item(0, 0)->text(), "alice");
+        request.Received(DetailsReply{server, std::vector<Player>{{"alice", 3}, {"bob", 1}},
+                                      std::nullopt, false});
+        EXPECT_EQ(window.windowTitle(), c.wholeTitle);
+        window.close();
+    }
+    SetEnglish(LanguageScope{});
+}
+
+// A host name is looked up from the request on, without waiting: the answer that
+// has come when the pause ends is taken, and a name still unknown sends nothing.
+TEST(DetailsRequest, AHostNameIsLookedUpDuringThePauseAndNeverWaitedFor) {
+    struct Case {
+        const char* answer;  // what the look-up knows when the pause ends
+        std::vector<Endpoint> sent;
+    };
+    for (const Case& c : {Case{"127.0.0.7", {At("127.0.0.7", 27016)}}, Case{"", {}}}) {
+        SCOPED_TRACE(c.answer);
+        Fixture f;
+        std::vector<std::string> asked;
+        std::string known;
+        DetailsRequest request(
+            f.view,
+            {.send = [&](const Endpoint& e) { f.sent.push_back(e); },
+             .after = [&](std::chrono::milliseconds,
+                          std::function<void()> rest) { f.pending.push_back(std::move(rest)); },
+             .setTrayHint = [](const QString&) {},
+             .lookUp =
+                 [&](std::string_view host) {
+                     asked.emplace_back(host);
+                     return known;
+                 }});
+        request.Request(Row("watched.lan:27016"), DetailsRequest::Source::MenuItem);
+        EXPECT_EQ(asked, std::vector<std::string>{"watched.lan"}) << "asked before the pause";
+        known = c.answer;
+        f.RunPending();
+        EXPECT_EQ(f.sent, c.sent);
+        EXPECT_EQ(asked.size(), 2u);
+    }
 }
 
 }  // namespace

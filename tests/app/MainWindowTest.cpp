@@ -328,14 +328,14 @@ TEST(Tmain, EveryConnectStartsTheGameOfTheSelectedRow) {
     ServerFields fields;
     fields.texts.fill("0");
     fields[Field::Address] = "127.0.0.2:27015";
-    fields[Field::Folder] = "my mod";
+    fields[Field::Folder] = "my_mod-2.0";
     fields[Field::Players] = "3";
     fields[Field::Max] = "16";
     fields[Field::Engine] = "1";
     fields[Field::Password] = "0";
     const std::vector<std::string> expected{"/games/half life/hl_linux",
                                             "-game",
-                                            "my mod",
+                                            "my_mod-2.0",
                                             "-console",
                                             "-noauth",
                                             "+connect",
@@ -354,7 +354,7 @@ TEST(Tmain, EveryConnectStartsTheGameOfTheSelectedRow) {
         }
         ui::ServerGridModel* model = w.GridModel(page);
         WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][9].empty(); });
-        ASSERT_EQ(model->Content()[1][9], "my mod");
+        ASSERT_EQ(model->Content()[1][9], "my_mod-2.0");
         (page == 0 ? w.SG() : w.sg2())->selectRow(0);
         item ? item->trigger() : w.SGDblClick();
         WaitUntil([&] { return !processes.started.empty(); });  // after the clients' wait
@@ -368,6 +368,38 @@ TEST(Tmain, EveryConnectStartsTheGameOfTheSelectedRow) {
     join(nullptr, 0);
     join(w.Items().Connect1, 0);
     join(w.Items().N10, 1);
+}
+
+// A game folder that is no plain name is refused in the language in force,
+// showing the folder, before any client is ended or anything asked.
+TEST(Tmain, AServerWhoseFolderIsNoPlainNameIsRefused) {
+    MainFixture f({{"conf", "1"}, {"CDRun", "0"}, {"Path", "/games/hl_linux"}, {"ip2", "0"}});
+    Tmain& w = f.Start();
+    RecordingProcesses processes;
+    w.SetLaunchProcesses(processes);
+    ServerFields fields;
+    fields.texts.fill("0");
+    fields[Field::Address] = "127.0.0.2:27015";
+    fields[Field::Folder] = "-dev +exec x";
+    fields[Field::Players] = "3";
+    fields[Field::Max] = "16";
+    fields[Field::Engine] = "1";
+    StoreServerRow(w.Lists().found, JoinServerRow(fields));
+    w.Timer1Timer();
+    ui::ServerGridModel* model = w.GridModel(0);
+    WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][9].empty(); });
+    ASSERT_EQ(model->rowCount(), 1);
+    w.SG()->selectRow(0);
+    f.prompts.shown.clear();
+
+    w.SGDblClick();
+    EXPECT_EQ(f.prompts.shown,
+              QStringList{Texts().sLaunchError + "\n" +
+                          Texts().sBadGameFolder.arg(QStringLiteral("-dev +exec x"),
+                                                     QStringLiteral("64"))});
+    EXPECT_TRUE(processes.killed.empty());
+    EXPECT_TRUE(processes.started.empty());
+    EXPECT_EQ(w.SelectedAddress(), "127.0.0.2:27015");
 }
 
 }  // namespace

@@ -235,5 +235,37 @@ TEST(SelectedMonitorEntry, EditingTheSelectedRowReplacesThatEntry) {
               (Entries{"127.0.0.11:27015", "127.0.0.9:27015", "localhost:27015"}));
 }
 
+// An entry far too long to be an address (a 10 MB line of the file) is shown
+// cut in the prompts, yet the one in the list is the one deleted or edited.
+TEST(SelectedMonitorEntry, AHugeEntryIsShownCutAndStillDeletedOrReplaced) {
+    const std::string huge(10 * 1024 * 1024, 'h');
+    const QString cut = QString(ui::kLongestCellText, QLatin1Char('h')) + QChar(0x2026);
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edit" : "delete");
+        StringList monitor;
+        monitor.Assign({"127.0.0.9:27015", huge});
+        ui::ServerGridModel model;
+        model.SetContent(MonitorGrid(monitor.Snapshot(), {}, GridHeaders{}));
+        QTableView sg2;
+        sg2.setModel(&model);
+        sg2.selectionModel()->setCurrentIndex(model.index(1, 0),
+                                              QItemSelectionModel::ClearAndSelect);
+        ScriptedPrompts prompts;
+        if (edit) {
+            prompts.inputs.push_back(QStringLiteral("127.0.0.11"));
+            EXPECT_TRUE(EditServer(prompts, English(), monitor, SelectedMonitorEntry(sg2, model)));
+            EXPECT_EQ(monitor.Snapshot(), (Entries{"127.0.0.11:27015", "127.0.0.9:27015"}));
+            EXPECT_EQ(prompts.shown,
+                      QStringList{"input: Edit | " + English().sAddressPrompt + " | " + cut});
+        } else {
+            prompts.confirms.push_back(true);
+            EXPECT_TRUE(
+                DeleteServer(prompts, English(), monitor, SelectedMonitorEntry(sg2, model)));
+            EXPECT_EQ(monitor.Snapshot(), Entries{"127.0.0.9:27015"});
+            EXPECT_EQ(prompts.shown, QStringList{"confirm: Delete " + cut + "?"});
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vistral::app

@@ -3,7 +3,8 @@
 
     desktop_test.py VISTRAL FAKEHLDS HOSTILE FAKE_WINE_DIR CASE
 
-CASE is one of: tray, tray-exit, about, launch, close-under-flood. Every process started here is stopped by
+CASE is one of: tray, tray-exit, about, launch, close-under-flood, huge-entry. Every process
+started here is stopped by
 its PID at the end, whatever happens. Conditions are polled with generous
 timeouts, as the machine may be slow; nothing is timed. On a failure the
 screenshots taken so far stay in the kept temporary folder.
@@ -166,7 +167,7 @@ class Desktop:
         self.wait_for(lambda: "ready" in open(log).read(), "the hostile responder to be ready")
         return proc
 
-    def start_vistral(self, extra_settings="", path_first=None):
+    def start_vistral(self, extra_settings="", path_first=None, watch_list=None):
         config = os.path.join(self.tmp, "config", "Vistral")
         os.makedirs(config)
         with open(os.path.join(config, "settings.conf"), "w") as f:
@@ -174,7 +175,7 @@ class Desktop:
         self.work = os.path.join(self.tmp, "work")
         os.makedirs(self.work)
         with open(os.path.join(self.work, "servers.scn"), "w") as f:
-            f.write("".join(a + "\n" for a in WATCH_LIST))
+            f.write("".join(a + "\n" for a in (watch_list or WATCH_LIST)))
         env = dict(self.env)
         env["XDG_CONFIG_HOME"] = os.path.join(self.tmp, "config")
         env["XDG_RUNTIME_DIR"] = self.tmp
@@ -510,6 +511,41 @@ def case_close_under_flood(d):
           " the watch list kept" % (took, sent))
 
 
+def case_huge_entry(d):
+    """A 10 MB line in the watch list: the Monitor tab shows its row (cut, so its
+    painting stays short), the window keeps answering, and closing it ends the
+    program with the entry written back whole."""
+    d.start_fake()
+    huge = "h" * (10 * 1024 * 1024)
+    entries = ["127.0.0.2:27015", huge, "127.0.0.5:27015"]
+    d.start_vistral(watch_list=entries)
+    x, y, _, h = d.geometry(d.window)
+    d.wait_for(lambda: len(grid_rows(d, x, y, h)) == 3, "the Scanner grid's three servers")
+    d.x("xdotool", "windowactivate", "--sync", d.window)
+    d.x("xdotool", "key", "--window", d.window, "ctrl+Tab")
+    # The Monitor grid: the first entry's server row with its pictures, then the
+    # huge entry's row, which has none. Painting the whole entry once kept the
+    # window from showing them for 25 s of CPU; the bound is far above a
+    # refresh and far below that.
+    d.wait_for(lambda: len(grid_rows(d, x, y, h)) == 1, "the Monitor grid's rows",
+               timeout=10.0)
+    d.shot("monitor")
+    closed = time.monotonic()
+    d.x("xdotool", "key", "--window", d.window, "alt+F4")
+    d.wait_for(lambda: d.vistral.poll() is not None, "vistral to end after its window closed",
+               timeout=10.0)
+    took = time.monotonic() - closed
+    if d.vistral.returncode != 0:
+        raise Failure("closing the window ended vistral with status %d" % d.vistral.returncode)
+    with open(os.path.join(d.work, "servers.scn")) as f:
+        kept = f.read().split()
+    if kept != entries:
+        raise Failure("servers.scn after closing holds %d entries of %r bytes"
+                      % (len(kept), [len(e) for e in kept]))
+    print("ok: the Monitor tab showed the 10 MB entry's row and vistral ended %.2f s after alt+F4,"
+          " the entry kept whole" % took)
+
+
 def case_about(d):
     d.start_fake()
     d.start_vistral()
@@ -670,6 +706,8 @@ def main():
             case_launch(d, fake_wine)
         elif case == "close-under-flood":
             case_close_under_flood(d)
+        elif case == "huge-entry":
+            case_huge_entry(d)
         else:
             raise Failure("unknown case " + case)
         ok = True

@@ -308,6 +308,68 @@ rule mp_timelimit 20
     }
 }
 
+// A big server's players split over three datagrams of which one is lost or
+// does not belong: the players that came are delivered, marked as not whole,
+// once the reply's time is up; all three parts make a whole reply.
+TEST(EngineDetails, ASplitPlayersReplyThatLostAPartIsDeliveredAsPartial) {
+    std::string players = std::string(4, '\xFF') + "D" + static_cast<char>(40);
+    for (int i = 0; i < 40; ++i) {
+        players += std::string(1, '\0') + "Player " + std::to_string(i) + " of forty" + '\0' +
+                   std::string(8, '\0');
+    }
+    // GoldSrc parts: FE FF FF FF, id, number << 4 | total.
+    const std::size_t size = players.size() / 3 + 1;
+    const auto part = [&](std::size_t number, std::size_t total) {
+        std::string header("\xFE\xFF\xFF\xFF\x09\x00\x00\x00", 8);
+        header += static_cast<char>(number << 4 | total);
+        return header + players.substr(number * size, size);
+    };
+    struct LossCase {
+        const char* what;
+        const char* address;
+        std::vector<std::string> parts;
+        Completeness completeness;
+        std::size_t shown;  // players decoded
+    };
+    const LossCase cases[] = {
+        {"all three parts",
+         "127.33.22.1:27015",
+         {part(2, 3), part(0, 3), part(1, 3)},
+         Completeness::Whole,
+         40},
+        {"the last part lost",
+         "127.33.22.2:27015",
+         {part(0, 3), part(1, 3)},
+         Completeness::Partial,
+         26},
+        {"the middle part numbered as one of four",
+         "127.33.22.3:27015",
+         {part(0, 3), part(1, 4), part(2, 3)},
+         Completeness::Partial,
+         13},
+    };
+    for (const LossCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Endpoint server = At(c.address);
+        RawServer raw(server);
+        ASSERT_TRUE(raw.bound());
+        RecordingSink sink;
+        TestEngine engine(QueryEngine::Echo::IfAllowed, &sink);
+        engine.Start();
+        engine.engine().RequestDetails(server);
+        for (const std::string& datagram : c.parts) {
+            ASSERT_TRUE(raw.SendTo(engine.engine().Udp().LocalPort(), datagram));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !sink.Players().empty(); }));
+        ASSERT_TRUE(engine.Settle(0, 0));
+        EXPECT_EQ(sink.PlayersCompleteness(), std::vector<Completeness>{c.completeness});
+        const auto datagrams = sink.Players();
+        ASSERT_EQ(datagrams.size(), 1u);
+        EXPECT_EQ(static_cast<std::uint8_t>(datagrams[0][5]), 40u);  // the count says 40
+        EXPECT_EQ(DecodePlayers(datagrams[0]).size(), c.shown);
+    }
+}
+
 // Only the server whose details were asked for gets the players and rules
 // requests; another server's challenge is not answered with them.
 TEST(EngineDetails, AChallengeFromAnotherServerIsNotAnswered) {

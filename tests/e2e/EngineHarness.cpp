@@ -61,14 +61,26 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
-void RecordingSink::PlayersReceived(std::string datagram) {
+void RecordingSink::PlayersReceived(std::string datagram, Completeness completeness) {
     const std::lock_guard lock(mutex_);
     players_.push_back(std::move(datagram));
+    playersCompleteness_.push_back(completeness);
 }
 
-void RecordingSink::RulesReceived(std::string rulesText) {
+void RecordingSink::RulesReceived(std::string rulesText, Completeness completeness) {
     const std::lock_guard lock(mutex_);
     rules_.push_back(std::move(rulesText));
+    rulesCompleteness_.push_back(completeness);
+}
+
+std::vector<Completeness> RecordingSink::PlayersCompleteness() const {
+    const std::lock_guard lock(mutex_);
+    return playersCompleteness_;
+}
+
+std::vector<Completeness> RecordingSink::RulesCompleteness() const {
+    const std::lock_guard lock(mutex_);
+    return rulesCompleteness_;
 }
 
 std::vector<std::string> RecordingSink::Players() const {

@@ -31,18 +31,23 @@ using SteadyClock = std::chrono::steady_clock;
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-// Keeps every players datagram and rules text the listener delivers.
+// Keeps every players datagram and rules text the listener delivers, and
+// whether each came whole.
 class RecordingSink : public DetailsSink {
   public:
-    void PlayersReceived(std::string datagram) override;
-    void RulesReceived(std::string rulesText) override;
+    void PlayersReceived(std::string datagram, Completeness completeness) override;
+    void RulesReceived(std::string rulesText, Completeness completeness) override;
     std::vector<std::string> Players() const;
     std::vector<std::string> Rules() const;
+    std::vector<Completeness> PlayersCompleteness() const;
+    std::vector<Completeness> RulesCompleteness() const;
 
   private:
     mutable std::mutex mutex_;
     std::vector<std::string> players_;
     std::vector<std::string> rules_;
+    std::vector<Completeness> playersCompleteness_;
+    std::vector<Completeness> rulesCompleteness_;
 };
 
 // A QueryEngine whose listener reports every datagram it takes.

@@ -30,16 +30,20 @@ void CheckCodec(std::string_view bytes) {
     const std::string shown = DisplayUtf8(bytes);
     VISTRAL_FUZZ_CHECK(IsValidUtf8(shown));
     VISTRAL_FUZZ_CHECK(DisplayUtf8(shown) == shown);
-    // What is shown is the text with every control character replaced, and no
-    // control character is left in it.
+    // What is shown is the text with every control and direction character
+    // replaced, and none is left in it.
     std::u32string replaced = text;
     for (char32_t& c : replaced) {
-        c = IsControl(c) ? kShownForControl : c;
+        c = IsShownAsMark(c) ? kShownForControl : c;
     }
     VISTRAL_FUZZ_CHECK(shown == EncodeUtf8(replaced));
     for (const char32_t c : DecodeText(shown)) {
-        VISTRAL_FUZZ_CHECK(!IsControl(c));
+        VISTRAL_FUZZ_CHECK(!IsShownAsMark(c));
     }
+    // A name always shows something: its shown text or the placeholder.
+    const std::string name = DisplayName(bytes);
+    VISTRAL_FUZZ_CHECK(name == shown || name == kShownForNoName);
+    VISTRAL_FUZZ_CHECK(!name.empty());
     if (IsValidUtf8(bytes)) {
         VISTRAL_FUZZ_CHECK(replaced != text || shown == bytes);
     } else {

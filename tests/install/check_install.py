@@ -1,41 +1,21 @@
 #!/usr/bin/env python3
 """Installs the build into a temporary prefix with `cmake --install` and checks
-what lands there: exactly the expected files, icons of their drawn sizes, a
-desktop entry that desktop-file-validate accepts and whose command starts the
-program in the user's data folder, man pages of this version, and
-vistral-query --version.
+what lands there (installed_tree.py: the files, icons, man pages, documents,
+metadata, the desktop entry, vistral-query --version), and that the desktop
+entry's command starts the program in the user's data folder.
 
 usage: check_install.py CMAKE BUILD_DIR VERSION"""
 
 import os
 import pathlib
 import shutil
-import stat
-import struct
 import subprocess
 import sys
 import tempfile
 
-ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
-EXPECTED = {
-    "bin/vistral",
-    "bin/vistral-query",
-    "libexec/vistral/vistral-desktop",
-    "share/applications/vistral.desktop",
-    "share/icons/hicolor/scalable/apps/vistral.svg",
-    "share/man/man6/vistral.6",
-    "share/man/man1/vistral-query.1",
-    "share/doc/Vistral/LICENSE",
-    "share/doc/Vistral/README.md",
-} | {f"share/icons/hicolor/{s}x{s}/apps/vistral.png" for s in ICON_SIZES}
+from installed_tree import Checks, check_tree
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-    return condition
+check = Checks()
 
 
 def desktop_entry(path):
@@ -134,43 +114,10 @@ def main():
             print(run.stdout, run.stderr)
             return 1
 
-        installed = {str(p.relative_to(prefix)) for p in prefix.rglob("*") if not p.is_dir()}
-        check(installed == EXPECTED,
-              f"installed files differ: missing {sorted(EXPECTED - installed)}, "
-              f"extra {sorted(installed - EXPECTED)}")
-        for name in ("bin/vistral", "bin/vistral-query", "libexec/vistral/vistral-desktop"):
-            path = prefix / name
-            check(path.exists() and path.stat().st_mode & stat.S_IXUSR, f"{name} not executable")
-        for size in ICON_SIZES:
-            path = prefix / f"share/icons/hicolor/{size}x{size}/apps/vistral.png"
-            if path.exists():
-                check(png_size(path) == (size, size), f"{path.name} at {size}: {png_size(path)}")
-
-        query = subprocess.run([prefix / "bin/vistral-query", "--version"],
-                               capture_output=True, text=True)
-        check(query.returncode == 0 and query.stdout == f"vistral-query {version}\n",
-              f"vistral-query --version: {query.returncode} {query.stdout!r}")
-
-        for page in ("man6/vistral.6", "man1/vistral-query.1"):
-            path = prefix / "share/man" / page
-            if not path.exists():
-                continue
-            first = path.read_text().splitlines()[0]
-            check(f'"Vistral {version}"' in first, f"{page}: no version in {first!r}")
-            if shutil.which("groff"):
-                warnings = subprocess.run(["groff", "-man", "-ww", "-z", path],
-                                          capture_output=True, text=True).stderr
-                check(warnings == "", f"{page}: {warnings}")
+        check_tree(prefix, version, check)
 
         entry_path = prefix / "share/applications/vistral.desktop"
         if entry_path.exists():
-            if shutil.which("desktop-file-validate"):
-                validate = subprocess.run(["desktop-file-validate", entry_path],
-                                          capture_output=True, text=True)
-                check(validate.returncode == 0 and validate.stdout == "",
-                      f"desktop-file-validate: {validate.stdout}{validate.stderr}")
-            else:
-                print("desktop-file-validate not found: the entry is not validated")
             entry = desktop_entry(entry_path)
             check(entry.get("Icon") == "vistral", f"Icon={entry.get('Icon')}")
             command = exec_arguments(entry.get("Exec", ""))
@@ -178,9 +125,7 @@ def main():
             if check(command[:1] == [str(launcher)], f"Exec runs {command}, not {launcher}"):
                 check_launcher(prefix, work, command)
 
-    for failure in failures:
-        print("FAIL", failure)
-    return 1 if failures else 0
+    return check.report()
 
 
 if __name__ == "__main__":

@@ -5,6 +5,9 @@
 
 #include <set>
 
+#include "Children.h"
+#include "FakeWine.h"
+
 namespace vistral::launch {
 namespace {
 
@@ -21,6 +24,7 @@ struct Recorder : LaunchHost, LaunchProcesses {
     std::set<std::string> running;  // names running after a start
     bool startWorks = true;
     bool cdeathStarts = true;
+    bool throughWine = false;  // the game really started, through the wine on PATH
     std::function<void()> pending;
     int nextPid = 500;
 
@@ -71,6 +75,9 @@ struct Recorder : LaunchHost, LaunchProcesses {
             line += " [" + argument + "]";
         }
         events.push_back(line);
+        if (throughWine) {
+            return SystemProcesses().Start(arguments);
+        }
         if (arguments.size() == 1 && arguments[0] == "/cd/cdeath.exe") {
             if (cdeathStarts) {
                 running.insert("cdeath.exe");
@@ -100,6 +107,8 @@ LaunchTexts Texts() {
     t.sAnticheatPathNotFound = "cd path";
     t.sAnticheatNotRunning = "cd down";
     t.sLaunchError = "Lounch  hl.exe";
+    t.sBadGameFolder = "bad folder [%1] max %2";
+    t.sPasswordControlCharacter = "control in password";
     return t;
 }
 
@@ -331,6 +340,105 @@ TEST_F(LaunchTest, ASecondRequestDuringTheWaitIsDropped) {
     r.RunPending();
     EXPECT_EQ(r.events.back(), kGame);
     EXPECT_EQ(launch.Run(kSource, Settings(), Texts()), kSource.address) << "and taken after it";
+}
+
+// Game folders as any host may send them. Plain names reach the game's
+// arguments unchanged; anything else starts nothing, stops nothing, asks
+// nothing, and the message shows the folder with its control and direction
+// characters made visible, cut after 64 characters.
+TEST(GameFolders, OnlyPlainFolderNamesReachTheGame) {
+    testing::TempFolder folder;
+    const auto log = folder.path() / "starts";
+    testing::ScopedEnv record("VISTRAL_WINE_LOG", log.string());
+    testing::ScopedEnv path("PATH", testing::kFakeWineFolder.string() + ":/usr/bin:/bin");
+    const std::string longest(64, 'x');
+
+    const std::string good[] = {"valve", "cstrike",    "czero", "hl2mp", "left4dead2",
+                                "Dod",   "my_mod-2.0", "a",     "a..b",  longest};
+    std::size_t started = 0;
+    for (const std::string& gameFolder : good) {
+        SCOPED_TRACE(gameFolder);
+        Recorder host;
+        host.throughWine = true;
+        GameLaunch launch(host, host);
+        LaunchRow row = kGoldSrc;
+        row.gameFolder = gameFolder;
+        launch.Run(row, Settings(), Texts());
+        host.RunPending();
+        const auto starts = testing::WaitForStarts(log, ++started);
+        ASSERT_EQ(starts.size(), started);
+        EXPECT_EQ(starts.back(), (testing::Args{"/games/hl.exe", "-game", gameFolder, "-console",
+                                                "-noauth", "+connect", "127.0.0.4:27015"}));
+    }
+
+    const std::pair<std::string, std::string> bad[] = {
+        {"-dev", "-dev"},
+        {"+exec x", "+exec x"},
+        {"../../x", "../../x"},
+        {".hidden", ".hidden"},
+        {"a/b", "a/b"},
+        {"a\\b", "a\\b"},
+        {"my mod", "my mod"},
+        {"cs;quit", "cs;quit"},
+        {"line\nbreak", "line\uFFFDbreak"},
+        {"cstrike\r", "cstrike\uFFFD"},
+        {"\u202Ekirtsc", "\uFFFDkirtsc"},
+        {"\xD0\xBC\xD0\xBE\xD0\xB4", "\xD0\xBC\xD0\xBE\xD0\xB4"},  // not ASCII
+        {"%2", "%2"},
+        {"", ""},
+        {longest + "x", longest + "\u2026"},
+        {std::string(300, 'y'), std::string(64, 'y') + "\u2026"},
+    };
+    for (const auto& [gameFolder, shown] : bad) {
+        SCOPED_TRACE(gameFolder);
+        Recorder host;
+        host.throughWine = true;
+        GameLaunch launch(host, host);
+        LaunchRow row = kGoldSrc;
+        row.gameFolder = gameFolder;
+        row.passwordFlag = "1";
+        LaunchSettings s = Settings();
+        s.conf = true;
+        s.CDRun = true;
+        EXPECT_EQ(launch.Run(row, s, Texts()), row.address);
+        EXPECT_THAT(host.events,
+                    ElementsAre("Message Lounch  hl.exe\nbad folder [" + shown + "] max 64"));
+        EXPECT_FALSE(host.pending);
+        EXPECT_FALSE(launch.Waiting());
+    }
+    EXPECT_EQ(testing::ReadStarts(log).size(), started) << "a refused folder starts nothing";
+}
+
+TEST(Passwords, PassedAsTypedUnlessTheyHoldAControlCharacter) {
+    const std::string passed[] = {
+        "pw", "", "two words", " \"quoted\" ", "\xD0\xBF\xD0\xB2", "$HOME;quit", "\u202Ex", "-dev"};
+    for (const std::string& password : passed) {
+        SCOPED_TRACE(password);
+        Recorder host;
+        GameLaunch launch(host, host);
+        host.passwordAnswer = password;
+        LaunchRow row = kGoldSrc;
+        row.passwordFlag = "1";
+        launch.Run(row, Settings(), Texts());
+        host.RunPending();
+        EXPECT_EQ(host.events.back(), "Start [/games/hl.exe] [-game] [cstrike] [+password] [" +
+                                          password +
+                                          "] [-console] [-noauth] [+connect] [127.0.0.4:27015]");
+    }
+    const std::string refused[] = {
+        "p\nw", "pw\r", "\tpw", "p\x1Bw", "p\x7F", "p\u0085w", std::string("p\0w", 3)};
+    for (const std::string& password : refused) {
+        SCOPED_TRACE(password);
+        Recorder host;
+        GameLaunch launch(host, host);
+        host.passwordAnswer = password;
+        LaunchRow row = kGoldSrc;
+        row.passwordFlag = "1";
+        EXPECT_EQ(launch.Run(row, Settings(), Texts()), row.address);
+        EXPECT_THAT(host.events,
+                    ElementsAre("Password Enter Password|Password:", "Error control in password"));
+        EXPECT_FALSE(host.pending);
+    }
 }
 
 }  // namespace

@@ -13,65 +13,19 @@
 #include <thread>
 
 #include "Children.h"
+#include "FakeWine.h"
 #include "launch/GameLaunch.h"
 #include "launch/ProcessTable.h"
 
 namespace vistral::launch {
 namespace {
 
-using Args = std::vector<std::string>;
+using testing::Args;
+using testing::kFakeWineFolder;
+using testing::ReadStarts;
+using testing::ScopedEnv;
 using testing::TempFolder;
-
-// The recording wine's log: one argument a line, each start closed by "<end>".
-std::vector<Args> ReadStarts(const std::filesystem::path& log) {
-    std::vector<Args> starts;
-    std::ifstream in(log);
-    Args current;
-    for (std::string line; std::getline(in, line);) {
-        if (line == "<end>") {
-            starts.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.push_back(line);
-        }
-    }
-    return starts;
-}
-
-// Bounded: the started program runs on its own and may take a moment.
-std::vector<Args> WaitForStarts(const std::filesystem::path& log, std::size_t count) {
-    for (int tries = 0; tries < 1000; ++tries) {
-        auto starts = ReadStarts(log);
-        if (starts.size() >= count) {
-            return starts;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return ReadStarts(log);
-}
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-const std::filesystem::path kFakeWineFolder = FAKE_WINE_DIR;
+using testing::WaitForStarts;
 
 TEST(StartDetached, RunsTheArgumentsAsTheyAreAndLeavesNoChild) {
     TempFolder folder;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ReplyBuilder.h"
 
 namespace vistral {
@@ -71,21 +73,35 @@ TEST(DecodePlayers, ScoreBytesAreLittleEndianSigned) {
     }
 }
 
-TEST(DecodePlayers, AControlByteEndsTheNameAndTheNextRecordIsTenBytesOn) {
-    // "ab" ends at the byte 0x07; its score follows that byte.
-    const std::string reply = ReplyBuilder('D')
-                                  .Byte(2)
-                                  .Byte(0)
-                                  .Raw("ab\x07")
-                                  .Int32(7)
-                                  .Int32(0)
-                                  .Byte(1)
-                                  .Text("cd")
-                                  .Int32(9)
-                                  .Int32(0)
-                                  .Bytes();
-    const std::vector<Player> expected{{"ab", 7}, {"cd", 9}};
-    EXPECT_EQ(DecodePlayers(reply), expected);
+// A name runs to its zero byte whatever it holds: a control or direction
+// character inside it neither ends it nor moves the records after it.
+TEST(DecodePlayers, NamesRunToTheirZeroByteWhateverTheyHold) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"tab\there", "tab\there"},
+        {"esc\x1B[31mred", "esc\x1B[31mred"},
+        {"line\nfeed", "line\nfeed"},
+        {"cr\rlf", "cr\rlf"},
+        {"\x01\x02\x1F", "\x01\x02\x1F"},
+        {"del\x7F", "del\x7F"},
+        {"\xE2\x80\xAE"
+         "exe.lave",
+         "\xE2\x80\xAE"
+         "exe.lave"},                                                // right-to-left override
+        {"\xE2\x81\xA6x\xE2\x81\xA9", "\xE2\x81\xA6x\xE2\x81\xA9"},  // an isolate around x
+        {"\xE2\x80\x8B\xE2\x80\x8B", "\xE2\x80\x8B\xE2\x80\x8B"},    // zero-width spaces only
+        {"\xD0\x9F\t\xD1\x80", "\xCF\t\xF0"},  // Cyrillic around a tab, converted
+        {"", ""},
+    };
+    for (const auto& [name, decoded] : cases) {
+        SCOPED_TRACE(name);
+        const std::string reply = PlayersReply(3, {{"first", 12}, {name, -7}, {"last", 300}});
+        std::vector<Player> players = DecodePlayers(reply);
+        std::vector<Player> expected{{"first", 12}, {decoded, -7}, {"last", 300}};
+        const auto byName = [](const Player& a, const Player& b) { return a.name < b.name; };
+        std::sort(players.begin(), players.end(), byName);
+        std::sort(expected.begin(), expected.end(), byName);
+        EXPECT_EQ(players, expected);
+    }
 }
 
 TEST(DecodePlayers, StopsAtTheEndOfTheDatagram) {

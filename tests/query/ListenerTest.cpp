@@ -38,16 +38,22 @@ const Endpoint kOtherHost = At(0x7F2E0003);
 
 class RecordingSink : public DetailsSink {
   public:
-    void PlayersReceived(std::string datagram) override {
+    void PlayersReceived(std::string datagram, Completeness completeness) override {
         if (throwOnPlayers) {
             throw std::runtime_error("players");
         }
         players.push_back(std::move(datagram));
+        playersCompleteness.push_back(completeness);
     }
-    void RulesReceived(std::string rulesText) override { rules.push_back(std::move(rulesText)); }
+    void RulesReceived(std::string rulesText, Completeness completeness) override {
+        rules.push_back(std::move(rulesText));
+        rulesCompleteness.push_back(completeness);
+    }
     bool throwOnPlayers = false;
     std::vector<std::string> players;
     std::vector<std::string> rules;
+    std::vector<Completeness> playersCompleteness;
+    std::vector<Completeness> rulesCompleteness;
 };
 
 struct Rig {
@@ -104,6 +110,11 @@ TEST(Listener, DetailsRepliesAreTakenFromTheDetailsServerAlone) {
         EXPECT_EQ(rig.sink.rules.size(), c.rules);
         EXPECT_EQ(rig.udp.SentCount(), c.sent);
         EXPECT_EQ(rig.found.Size(), 0u);
+        // A reply in one datagram is always whole.
+        EXPECT_EQ(rig.sink.playersCompleteness,
+                  std::vector<Completeness>(c.players, Completeness::Whole));
+        EXPECT_EQ(rig.sink.rulesCompleteness,
+                  std::vector<Completeness>(c.rules, Completeness::Whole));
     }
 }
 

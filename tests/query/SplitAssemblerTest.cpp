@@ -106,6 +106,13 @@ TEST(SplitAssembler, PutsWholeRepliesTogetherOrRefusesThem) {
     firstManyTimes.insert(firstManyTimes.begin(), 39, firstManyTimes.front());
     auto withTamperedData = cut(rules, packed);
     withTamperedData[1][100] ^= 0x55;
+    // Source numbering: byte 8 the total, byte 9 the part's number.
+    auto withOtherTotal = cut(rules, source);
+    withOtherTotal[2][8] = 5;
+    auto numberedPastTotal = cut(rules, source);
+    numberedPastTotal[1][9] = 4;
+    const auto playerParts = cut(players, Form(12, 600));
+    ASSERT_EQ(playerParts.size(), 4u);
 
     struct Case {
         const char* name;
@@ -156,6 +163,14 @@ TEST(SplitAssembler, PutsWholeRepliesTogetherOrRefusesThem) {
          none},
         {"the first part forty times, then the rest", firstManyTimes, {}, wholeRules},
         {"compressed with a part missing", Pick(cut(rules, packed), {0, 1}), {}, none},
+        // A part that disagrees with the first is not one of its parts: what
+        // came before it is given, marked as not whole.
+        {"a part whose total disagrees", withOtherTotal, {}, {{rules.substr(0, 2 * 1248), false}}},
+        {"a part numbered past the total", numberedPastTotal, {}, {{rules.substr(0, 1248), false}}},
+        {"players without their last part",
+         Pick(playerParts, {2, 0, 1}),
+         {},
+         {{players.substr(0, 3 * 600), false}}},
         {"no players or rules inside",
          cut(std::string(4, '\xFF') + "I" + rules.substr(5), source),
          {},

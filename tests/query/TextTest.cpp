@@ -38,6 +38,51 @@ TEST(TextCodec, ShowsValidUtf8AsItIsAndAnythingElseAsWindows1251) {
     }
 }
 
+// Direction controls would turn the text around them ("\u202Eexe.lave" reads
+// "eval.exe"), and the line and paragraph separators break a cell's line: each
+// shows as the replacement character, so the text reads in the order it was
+// sent. Right-to-left letters and invisible characters are not controls.
+TEST(TextCodec, DirectionControlsAndSeparatorsShowAsTheReplacementCharacter) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\u202Eexe.lave", "\uFFFDexe.lave"},
+        {"\u202A\u202B\u202C\u202D\u202E", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\u2066\u2067\u2068\u2069", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"a\u200Eb\u200Fc\u061Cd", "a\uFFFDb\uFFFDc\uFFFDd"},
+        {"one\u2028two\u2029", "one\uFFFDtwo\uFFFD"},
+        // Their neighbours in the same blocks stay.
+        {"\u2029\u202F\u2065\u206A", "\uFFFD\u202F\u2065\u206A"},
+        {"\u2027\u200D\u2060\u061B\u061D", "\u2027\u200D\u2060\u061B\u061D"},
+        {"\u05E9\u05DC\u05D5\u05DD", "\u05E9\u05DC\u05D5\u05DD"},  // Hebrew letters
+        {"\xE2\x80", "\xD0\xB2\xD0\x82"},  // a cut sequence reads as Windows-1251
+    };
+    for (const auto& [bytes, shown] : cases) {
+        EXPECT_EQ(DisplayUtf8(bytes), shown) << bytes;
+    }
+}
+
+// A name that would show nothing shows U+2205 instead; one with anything
+// visible in it, a replaced control included, shows as it is.
+TEST(TextCodec, ANameThatWouldShowNothingShowsAPlaceholder) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", "\u2205"},
+        {" ", "\u2205"},
+        {"\u200B\u200B", "\u2205"},
+        {"\u200C\u200D\u2060\uFEFF\u00AD", "\u2205"},
+        {"\u3164\uFFA0\u115F", "\u2205"},  // Hangul fillers
+        {"\u2800\u3000\u00A0\u2003", "\u2205"},
+        {"\uFE0F\U000E0041", "\u2205"},  // a variation selector, a tag
+        {"\xA0\xAD", "\u2205"},          // no-break space and soft hyphen, Windows-1251
+        {"a\u200B", "a\u200B"},
+        {"\u200Bb", "\u200Bb"},
+        {"\t", "\uFFFD"},
+        {"\u200B\u202E", "\u200B\uFFFD"},
+        {"\xCF\xF0\xE8", "\u041F\u0440\u0438"},
+    };
+    for (const auto& [bytes, shown] : cases) {
+        EXPECT_EQ(DisplayName(bytes), shown) << bytes;
+    }
+}
+
 // For scripts the text stays exact: only its encoding changes.
 TEST(TextCodec, Utf8TextKeepsControlCharacters) {
     EXPECT_EQ(Utf8Text("\x01\xCF\x7F"), "\x01\xD0\x9F\x7F");

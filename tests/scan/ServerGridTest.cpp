@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "query/NameCache.h"
 #include "query/ServerRow.h"
 
 namespace vistral {
@@ -57,6 +58,8 @@ TEST(MonitorGrid, MatchesEntriesThroughTheirResolvedAddressAndShowsTimeOut) {
                                            "127.0.0.9:27015",
                                            "no-such-host.invalid:27015",
                                            "127.0.0.2"};
+    // A refresh takes addresses from the name cache; the names are looked up first.
+    HostNames().Await({"localhost", "no-such-host.invalid"}, std::chrono::seconds(30));
     const auto grid = MonitorGrid(monitor, shown, kHeaders);
     ASSERT_EQ(grid.size(), 7u);
     EXPECT_EQ(grid[1][0], "localhost:27015");  // the entry as stored

@@ -11,7 +11,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -262,6 +265,63 @@ TEST(DetailsShow, PlayersWithFragsBesideTheRulesUnderTheHeaderRow) {
 
 // A Source server answers each challenge: the same reply arrives several times,
 // and every other layout may follow any other.
+// A players reply as any host may send it, through the decoder into the
+// window: every player shows with his frags, control and direction characters
+// show as visible marks in the order they were sent, and a name that would
+// show nothing shows a placeholder. Rules and summary values likewise.
+TEST(DetailsShow, ServerTextsShowEveryPlayerAndEveryHiddenCharacter) {
+    const std::pair<std::string, std::int32_t> records[] = {
+        {"a\ttab", 1},
+        {"b\x1B[31mesc", 2},
+        {"c\nline", 3},
+        {"d\u202E"
+         "exe.lave",
+         4},
+        {"e\u2066x\u2069", 5},
+        {"\u200B\u200B", 6},
+        {"", 7},
+        {"zed", 8},
+    };
+    std::string reply(
+        "\xFF\xFF\xFF\xFF"
+        "D",
+        5);
+    reply += static_cast<char>(std::size(records));
+    for (const auto& [name, frags] : records) {
+        reply += '\0';  // index
+        reply += name;
+        reply += '\0';
+        for (int i = 0; i < 4; ++i) {
+            reply += static_cast<char>((static_cast<std::uint32_t>(frags) >> (8 * i)) & 0xFF);
+        }
+        reply += std::string("\0\0\x48\x42", 4);  // connected time
+    }
+    Tplrs window;
+    window.FormCreate();
+    Show(window, DecodePlayers(reply),
+         {{"hostname",
+           "\u202E"
+           "exe.lave"}},
+         DetailsSummary{"Half-Life;  Map: \u202E"
+                        "exe.lave",
+                        "", "", "", "", ""});
+
+    std::vector<std::pair<QString, QString>> players;
+    for (const Texts4& row : RowsOf(window.PSG())) {
+        players.emplace_back(row[0], row[1]);
+    }
+    std::sort(players.begin(), players.end());
+    const std::vector<std::pair<QString, QString>> expected{
+        {QStringLiteral("a\uFFFDtab"), "1"},     {QStringLiteral("b\uFFFD[31mesc"), "2"},
+        {QStringLiteral("c\uFFFDline"), "3"},    {QStringLiteral("d\uFFFDexe.lave"), "4"},
+        {QStringLiteral("e\uFFFDx\uFFFD"), "5"}, {QStringLiteral("zed"), "8"},
+        {QStringLiteral("\u2205"), "6"},         {QStringLiteral("\u2205"), "7"},
+    };
+    EXPECT_EQ(players, expected);
+    EXPECT_EQ(CellText(window.PSG(), 0, 3), QStringLiteral("\uFFFDexe.lave"));
+    EXPECT_EQ(window.ValueLabel(0)->text(), QStringLiteral("Half-Life;  Map: \uFFFDexe.lave"));
+}
+
 TEST(DetailsShow, EachShowingReplacesTheLastSoEveryPlayerAndRuleIsShownOnce) {
     const auto& cases = LayoutCases();
     for (const auto& first : cases) {
@@ -302,6 +362,33 @@ TEST(DetailsReset, LeavesTheHeaderRowOverOneEmptyRowAndTheLabelsToTheirOwnStep) 
     // The next reply fills the grid anew.
     Show(window, {{"Dora", 7}}, {});
     EXPECT_EQ(RowsOf(window.PSG()), (std::vector<Texts4>{{"Dora", "7", "", ""}}));
+}
+
+// A reply that came incomplete is noted before the caption; the note goes with
+// the next request's reset or an empty note, and a language switch in between
+// neither doubles it nor keeps the old caption.
+TEST(DetailsCaptionNote, StandsBeforeTheCaptionUntilTakenAway) {
+    const QString note = QStringLiteral("Reply incomplete — ");
+    Tplrs window;
+    window.SetServerCaption(false, QStringLiteral("Dust Arena"));
+    window.SetCaptionNote(note);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Reply incomplete — Server info: Dust Arena"));
+    window.SetCaptionNote(note);  // each reply of the request says it again
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Reply incomplete — Server info: Dust Arena"));
+    window.SetCaptionNote(QString());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Server info: Dust Arena"));
+
+    window.SetCaptionNote(note);
+    window.setWindowTitle(QStringLiteral("Сервер инфо:"));  // as the language switch sets it
+    window.SetCaptionNote(QStringLiteral("Ответ неполный — "));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ответ неполный — Сервер инфо:"));
+    window.SetServerCaption(true, QStringLiteral("Дом"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ответ неполный — Сервер инфо: Дом"));
+
+    window.ResetDisplay();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Сервер инфо: Дом"));
+    window.SetServerCaption(false, QStringLiteral("Aztec"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Server info: Aztec"));
 }
 
 // --- The window's rules -----------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QPaintEngine>
 #include <QPainter>
 #include <functional>
 #include <ostream>
@@ -436,6 +437,146 @@ TEST(GridDrawing, MixedGridsShowEveryPicture) {
         painter.end();
         EXPECT_TRUE(sheet.save(folder + QStringLiteral("/pictures.png")));
     }
+}
+
+// ---- Texts too long for any cell ------------------------------------------
+
+QString Repeated(const QString& piece, int times) {
+    QString text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+std::string RepeatedBytes(std::string_view piece, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) {
+        text += piece;
+    }
+    return text;
+}
+
+TEST(CellShown, ATextLongerThanAnEntryCanBeShowsItsStartAndAnEllipsis) {
+    const int most = kLongestCellText;
+    ASSERT_EQ(most, 253 + 1 + 5);  // a host name, ':' and a port
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"the longest valid entry", std::string(259, 'a'), QString(259, QLatin1Char('a'))},
+        {"one character more", std::string(260, 'a'), QString(259, QLatin1Char('a')) + ellipsis},
+        {"10 MB", std::string(10 << 20, 'a'), QString(259, QLatin1Char('a')) + ellipsis},
+        {"300 bytes of 150 Cyrillic letters", RepeatedBytes("\xD0\x96", 300),
+         Repeated(QStringLiteral("Ж"), 150)},
+        // Three-byte characters: the bytes read end inside one, which must not
+        // turn the whole into Windows-1251.
+        {"10 MB of euro signs", RepeatedBytes("\xE2\x82\xAC", 10 << 20),
+         Repeated(QStringLiteral("€"), 259) + ellipsis},
+        {"10 MB of Windows-1251", std::string(10 << 20, '\xC0'),
+         Repeated(QStringLiteral("А"), 259) + ellipsis},
+        {"characters beyond 16 bits", RepeatedBytes("\xF0\x9F\x98\x80", 4 * 300),
+         Repeated(QString::fromUtf8("\xF0\x9F\x98\x80"), 259) + ellipsis},
+        {"control characters made visible", std::string(300, '\x01'),
+         QString(259, QChar(0xFFFD)) + ellipsis},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CellShown(c.bytes), c.shown) << c.what;
+    }
+}
+
+// Records the text that reaches the paint engine: what a painter was given to
+// lay out and draw.
+class TextRecorder final : public QPaintEngine {
+  public:
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    // The base class's two polygon calls call each other; one must be given.
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QStringList texts;
+};
+
+class RecordingDevice final : public QPaintDevice {
+  public:
+    explicit RecordingDevice(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable TextRecorder engine;
+
+  protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return size_.width();
+            case PdmHeight:
+                return size_.height();
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 96;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+
+  private:
+    QSize size_;
+};
+
+// A 10 MB line of the watch list once took the window thread 25 s of CPU and
+// 510 MB to paint one cell. Its row shows the entry cut, with an ellipsis, and
+// no painter is ever given more than that to lay out.
+TEST(GridDrawing, AHugeWatchListEntryIsShownCutAndNoMoreIsLaidOut) {
+    const std::string huge(10 << 20, 'h');
+    GridUnderTest t(false);
+    t.Monitor({"127.0.0.9:1", huge}, {});
+    const QString cut = QString(kLongestCellText, QLatin1Char('h')) + QChar(0x2026);
+    const QModelIndex cell = t.model->index(1, ColumnIndex(GridColumn::Address));
+    EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), cut);
+    // The list's own entry stays whole, for the edit and the delete to find.
+    EXPECT_EQ(Cell(t.model->Content()[2], GridColumn::Address), huge);
+
+    // The cell as the grid's delegate paints it...
+    RecordingDevice device(t.grid->size());
+    {
+        QPainter painter(&device);
+        QStyleOptionViewItem option;
+        option.initFrom(t.grid.get());
+        option.rect = t.Cell(1, 0);
+        option.font = t.grid->font();
+        t.grid->itemDelegate()->paint(&painter, option, cell);
+    }
+    ASSERT_FALSE(device.engine.texts.isEmpty());
+    EXPECT_EQ(device.engine.texts.join(QString()), cut);
+
+    // ...and the whole grid, header and rows.
+    device.engine.texts.clear();
+    t.grid->show();
+    QApplication::processEvents();
+    t.grid->render(&device);
+    ASSERT_TRUE(device.engine.texts.contains(QStringLiteral("Time out")));
+    for (const QString& text : device.engine.texts) {
+        EXPECT_LE(text.size(), kLongestCellText + 1) << text.left(20).toStdString();
+    }
+    EXPECT_TRUE(device.engine.texts.join(QString()).contains(cut));
+
+    // The pixels: the start of the entry in its cell, as for a short one.
+    const QImage shot = t.Shot();
+    const QRect address = t.Cell(1, ColumnIndex(GridColumn::Address));
+    EXPECT_GT(Count(shot, QRect(address.left() + 2, address.top(), 14, address.height()), Ink), 10);
 }
 
 }  // namespace

@@ -112,5 +112,30 @@ TEST(ApplyGridContent, DoesNotScrollTheGrid) {
     EXPECT_EQ(t.grid->currentIndex().row(), 2);
 }
 
+// Server texts reach the cells with their hidden characters made visible: a
+// right-to-left override would make "\u202Eexe.lave" read "eval.exe", and a
+// line break would move the text out of its row.
+TEST(ServerGridModel, CellsShowDirectionAndControlCharactersAsMarks) {
+    GridRow row;
+    const auto cell = [&row](GridColumn column) -> std::string& {
+        return row[static_cast<std::size_t>(column)];
+    };
+    cell(GridColumn::Address) = "127.0.0.2:27015";
+    cell(GridColumn::Name) =
+        "\u202E"
+        "exe.lave";
+    cell(GridColumn::Map) = "de\u2066_dust\u2069";
+    cell(GridColumn::Game) = "Counter\nStrike";
+    ServerGridModel model;
+    model.SetContent({GridRow{}, row});
+    const auto shown = [&model](GridColumn column) {
+        return model.index(0, ColumnIndex(column)).data().toString();
+    };
+    EXPECT_EQ(shown(GridColumn::Name), QStringLiteral("\uFFFDexe.lave"));
+    EXPECT_EQ(shown(GridColumn::Map), QStringLiteral("de\uFFFD_dust\uFFFD"));
+    EXPECT_EQ(shown(GridColumn::Game), QStringLiteral("Counter\uFFFDStrike"));
+    EXPECT_EQ(shown(GridColumn::Address), QStringLiteral("127.0.0.2:27015"));
+}
+
 }  // namespace
 }  // namespace vistral::ui

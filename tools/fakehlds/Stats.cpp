@@ -7,7 +7,8 @@ namespace fakehlds {
 namespace {
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    // Built by appending: GCC 12 at -O3 takes "x" + string for an overlapping copy (-Wrestrict).
+    return std::string(1, '"').append(text).append(1, '"');
 }
 
 std::string Member(std::string_view name, std::uint64_t value) {
@@ -35,8 +36,9 @@ std::string StatsJson(const std::vector<FakeServer>& servers) {
         received += server.counters().received;
         sent += server.counters().sent;
     }
-    std::string json =
-        "{" + Member("received", received) + ", " + Member("sent", sent) + ", \"servers\": [\n";
+    // Built by appending: GCC 12 at -O3 takes "x" + string for an overlapping copy (-Wrestrict).
+    std::string json = std::string(1, '{').append(Member("received", received));
+    json += ", " + Member("sent", sent) + ", \"servers\": [\n";
     for (std::size_t i = 0; i < servers.size(); ++i) {
         json += ServerLine(servers[i]) + (i + 1 < servers.size() ? ",\n" : "\n");
     }

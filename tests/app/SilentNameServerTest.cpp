@@ -1,0 +1,109 @@
+// The main window with a host name in the watch list and a name server that
+// never answers (silent-name-server.sh sets that up, with a fake server at
+// 127.53.2.1:27015): the Monitor grid fills within a cycle and the close does
+// not wait for the name server.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTabWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "TempDir.h"
+#include "app/MainF.h"
+#include "ui/ServerGridModel.h"
+
+namespace vistral::app {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct SilentPrompts : Prompts {
+    void Error(const QString&) override {}
+    void Warning(const QString&) override {}
+    bool Confirm(const QString&) override { return false; }
+    void Message(const QString&) override {}
+    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> Password(const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> OpenFile(const QString&, const QString&, const QStringList&) override {
+        return std::nullopt;
+    }
+    void OpenUrl(const QUrl&) override {}
+};
+
+// Runs the window thread's events until `done` holds or `timeout` passes; how long it took.
+template <typename Done>
+Clock::duration RunUntil(Done done, Clock::duration timeout) {
+    const auto start = Clock::now();
+    while (!done() && Clock::now() - start < timeout) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(5ms);
+    }
+    return Clock::now() - start;
+}
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+TEST(SilentNameServer, TheMonitorGridFillsWithinACycleAndTheWindowClosesAtOnce) {
+    if (std::getenv("VISTRAL_SILENT_NAME_SERVER") == nullptr) {
+        GTEST_SKIP() << "needs the name server of silent-name-server.sh";
+    }
+    test::TempDir temp;
+    SettingsStore store(temp.Path("settings.conf"));
+    store.WriteText("ip1", "127");
+    store.WriteText("ip2", "0");
+    store.WriteText("subT", "0");
+    store.WriteText("compT", "1");
+    store.Sync();
+    QFile list(temp.Path("servers.scn"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("watched.lan:27015\r\n127.53.2.1:27015\r\n");
+    list.close();
+    SilentPrompts prompts;
+    MainEnvironment env;
+    env.store = &store;
+    env.prompts = &prompts;
+    env.watchListPath = temp.Path("servers.scn");
+    env.echo = QueryEngine::Echo::Never;
+    auto window = std::make_unique<Tmain>(env);
+    window->ApplyLanguage();
+
+    window->PC()->setCurrentIndex(1);
+    const ui::ServerGridModel* monitor = window->GridModel(1);
+    const auto filled = [&] {
+        const auto& grid = monitor->Content();
+        return grid.size() == 3 && grid[2][2] == "Alpha";
+    };
+    // The first pass, the tick 500 ms after it and the refresh: one cycle. Waited
+    // for far longer, so that a stall shows how long it is.
+    const auto blank = RunUntil(filled, 40s);
+    ASSERT_TRUE(filled()) << "the Monitor grid is still blank after " << Seconds(blank) << " s";
+    std::printf("Monitor grid filled %.2f s after the tab change\n", Seconds(blank));
+    EXPECT_LT(blank, 3s) << "the grid waited for the name server";
+    const auto& grid = monitor->Content();
+    EXPECT_EQ(grid[1][0], "watched.lan:27015");
+    EXPECT_EQ(grid[1][5], "Time out");
+    EXPECT_EQ(grid[2][0], "127.53.2.1:27015");
+
+    // Wait for the next pass to start, so that the close meets a cycle in motion.
+    RunUntil([] { return false; }, 600ms);
+    const auto closing = Clock::now();
+    window->close();
+    window.reset();
+    const auto closed = Clock::now() - closing;
+    std::printf("the window closed in %.2f s\n", Seconds(closed));
+    EXPECT_LT(closed, 1s) << "the close waited for the name server";
+}
+
+}  // namespace
+}  // namespace vistral::app

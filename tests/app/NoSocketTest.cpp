@@ -59,8 +59,9 @@ std::chrono::microseconds ProcessCpuTime() {
     environment.insert(QStringLiteral("VISTRAL_NO_UDP_SOCKET"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
     if (!child.waitForFinished(60'000)) {
         child.kill();
         child.waitForFinished();

@@ -39,7 +39,8 @@ class ScanSession : public QObject, private CycleActions, private DetailsSink {
         std::function<void(DetailsReply)> detailsReceived;
     };
 
-    // Opens the socket and starts the listener.
+    // Opens the socket and starts the listener (not when the socket failed:
+    // the engine's SocketError then says why).
     ScanSession(QueryEngine::Echo echo, Hooks hooks, QObject* parent = nullptr);
     ~ScanSession() override;
 

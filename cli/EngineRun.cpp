@@ -27,9 +27,12 @@ void EngineRun::Start() {
 
 void EngineRun::Collect(std::chrono::milliseconds wait) {
     std::this_thread::sleep_for(wait);
-    // Rows of hosts that ignore echo are stored when their wait runs out.
-    const auto deadline = Clock::now() + RowPinger::kEchoWait * 2;
-    while (!engine_.Rows().Idle() && Clock::now() < deadline) {
+    // What was read within the wait is handled, and the rows of hosts that
+    // ignore echo are stored when their wait runs out. The listener first: its
+    // handling is what adds rows.
+    const auto deadline = Clock::now() + wait + RowPinger::kEchoWait * 2;
+    const auto settled = [this] { return engine_.Listen().Idle() && engine_.Rows().Idle(); };
+    while (!settled() && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -86,6 +89,7 @@ std::string EngineRun::StatsJson(std::size_t rows) const {
         .Number("first_reply_ms",
                 MsSinceStart(Clock::time_point(Clock::duration(firstReply_.load()))))
         .Number("last_row_ms", MsSinceStart(engine_.Rows().LastStored()))
+        .Number("dropped", static_cast<long long>(engine_.DroppedReplies()))
         .Str();
 }
 

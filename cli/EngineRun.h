@@ -32,7 +32,9 @@ class EngineRun {
     // Marks the start the times are counted from, and starts the listener.
     // Throws EngineError when the engine's socket did not open.
     void Start();
-    // Waits `wait` for replies, then for the rows still waiting for an echo.
+    // Waits `wait` for replies, then for those read to be handled and for the
+    // rows still waiting for an echo (a flood that never lets up ends it after
+    // `wait` more and the echo's wait twice).
     void Collect(std::chrono::milliseconds wait);
     void Stop();
 
@@ -40,7 +42,7 @@ class EngineRun {
     // address was built from.
     std::string TypeOf(const std::string& address) const;
 
-    // {"sent":…,"received":…,"rows":…,"first_reply_ms":…,"last_row_ms":…}
+    // {"sent":…,"received":…,"rows":…,"first_reply_ms":…,"last_row_ms":…,"dropped":…}
     std::string StatsJson(std::size_t rows) const;
 
   private:

@@ -20,28 +20,51 @@ Listener::~Listener() {
 }
 
 void Listener::Start() {
-    thread_ = std::jthread([this](const std::stop_token& stop) { Run(stop); });
-}
-
-void Listener::Stop() {
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
+    if (udp_.IsOpen()) {
+        worker_ = std::jthread([this](const std::stop_token& stop) { Work(stop); });
+        reader_ = std::jthread([this](const std::stop_token& stop) { Read(stop); });
     }
 }
 
-void Listener::Run(const std::stop_token& stop) {
+void Listener::Stop() {
+    reader_.request_stop();
+    worker_.request_stop();
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void Listener::Read(const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+        try {
+            queue_.Push(udp_.Receive(kReceiveWait));
+        } catch (...) {
+        }
+    }
+}
+
+void Listener::Work(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
         auto wait = kReceiveWait;
         if (const auto left = split_.TimeLeft(SplitAssembler::Clock::now())) {
             wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*left));
         }
-        // One datagram is one unit of work: whatever fails in it is dropped with
-        // it, and the next one is read as usual.
         try {
-            if (const auto datagram = udp_.Receive(wait)) {
-                Handle(*datagram);
+            for (const ReceivedDatagram& datagram : queue_.Take(wait, stop)) {
+                if (stop.stop_requested()) {
+                    break;
+                }
+                // One datagram is one unit of work: whatever fails in it is
+                // dropped with it, and the next one is handled as usual.
+                try {
+                    Handle(datagram);
+                } catch (...) {
+                }
             }
+            queue_.Handled();
             for (auto& reply : split_.Expire(details_.Get(), SplitAssembler::Clock::now())) {
                 DeliverSplit(std::move(reply));
             }

@@ -1,5 +1,7 @@
 #pragma once
-// The one reader of the UDP socket. It turns every server information reply
+// The one reader of the UDP socket. One thread reads and does nothing else, so
+// a burst of replies leaves the system's receive queue at once; another
+// handles what was read, in order: it turns every server information reply
 // into a row (completed with its ping and stored by the row pinger), answers
 // challenges, and hands players and rules replies of the server whose details
 // were asked for to the details sink.
@@ -11,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "query/DatagramQueue.h"
 #include "query/Packets.h"
 #include "query/QueryClock.h"
 #include "query/RowPinger.h"
@@ -76,20 +79,29 @@ class Listener {
              DetailsSink* sink);
     ~Listener();
 
-    // Sees every datagram before it is handled, on the listener's thread. Set it
+    // Sees every datagram before it is handled, on the handling thread. Set it
     // before Start.
     using Observer = std::function<void(const ReceivedDatagram&, ReplyKind)>;
     void SetObserver(Observer observer) { observer_ = std::move(observer); }
 
+    // Starts reading and handling; not when the socket is closed, where there
+    // is nothing to read and a reading loop would only spin.
     void Start();
+    bool Running() const { return reader_.joinable(); }
     void Stop();  // requests the stop and joins
+
+    // True while every datagram read is handled.
+    bool Idle() const { return queue_.Idle(); }
+    // Datagrams read but dropped because too many waited to be handled.
+    std::size_t DroppedCount() const { return queue_.DroppedCount(); }
 
     // One received datagram; the loop's body, callable directly by tests.
     // A failure inside it drops that datagram and nothing else.
     void Handle(const ReceivedDatagram& datagram);
 
   private:
-    void Run(const std::stop_token& stop);
+    void Read(const std::stop_token& stop);
+    void Work(const std::stop_token& stop);
     void AnswerChallenge(const ReceivedDatagram& datagram, DetailsTarget::Clock::time_point now);
     bool FromDetailsServer(const Endpoint& sender) const;
     void DeliverSplit(std::optional<SplitAssembler::Reply> reply);
@@ -101,7 +113,9 @@ class Listener {
     DetailsSink* sink_;
     SplitAssembler split_;
     Observer observer_;
-    std::jthread thread_;
+    DatagramQueue queue_;
+    std::jthread worker_;
+    std::jthread reader_;
 };
 
 }  // namespace vistral

@@ -53,4 +53,9 @@ bool QueryClock::TakeChallengeAnswer(const Endpoint& from) {
     return true;
 }
 
+std::size_t QueryClock::Targets() const {
+    const std::lock_guard lock(mutex_);
+    return sent_.size();
+}
+
 }  // namespace vistral

@@ -36,6 +36,9 @@ class QueryClock {
     // True once for each information query sent to `from`.
     bool TakeChallengeAnswer(const Endpoint& from);
 
+    // Targets on record: those of the running and the previous pass.
+    std::size_t Targets() const;
+
   private:
     struct Sent {
         Clock::time_point at;

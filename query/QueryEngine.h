@@ -21,7 +21,7 @@ class QueryEngine {
     QueryEngine(StringList& found, DetailsSink* sink, Echo echo = Echo::IfAllowed);
     ~QueryEngine();
 
-    void Start();  // the listener
+    void Start();  // the listener, when the socket is open
     // Stops and joins the listener and the row pinger; rows still waiting for
     // their echo are dropped. The engine does not start again after it.
     void Stop();
@@ -29,6 +29,10 @@ class QueryEngine {
     // Why the engine's socket could not be opened, for the user to read; empty
     // when it is open. Without the socket nothing is sent or received.
     const std::string& SocketError() const { return udp_.OpenError(); }
+
+    // Replies lost because a receive queue was full: the system's, or the one
+    // of datagrams read but not yet handled.
+    std::size_t DroppedReplies() const { return udp_.DroppedCount() + listener_.DroppedCount(); }
 
     // The five details datagrams to `server`, whose challenge, players and rules
     // replies the listener then takes.

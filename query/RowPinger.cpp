@@ -29,11 +29,15 @@ void RowPinger::Stop() {
 }
 
 void RowPinger::Add(ServerFields fields, const Endpoint& sender, ReplyKind kind) {
-    if (!pinger_) {
-        std::vector<Row> rows{Row{std::move(fields), kind}};
-        Complete(rows, clock_.SinceQuery(sender, now_()), {});
+    if (pinger_ && Wait(fields, sender, kind)) {
         return;
     }
+    std::vector<Row> rows{Row{std::move(fields), kind}};
+    Complete(rows, clock_.SinceQuery(sender, now_()), {});
+}
+
+bool RowPinger::Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kind) {
+    const std::size_t room = std::max(kMaxWaiting, clock_.Targets());
     const std::lock_guard lock(mutex_);
     auto [entry, added] = waiting_.try_emplace(sender.address);
     std::vector<Row>& rows = entry->second.rows;
@@ -44,13 +48,13 @@ void RowPinger::Add(ServerFields fields, const Endpoint& sender, ReplyKind kind)
     });
     if (same != rows.end()) {
         *same = Row{std::move(fields), kind};
-        return;
+        return true;
     }
-    if (waitingRows_ >= kMaxWaiting) {
+    if (waitingRows_ >= room) {
         if (added) {
             waiting_.erase(entry);
         }
-        return;
+        return false;
     }
     rows.push_back(Row{std::move(fields), kind});
     ++waitingRows_;
@@ -59,6 +63,7 @@ void RowPinger::Add(ServerFields fields, const Endpoint& sender, ReplyKind kind)
         deadlines_.emplace_back(sender.address, entry->second.sent);
         pinger_->SendEcho(sender.address);  // unanswered, it simply runs out its wait
     }
+    return true;
 }
 
 void RowPinger::Complete(std::vector<Row>& rows, std::chrono::milliseconds ping,

@@ -3,7 +3,8 @@
 // One echo request per host is in flight at a time; every row of that host
 // waits for it. A row is stored when the echo comes back, with the measured
 // time, or when its wait ends, with the time waited (about 400 ms). Without
-// echo, the ping is the time since the latest information query to the server.
+// echo, and for a row that finds no room to wait, the ping is the time since
+// the latest information query to the server.
 
 #include <atomic>
 #include <chrono>
@@ -36,8 +37,12 @@ class RowPinger {
     using StoredObserver = std::function<void(const ServerFields&, ReplyKind)>;
 
     static constexpr std::chrono::milliseconds kEchoWait{400};
-    // Rows waiting for their echo at most: beyond it a new row is dropped, so a
-    // host that streams replies cannot grow the queue without bound.
+    // Rows waiting for their echo at most: as many as the hosts the query clock
+    // has on record, and never fewer than this. A row comes only from a queried
+    // host or one answering a broadcast, one row per sender, so every queried
+    // server's row has room, while answers to a broadcast from ever new hosts
+    // cannot grow the queue without bound: a row beyond it is stored at once,
+    // with the time since its query.
     static constexpr std::size_t kMaxWaiting = 4096;
 
     // `pinger` may be null: the process may not send echo requests. `now` is
@@ -78,6 +83,9 @@ class RowPinger {
         Clock::time_point sent;
         std::vector<Row> rows;
     };
+    // Puts the row among those waiting for their echo, sending the echo when it
+    // is the host's first; false when there is no room for it.
+    bool Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kind);
     // Rows taken out of waiting_: those of `replied`, and those whose wait is over.
     std::vector<Waiting> TakeDone(std::optional<in_addr_t> replied, Clock::time_point now);
 

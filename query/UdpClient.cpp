@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -14,6 +15,34 @@
 #include "query/Packets.h"
 
 namespace vistral {
+
+// What one recvmmsg fills: a buffer, a sender and room for the drop count for
+// each datagram of a batch.
+struct UdpClient::ReceiveBuffers {
+    static constexpr std::size_t kControlSize = CMSG_SPACE(sizeof(std::uint32_t));
+    std::vector<char> bytes = std::vector<char>(kReceiveBatch * kReceiveBufferSize);
+    std::array<sockaddr_in, kReceiveBatch> senders{};
+    std::array<iovec, kReceiveBatch> parts{};
+    std::array<std::array<char, kControlSize>, kReceiveBatch> control{};
+    std::array<mmsghdr, kReceiveBatch> messages{};
+
+    // Every message back to its empty buffers, as recvmmsg wants them.
+    void Reset() {
+        for (std::size_t i = 0; i < kReceiveBatch; ++i) {
+            parts[i] = iovec{bytes.data() + i * kReceiveBufferSize, kReceiveBufferSize};
+            msghdr& m = messages[i].msg_hdr;
+            m = msghdr{};
+            m.msg_name = &senders[i];
+            m.msg_namelen = sizeof senders[i];
+            m.msg_iov = &parts[i];
+            m.msg_iovlen = 1;
+            m.msg_control = control[i].data();
+            m.msg_controllen = control[i].size();
+            messages[i].msg_len = 0;
+        }
+    }
+};
+
 sockaddr_in ToSockaddr(const Endpoint& e) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -61,6 +90,9 @@ UdpClient::UdpClient(std::uint16_t localPort) {
     if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &queueBytes, sizeof queueBytes) != 0) {
         setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof queueBytes);
     }
+    // Each datagram queued after the queue overflowed says how many were lost.
+    const int on = 1;
+    setsockopt(fd_, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
     Endpoint any{INADDR_ANY, localPort};
     const sockaddr_in local = ToSockaddr(any);
     if (bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
@@ -161,36 +193,57 @@ std::size_t UdpClient::SendBatch(std::span<const sockaddr_in> targets,
     return sent;
 }
 
-std::optional<ReceivedDatagram> UdpClient::Receive(std::chrono::milliseconds wait) {
-    ReceivedDatagram received;
-    received.bytes.resize(kReceiveBufferSize);
-    sockaddr_in from{};
-    socklen_t fromSize = sizeof from;
-    // MSG_TRUNC makes the count the datagram's whole length, so a cut is seen.
+std::vector<ReceivedDatagram> UdpClient::Receive(std::chrono::milliseconds wait) {
+    std::vector<ReceivedDatagram> received;
+    if (fd_ < 0) {
+        return received;
+    }
+    if (!receive_) {
+        receive_ = std::make_unique<ReceiveBuffers>();
+    }
     const auto read = [&] {
-        fromSize = sizeof from;
-        return recvfrom(fd_, received.bytes.data(), received.bytes.size(), MSG_DONTWAIT | MSG_TRUNC,
-                        reinterpret_cast<sockaddr*>(&from), &fromSize);
+        receive_->Reset();
+        return recvmmsg(fd_, receive_->messages.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
     };
     // What is queued is read at once: a burst drains without a wait for each.
-    ssize_t count = read();
+    int count = read();
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(wait.count())) <= 0 || !(p.revents & POLLIN)) {
-            return std::nullopt;
+            return received;
         }
         count = read();
     }
-    if (count <= 0) {
-        return std::nullopt;  // an error the socket reports, or an empty datagram: nothing to read
+    if (count > 0) {
+        TakeReceived(static_cast<std::size_t>(count), received);
     }
-    if (static_cast<std::size_t>(count) > received.bytes.size()) {
-        ++truncated_;  // longer than the buffer: read whole it never was
-        return std::nullopt;
+    return received;  // or an error the socket reports: nothing to read
+}
+
+void UdpClient::TakeReceived(std::size_t count, std::vector<ReceivedDatagram>& into) {
+    into.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        msghdr& m = receive_->messages[i].msg_hdr;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+                std::uint32_t drops = 0;
+                std::memcpy(&drops, CMSG_DATA(c), sizeof drops);
+                dropped_ = std::max<std::size_t>(dropped_, drops);
+            }
+        }
+        if (m.msg_flags & MSG_TRUNC) {
+            ++truncated_;  // longer than the buffer: read whole it never was
+            continue;
+        }
+        if (receive_->messages[i].msg_len == 0) {
+            continue;  // an empty datagram: nothing to read
+        }
+        const sockaddr_in& from = receive_->senders[i];
+        into.push_back(
+            ReceivedDatagram{std::string(static_cast<const char*>(receive_->parts[i].iov_base),
+                                         receive_->messages[i].msg_len),
+                             Endpoint{from.sin_addr.s_addr, ntohs(from.sin_port)}});
     }
-    received.bytes.resize(static_cast<std::size_t>(count));
-    received.sender = Endpoint{from.sin_addr.s_addr, ntohs(from.sin_port)};
-    return received;
 }
 
 std::uint16_t UdpClient::LocalPort() const {

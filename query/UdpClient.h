@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "query/IPWork.h"
 
@@ -61,10 +63,19 @@ class UdpClient {
     std::size_t SendBatch(std::span<const sockaddr_in> targets,
                           std::span<const std::string_view> datagrams);
 
-    // One datagram of at most 3000 bytes, waiting at most `wait` when none is
-    // queued. A longer datagram would be cut: it is dropped and counted.
-    std::optional<ReceivedDatagram> Receive(std::chrono::milliseconds wait);
+    // The most datagrams one Receive takes.
+    static constexpr std::size_t kReceiveBatch = 64;
+
+    // The datagrams queued now, up to kReceiveBatch of at most 3000 bytes each,
+    // taken in one system call, in the order they came; waits at most `wait`
+    // when none is queued. A longer datagram would be cut: it is dropped and
+    // counted. One thread reads.
+    std::vector<ReceivedDatagram> Receive(std::chrono::milliseconds wait);
     std::size_t TruncatedCount() const { return truncated_; }
+    // Datagrams the system dropped because the receive queue was full, as known
+    // from the latest datagram read (the system tells it with each datagram
+    // queued after a drop).
+    std::size_t DroppedCount() const { return dropped_; }
 
     std::uint16_t LocalPort() const;
     // The socket itself, for reading its options.
@@ -75,10 +86,16 @@ class UdpClient {
     const std::string& OpenError() const { return openError_; }
 
   private:
+    struct ReceiveBuffers;
+    // Read `count` datagrams of the buffers that recvmmsg filled.
+    void TakeReceived(std::size_t count, std::vector<ReceivedDatagram>& into);
+
     int fd_ = -1;
     std::string openError_;
     std::atomic<std::size_t> sent_{0};
     std::atomic<std::size_t> truncated_{0};
+    std::atomic<std::size_t> dropped_{0};
+    std::unique_ptr<ReceiveBuffers> receive_;  // made at the first Receive
     // Plain sends share the socket; a broadcast holds it alone while the socket
     // allows broadcasting, so no other datagram goes out with that permission.
     std::shared_mutex broadcastGate_;

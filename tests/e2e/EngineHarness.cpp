@@ -306,4 +306,24 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
            << run.err;
 }
 
+::testing::AssertionResult RunThisTestWithEchoIgnored() {
+    std::vector<std::string> wrapper{"unshare"};
+    if (getuid() != 0) {
+        wrapper.emplace_back("--map-root-user");
+    }
+    for (const char* arg :
+         {"--net", "--pid", "--kill-child", "--", "sh", "-c",
+          "ip link set lo up && echo 1 > /proc/sys/net/ipv4/icmp_echo_ignore_all && exec \"$@\"",
+          "sh"}) {
+        wrapper.emplace_back(arg);
+    }
+    return RunThisTestUnder(wrapper, {"VISTRAL_ECHO_IGNORED=1"});
+}
+
+bool EchoIgnoredHere() {
+    std::ifstream in("/proc/sys/net/ipv4/icmp_echo_ignore_all");
+    int ignored = 0;
+    return in >> ignored && ignored == 1;
+}
+
 }  // namespace vistral::e2e

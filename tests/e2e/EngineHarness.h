@@ -139,4 +139,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
 ::testing::AssertionResult RunThisTestUnder(const std::vector<std::string>& wrapper,
                                             const std::vector<std::string>& environment);
 
+// Runs the current test again in a network namespace of its own (and a PID
+// namespace, so nothing outlives it) where loopback is up and every echo
+// request is ignored; VISTRAL_ECHO_IGNORED=1 tells the test where it runs.
+::testing::AssertionResult RunThisTestWithEchoIgnored();
+// True where every echo request is ignored.
+bool EchoIgnoredHere();
+
 }  // namespace vistral::e2e

@@ -9,7 +9,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include "EngineHarness.h"
@@ -103,33 +102,11 @@ TEST(EnginePing, OnceTheRowPingerIsIdleEveryRowIsStored) {
     EXPECT_EQ(missing, 0u) << "rows not yet stored when the row pinger was idle";
 }
 
-bool EchoIgnoredHere() {
-    std::ifstream in("/proc/sys/net/ipv4/icmp_echo_ignore_all");
-    int ignored = 0;
-    return in >> ignored && ignored == 1;
-}
-
-// Run again under unshare: a network namespace (and PID namespace, so nothing
-// outlives it) where loopback is up and every echo request is ignored.
-::testing::AssertionResult RunWithEchoIgnored() {
-    std::vector<std::string> wrapper{"unshare"};
-    if (getuid() != 0) {
-        wrapper.emplace_back("--map-root-user");
-    }
-    for (const char* arg :
-         {"--net", "--pid", "--kill-child", "--", "sh", "-c",
-          "ip link set lo up && echo 1 > /proc/sys/net/ipv4/icmp_echo_ignore_all && exec \"$@\"",
-          "sh"}) {
-        wrapper.emplace_back(arg);
-    }
-    return RunThisTestUnder(wrapper, {"VISTRAL_ECHO_IGNORED=1"});
-}
-
 // Hosts that ignore echo still get their rows, after the echo's wait; and the
 // waits of many hosts run side by side, not one after the other.
 TEST(EnginePing, RowsOfHostsIgnoringEchoAreStoredAfterOneWait) {
     if (std::getenv("VISTRAL_ECHO_IGNORED") == nullptr) {
-        EXPECT_TRUE(RunWithEchoIgnored());
+        EXPECT_TRUE(RunThisTestWithEchoIgnored());
         return;
     }
     ASSERT_TRUE(EchoIgnoredHere());

@@ -5,12 +5,16 @@
 #include "query/Listener.h"
 
 #include <arpa/inet.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -234,6 +238,119 @@ TEST(Listener, AFailureHandlingOneDatagramDropsItAndTheLoopGoesOn) {
     rig.listener.Stop();
     close(peer);
     EXPECT_EQ(rig.Addresses(), (std::vector<std::string>{peerEnd.Text()}));
+}
+
+// A socket of the test's own on 127.0.0.1 that sends to the listener's.
+class Peer {
+  public:
+    explicit Peer(const UdpClient& to) : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        to_.sin_family = AF_INET;
+        to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to_.sin_port = htons(to.LocalPort());
+    }
+    ~Peer() { close(fd_); }
+    bool Send(const std::string& datagram) const {
+        return sendto(fd_, datagram.data(), datagram.size(), 0,
+                      reinterpret_cast<const sockaddr*>(&to_),
+                      sizeof to_) == static_cast<ssize_t>(datagram.size());
+    }
+
+  private:
+    int fd_;
+    sockaddr_in to_{};
+};
+
+// Bytes of the datagram waiting first in the socket's queue; 0 when it is empty.
+int FirstQueued(const UdpClient& udp) {
+    int bytes = -1;
+    ioctl(udp.Descriptor(), FIONREAD, &bytes);
+    return bytes;
+}
+
+// While handling is held up, the socket is still read: far more datagrams than
+// its queue holds arrive, and none is lost.
+TEST(Listener, TheSocketIsReadWhileHandlingIsHeldUp) {
+    Rig rig;
+    rig.udp.Send(At(INADDR_LOOPBACK, 9), "x");  // gives the socket its port
+    const int small = 4096;                     // the system doubles it: room for a few datagrams
+    ASSERT_EQ(setsockopt(rig.udp.Descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::mutex seenMutex;
+    std::vector<std::string> seen;
+    rig.listener.SetObserver([&](const ReceivedDatagram& datagram, ReplyKind) {
+        released.wait_for(10s);
+        const std::lock_guard lock(seenMutex);
+        seen.push_back(datagram.bytes);
+    });
+    rig.listener.Start();
+
+    // Sent a few at a time, each group once the one before has left the
+    // socket's queue.
+    constexpr int kSent = 400;
+    constexpr int kGroup = 4;
+    Peer peer(rig.udp);
+    int drained = 0;
+    for (int i = 0; i < kSent; i += kGroup) {
+        for (int j = i; j < i + kGroup; ++j) {
+            ASSERT_TRUE(peer.Send("\xFF\xFF\xFF\xFFnumber " + std::to_string(j)));
+        }
+        for (int wait = 0; wait < 200 && FirstQueued(rig.udp) != 0; ++wait) {
+            std::this_thread::sleep_for(5ms);
+        }
+        if (FirstQueued(rig.udp) != 0) {
+            break;  // the socket is not read
+        }
+        ++drained;
+    }
+    release.set_value();
+    const auto handled = [&] {
+        const std::lock_guard lock(seenMutex);
+        return seen.size();
+    };
+    for (int i = 0; i < 500 && handled() < kSent; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    rig.listener.Stop();
+    EXPECT_EQ(drained, kSent / kGroup) << "groups that left the socket's queue";
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kSent));
+    for (int i = 0; i < kSent; ++i) {
+        ASSERT_EQ(seen[i], "\xFF\xFF\xFF\xFFnumber " + std::to_string(i));
+    }
+    EXPECT_EQ(rig.udp.DroppedCount(), 0u);
+    EXPECT_EQ(rig.listener.DroppedCount(), 0u);
+}
+
+std::chrono::microseconds ProcessCpuTime() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto micros = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+// Without its socket the listener has nothing to read and must not spin over
+// the closed socket: an idle second costs next to no CPU time.
+TEST(Listener, WithoutItsSocketAnIdleSecondCostsNoCpuTime) {
+    UdpClient first;
+    first.Send(At(INADDR_LOOPBACK, 9), "x");
+    UdpClient closed(first.LocalPort());  // the port is taken: the socket does not open
+    ASSERT_FALSE(closed.IsOpen());
+    QueryClock clock;
+    StringList found;
+    RowPinger rows{found, nullptr, clock};
+    DetailsTarget details;
+    Listener listener{closed, rows, clock, details, nullptr};
+
+    const auto before = ProcessCpuTime();
+    listener.Start();
+    std::this_thread::sleep_for(1s);
+    const auto used = ProcessCpuTime() - before;
+    listener.Stop();
+    // A loop over the closed socket takes a whole core, or what the system
+    // leaves of one.
+    EXPECT_LT(used, 50ms) << used.count() << " us";
 }
 
 }  // namespace

@@ -114,23 +114,54 @@ TEST(RowPinger, AnEarlierEchosDeadlineDoesNotEndALaterWaitOfTheSameHost) {
     EXPECT_TRUE(rig.rows.Idle());
 }
 
-TEST(RowPinger, RowsWaitingForEchoAreCapped) {
+Endpoint Numbered(std::size_t i) {
+    return Endpoint{htonl(0x0A000000u + static_cast<std::uint32_t>(i)), 27015};
+}
+
+// Every queried host's row waits for its echo, however many there are.
+TEST(RowPinger, EveryQueriedHostsRowWaitsForItsEcho) {
     Rig rig;
+    const std::size_t hosts = 3 * RowPinger::kMaxWaiting;
+    for (std::size_t i = 0; i < hosts; ++i) {
+        rig.clock.InfoQuerySent(Numbered(i), rig.now);
+    }
+    for (std::size_t i = 0; i < hosts; ++i) {
+        rig.rows.Add(Row(Numbered(i)), Numbered(i));
+    }
+    EXPECT_EQ(rig.rows.WaitingRows(), hosts);
+    EXPECT_EQ(rig.script.sent.size(), hosts);
+    EXPECT_EQ(rig.found.Size(), 0u);
+
+    rig.now += RowPinger::kEchoWait;
+    rig.rows.Turn(0ms);
+    ASSERT_EQ(rig.found.Size(), hosts);
+    for (const std::string& row : rig.found.Snapshot()) {
+        ASSERT_EQ(RowField(row, Field::Ping), "400") << row;
+    }
+}
+
+// Rows beyond what queried hosts can send (answers to a broadcast from ever new
+// hosts) do not wait: they are stored at once with the time since the query.
+TEST(RowPinger, RowsBeyondTheBoundAreStoredAtOnceWithTheTimeSinceTheQuery) {
+    Rig rig;
+    rig.clock.InfoQuerySent(Endpoint{INADDR_BROADCAST, 27015}, rig.now - 30ms);
     const std::size_t offered = RowPinger::kMaxWaiting + 50;
     for (std::size_t i = 0; i < offered; ++i) {
-        const Endpoint host{htonl(0x0A000000u + static_cast<std::uint32_t>(i)), 27015};
-        rig.rows.Add(Row(host), host);
+        rig.rows.Add(Row(Numbered(i)), Numbered(i));
     }
     EXPECT_EQ(rig.rows.WaitingRows(), RowPinger::kMaxWaiting);
     EXPECT_EQ(rig.script.sent.size(), RowPinger::kMaxWaiting);
+    ASSERT_EQ(rig.found.Size(), 50u);
+    for (const std::string& row : rig.found.Snapshot()) {
+        EXPECT_EQ(RowField(row, Field::Ping), "30") << row;
+    }
     // A later reply of a waiting server takes its row's place.
-    const Endpoint first{htonl(0x0A000000u), 27015};
-    rig.rows.Add(Row(first, "again"), first);
+    rig.rows.Add(Row(Numbered(0), "again"), Numbered(0));
     EXPECT_EQ(rig.rows.WaitingRows(), RowPinger::kMaxWaiting);
 
     rig.now += RowPinger::kEchoWait;
     rig.rows.Turn(0ms);
-    EXPECT_EQ(rig.found.Size(), RowPinger::kMaxWaiting);
+    EXPECT_EQ(rig.found.Size(), offered);
     EXPECT_EQ(rig.rows.WaitingRows(), 0u);
     const auto rows = rig.found.Snapshot();
     EXPECT_EQ(

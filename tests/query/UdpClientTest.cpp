@@ -1,5 +1,6 @@
 // The UDP client on loopback: the broadcast permission, datagrams longer than
-// the buffer, and a socket that cannot be opened.
+// the buffer, reading in batches, the count of datagrams the system dropped,
+// and a socket that cannot be opened.
 
 #include "query/UdpClient.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "query/Packets.h"
 
@@ -73,12 +75,65 @@ TEST(UdpClient, ADatagramLongerThanTheBufferIsDroppedNotCut) {
 
     std::vector<std::string> received;
     for (int i = 0; i < 8 && received.size() < 2; ++i) {
-        if (const auto datagram = client.Receive(500ms)) {
-            received.push_back(datagram->bytes);
+        for (const ReceivedDatagram& datagram : client.Receive(500ms)) {
+            received.push_back(datagram.bytes);
         }
     }
     EXPECT_EQ(received, (std::vector<std::string>{whole, "small"}));
     EXPECT_EQ(client.TruncatedCount(), 2u);
+}
+
+// A port of its own for the client, so that a peer can send to it.
+void TakePort(UdpClient& client) {
+    client.Send(Endpoint{htonl(INADDR_LOOPBACK), 9}, "x");
+}
+
+TEST(UdpClient, QueuedDatagramsAreReadInBatchesInTheirOrder) {
+    UdpClient client;
+    ASSERT_TRUE(client.IsOpen()) << client.OpenError();
+    TakePort(client);
+    Peer peer;
+    const std::size_t sent = UdpClient::kReceiveBatch + 10;
+    for (std::size_t i = 0; i < sent; ++i) {
+        ASSERT_TRUE(peer.SendTo(client, "datagram " + std::to_string(i)));
+    }
+    const std::vector<ReceivedDatagram> first = client.Receive(500ms);
+    const std::vector<ReceivedDatagram> second = client.Receive(500ms);
+    ASSERT_EQ(first.size(), UdpClient::kReceiveBatch);
+    ASSERT_EQ(second.size(), 10u);
+    std::size_t i = 0;
+    for (const auto* batch : {&first, &second}) {
+        for (const ReceivedDatagram& datagram : *batch) {
+            EXPECT_EQ(datagram.bytes, "datagram " + std::to_string(i++));
+            EXPECT_EQ(datagram.sender.address, htonl(INADDR_LOOPBACK));
+        }
+    }
+    EXPECT_EQ(client.DroppedCount(), 0u);
+}
+
+// The system tells the count with the first datagram queued after a drop.
+TEST(UdpClient, DatagramsTheSystemDroppedForAFullQueueAreCounted) {
+    UdpClient client;
+    ASSERT_TRUE(client.IsOpen()) << client.OpenError();
+    TakePort(client);
+    const int small = 4096;  // the system doubles it: room for a few datagrams
+    ASSERT_EQ(setsockopt(client.Descriptor(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    Peer peer;
+    constexpr std::size_t kSent = 200;
+    for (std::size_t i = 0; i < kSent; ++i) {
+        ASSERT_TRUE(peer.SendTo(client, std::string(100, 'f')));
+    }
+    std::size_t read = 0;
+    for (auto batch = client.Receive(0ms); !batch.empty(); batch = client.Receive(0ms)) {
+        read += batch.size();
+    }
+    ASSERT_GT(read, 0u);
+    ASSERT_LT(read, kSent) << "the queue did not overflow";
+    ASSERT_TRUE(peer.SendTo(client, "after"));
+    const auto after = client.Receive(500ms);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].bytes, "after");
+    EXPECT_EQ(client.DroppedCount(), kSent - read);
 }
 
 TEST(UdpClient, ASocketThatCannotBeOpenedSaysWhy) {
@@ -93,7 +148,7 @@ TEST(UdpClient, ASocketThatCannotBeOpenedSaysWhy) {
     EXPECT_NE(second.OpenError().find(std::to_string(taken)), std::string::npos)
         << second.OpenError();
     EXPECT_FALSE(second.Send(Endpoint{htonl(INADDR_LOOPBACK), 9}, "x"));
-    EXPECT_FALSE(second.Receive(0ms));
+    EXPECT_TRUE(second.Receive(0ms).empty());
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "query/DatagramQueue.h"
+
+namespace vistral {
+
+void DatagramQueue::Push(std::vector<ReceivedDatagram> datagrams) {
+    if (datagrams.empty()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        for (ReceivedDatagram& datagram : datagrams) {
+            const std::size_t cost = Cost(datagram);
+            if (bytes_ + cost > maxBytes_) {
+                ++dropped_;
+                continue;
+            }
+            bytes_ += cost;
+            waiting_.push_back(std::move(datagram));
+        }
+    }
+    ready_.notify_one();
+}
+
+std::vector<ReceivedDatagram> DatagramQueue::Take(std::chrono::milliseconds wait,
+                                                  const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, stop, wait, [this] { return !waiting_.empty(); });
+    std::vector<ReceivedDatagram> taken;
+    taken.swap(waiting_);
+    // Taken datagrams count against the bound until they are handled.
+    handlingBytes_ = bytes_;
+    return taken;
+}
+
+void DatagramQueue::Handled() {
+    const std::lock_guard lock(mutex_);
+    bytes_ -= handlingBytes_;
+    handlingBytes_ = 0;
+}
+
+bool DatagramQueue::Idle() const {
+    const std::lock_guard lock(mutex_);
+    return bytes_ == 0;
+}
+
+std::size_t DatagramQueue::DroppedCount() const {
+    const std::lock_guard lock(mutex_);
+    return dropped_;
+}
+
+}  // namespace vistral

@@ -5,12 +5,15 @@
 #include "cli/Arguments.h"
 #include "cli/EngineRun.h"
 #include "cli/ReplyJson.h"
+#include "query/NameCache.h"
 #include "query/StringWork.h"
 #include "scan/ScanPass.h"
 #include "scan/WatchListFile.h"
 
 namespace vistral::cli {
 namespace {
+
+constexpr std::chrono::seconds kCommandLineNameWait{10};
 
 // "C" or "C1-C2", each a number from 0 to 255.
 std::pair<std::string, std::string> ParseSpan(const std::string& text, const std::string& spec) {
@@ -76,6 +79,16 @@ int ScanCommand(const std::vector<std::string>& args) {
     }
     if (modes != 1) {
         throw UsageError("scan: give exactly one of --sweep, --broadcast, --monitor");
+    }
+
+    if (inputs.mode == ScanMode::Monitor) {
+        // One pass is all there is: give the names the time a resolver takes to
+        // give up (two tries of 5 s), not the window's short wait.
+        std::vector<std::string> hosts;
+        for (const std::string& entry : inputs.monitor) {
+            hosts.push_back(ExtractField(entry, 1, ':'));
+        }
+        HostNames().Await(hosts, kCommandLineNameWait);
     }
 
     EngineRun run;

@@ -66,8 +66,14 @@ const InterfaceTexts& TextsOf(Language language);
 const InterfaceTexts& Texts();
 
 // A caption the switch sets: the component (by object name) of a window (by
-// object name); an empty component names the window's own title.
+// object name); an empty component names the window's own title. Both texts
+// are required, so a caption cannot be left empty in one language.
 struct Caption {
+    Caption(const char* ofWindow, const char* ofComponent, QString inRussian, QString inEnglish)
+        : window(ofWindow),
+          component(ofComponent),
+          russian(std::move(inRussian)),
+          english(std::move(inEnglish)) {}
     const char* window;
     const char* component;
     QString russian;

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "app/DetailsWindowView.h"
+#include "app/ProgramTitle.h"
 #include "app/TrayClicks.h"
 #include "app/WatchListEditing.h"
 #include "assets/AppIcon.h"
@@ -41,32 +42,11 @@ namespace {
 
 using ui::kGridLine;
 
-// Design captions of the main window where they differ from the Russian texts.
-const std::map<QString, QString>& DesignCaptionExceptions() {
-    static const std::map<QString, QString> exceptions{
-        {"Flie1", QStringLiteral("&Файл")},
-        {"Exit1", QStringLiteral("&Выход")},
-        {"Setting1", QStringLiteral("&Настройки")},
-        {"adds", QStringLiteral("Добавить серв")},
-        {"dels", QStringLiteral("Удалить серв")},
-        {"CD1", QStringLiteral("Предупеждение C-Death ")},
-        {"Help1", QStringLiteral("О программе...")},
-        {"Serverinfo1", QStringLiteral("Server &info")},
-        {"Connect1", QStringLiteral("&Connect ")},
-        {"Exit2", QStringLiteral("&Exit")},
-        {"Serverinfo2", QStringLiteral("Server info")},
-        {"N10", QStringLiteral("Connect ")},
-        {"Addserver1", QStringLiteral("Add server")},
-        {"Deleteserver1", QStringLiteral("Delete server")},
-        {"Edit1", QStringLiteral("Edit...")},
-    };
-    return exceptions;
-}
-
-QString DesignCaption(const char* name) {
-    const auto& exceptions = DesignCaptionExceptions();
-    if (const auto found = exceptions.find(QLatin1String(name)); found != exceptions.end()) {
-        return found->second;
+// The caption an item shows before the first language switch: its own design
+// caption, or else its Russian text.
+QString DesignCaption(const char* name, const char* design = nullptr) {
+    if (design != nullptr) {
+        return QString::fromUtf8(design);
     }
     for (const Caption& caption : Captions()) {
         if (qstrcmp(caption.window, "main") == 0 && qstrcmp(caption.component, name) == 0) {
@@ -76,23 +56,19 @@ QString DesignCaption(const char* name) {
     return {};
 }
 
-QMenu* Submenu(QWidget* parent, const char* name, const QString& title) {
-    auto* menu = new QMenu(title, parent);
-    menu->setObjectName(QLatin1String(name));
-    return menu;
-}
-
-QAction* Item(QMenu* menu, const char* name, bool checkable = false, bool checked = false) {
-    QAction* action = menu->addAction(DesignCaption(name));
-    action->setObjectName(QLatin1String(name));
-    action->setCheckable(checkable);
-    action->setChecked(checked);
-    return action;
-}
-
-void Separator(QMenu* menu, const char* name) {
-    menu->addSeparator()->setObjectName(QLatin1String(name));
-}
+// A menu, an item or a separator of the main window. Its texts are those of
+// the caption table under its name.
+struct MenuEntry {
+    enum Kind { Menu, Item, Separator } kind;
+    const char* name;
+    const char* parent;            // a menu's name; "" for the menu bar, none for a popup menu
+    const char* design = nullptr;  // the design caption, where it is not the Russian text
+    QAction* MenuItems::*item = nullptr;
+    void (Tmain::*click)() = nullptr;
+    bool MainSettings::*tick = nullptr;  // the setting the item's tick shows and sets
+    bool checkable = false;              // ticked, though not a setting
+    int shortcut = 0;
+};
 
 GridHeaders CurrentHeaders() {
     const InterfaceTexts& t = Texts();
@@ -111,12 +87,13 @@ std::vector<std::string> DefaultWatchList() {
 
 Tmain::Tmain(const MainEnvironment& environment) : env_(environment) {
     setObjectName(QStringLiteral("main"));
-    setWindowTitle(QStringLiteral("Vistral v4.0"));
+    setWindowTitle(QString::fromUtf8(kProgramTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setGeometry(459, 368, 630, 267);
-    setMinimumWidth(630);
-    setMaximumWidth(630);
+    const WindowGeometry& design = kMainDesignGeometry;
+    setGeometry(design.left, design.top, design.width, design.height);
+    setMinimumWidth(design.width);
+    setMaximumWidth(design.width);
     BuildMenus();
     BuildPages();
     BuildStatusBar();
@@ -142,106 +119,112 @@ Tmain::~Tmain() {
 }
 
 void Tmain::BuildMenus() {
+    using E = MenuEntry;
+    using I = MenuItems;
+    using S = MainSettings;
+    using T = Tmain;
+    static const MenuEntry kMenus[]{
+        {E::Menu, "Flie1", "", "&Файл"},
+        {E::Item, "adds", "Flie1", "Добавить серв", &I::adds, &T::Addserver1Click},
+        {E::Item, "dels", "Flie1", "Удалить серв", &I::dels, &T::Deleteserver1Click},
+        {E::Item, "edits", "Flie1", nullptr, &I::edits, &T::Edit1Click},
+        {E::Separator, "N14", "Flie1"},
+        {E::Item, "Exit1", "Flie1", "&Выход", &I::Exit1, &T::Exit1Click},
+        {E::Menu, "Setting1", "", "&Настройки"},
+        {E::Menu, "ScanT", "Setting1"},
+        {E::Item, "per", "ScanT", nullptr, &I::per, &T::perClick, &S::Per},
+        {E::Item, "Brc", "ScanT", nullptr, &I::Brc, &T::BrcClick, &S::Brc},
+        {E::Item, "Server1", "Setting1", nullptr, &I::Server1, &T::Server1Click},
+        {E::Item, "N20", "Setting1", nullptr, &I::N20, &T::N20Click, &S::AutoS},
+        {E::Separator, "N9", "Setting1"},
+        {E::Item, "HalfLifedir1", "Setting1", nullptr, &I::HalfLifedir1, &T::HalfLifedir1Click},
+        {E::Item, "HalfLife21", "Setting1", nullptr, &I::HalfLife21, &T::HalfLife21Click},
+        {E::Separator, "N13", "Setting1"},
+        {E::Item, "N18", "Setting1", nullptr, &I::N18, &T::N18Click, &S::CDRun},
+        {E::Item, "CD1", "Setting1", "Предупеждение C-Death ", &I::CD1, nullptr, &S::CD},
+        {E::Item, "CDeath1", "Setting1", nullptr, &I::CDeath1, &T::CDeath1Click},
+        {E::Separator, "N17", "Setting1"},
+        {E::Item, "N2", "Setting1", nullptr, &I::N2, nullptr, &S::conf},
+        {E::Item, "N16", "Setting1", nullptr, &I::N16, nullptr, &S::Eoc},
+        {E::Separator, "N15", "Setting1"},
+        {E::Menu, "N4", "Setting1"},
+        {E::Item, "N5", "N4", "Русский", &I::N5, &T::N5Click, &S::Rus},
+        {E::Item, "nglish1", "N4", "Еnglish ", &I::nglish1, &T::nglish1Click, nullptr, true},
+        {E::Separator, "N6", "Setting1"},
+        {E::Item, "N7", "Setting1", nullptr, &I::N7, &T::N7Click, &S::Sot},
+        {E::Item, "N19", "", nullptr, &I::N19, &T::N19Click, nullptr, false, Qt::Key_F5},
+        {E::Menu, "n8", "", "?"},
+        {E::Item, "Help1", "n8", "О программе...", &I::Help1, &T::About1Click},
+        {E::Menu, "PopupMenu1", nullptr},
+        {E::Item, "Serverinfo1", "PopupMenu1", "Server &info", &I::Serverinfo1,
+         &T::ServerinfoItemClick},
+        {E::Separator, "N1", "PopupMenu1"},
+        {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
+        {E::Separator, "N3", "PopupMenu1"},
+        {E::Item, "Exit2", "PopupMenu1", "&Exit", &I::Exit2, &T::Exit2Click},
+        {E::Menu, "PopupMenu2", nullptr},
+        {E::Item, "Serverinfo2", "PopupMenu2", "Server info", &I::Serverinfo2,
+         &T::ServerinfoItemClick},
+        {E::Separator, "N12", "PopupMenu2"},
+        {E::Item, "N10", "PopupMenu2", "Connect ", &I::N10, &T::SGDblClick},
+        {E::Separator, "N11", "PopupMenu2"},
+        {E::Item, "Addserver1", "PopupMenu2", "Add server", &I::Addserver1, &T::Addserver1Click},
+        {E::Item, "Deleteserver1", "PopupMenu2", "Delete server", &I::Deleteserver1,
+         &T::Deleteserver1Click},
+        {E::Item, "Edit1", "PopupMenu2", "Edit...", &I::Edit1, &T::Edit1Click},
+    };
+
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    MenuItems& m = items_;
-
-    QMenu* file = Submenu(this, "Flie1", DesignCaption("Flie1"));
-    bar->addMenu(file);
-    m.adds = Item(file, "adds");
-    m.dels = Item(file, "dels");
-    m.edits = Item(file, "edits");
-    for (QAction* item : {m.adds, m.dels, m.edits}) {
+    std::map<std::string, QMenu*> menus;
+    for (const MenuEntry& e : kMenus) {
+        QMenu* parent = e.parent && *e.parent ? menus.at(e.parent) : nullptr;
+        const QString caption = DesignCaption(e.name, e.design);
+        if (e.kind == MenuEntry::Menu) {
+            auto* menu = new QMenu(caption, parent ? static_cast<QWidget*>(parent) : this);
+            menu->setObjectName(QLatin1String(e.name));
+            if (parent) {
+                parent->addMenu(menu);
+            } else if (e.parent) {
+                bar->addMenu(menu);
+            }
+            menus[e.name] = menu;
+            continue;
+        }
+        if (e.kind == MenuEntry::Separator) {
+            parent->addSeparator()->setObjectName(QLatin1String(e.name));
+            continue;
+        }
+        QAction* action = parent ? parent->addAction(caption) : bar->addAction(caption);
+        action->setObjectName(QLatin1String(e.name));
+        items_.*e.item = action;
+        if (e.shortcut != 0) {
+            action->setShortcut(e.shortcut);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            addAction(action);  // works while the menu bar has no focus
+        }
+        if (e.tick) {
+            // The tick shows the setting, and a click on it is the setting's change.
+            action->setCheckable(true);
+            action->setChecked(settings_.*e.tick);
+            connect(action, &QAction::toggled, this,
+                    [this, tick = e.tick](bool on) { settings_.*tick = on; });
+            ticks_.emplace_back(action, e.tick);
+        }
+        if (e.checkable) {
+            action->setCheckable(true);
+        }
+        if (e.click) {
+            connect(action, &QAction::triggered, this, e.click);
+        }
+    }
+    PopupMenu1_ = menus.at("PopupMenu1");
+    PopupMenu2_ = menus.at("PopupMenu2");
+    for (QAction* item : {items_.adds, items_.dels, items_.edits}) {
         item->setEnabled(false);
     }
-    connect(m.adds, &QAction::triggered, this, &Tmain::Addserver1Click);
-    connect(m.dels, &QAction::triggered, this, &Tmain::Deleteserver1Click);
-    connect(m.edits, &QAction::triggered, this, &Tmain::Edit1Click);
-    Separator(file, "N14");
-    m.Exit1 = Item(file, "Exit1");
-    connect(m.Exit1, &QAction::triggered, this, &Tmain::Exit1Click);
-
-    QMenu* settings = Submenu(this, "Setting1", DesignCaption("Setting1"));
-    bar->addMenu(settings);
-    QMenu* scanType = Submenu(settings, "ScanT", DesignCaption("ScanT"));
-    settings->addMenu(scanType);
-    m.per = Item(scanType, "per", true, true);
-    connect(m.per, &QAction::triggered, this, &Tmain::perClick);
-    m.Brc = Item(scanType, "Brc", true, false);
-    m.Brc->setToolTip(QStringLiteral("Аналог команды Slist"));
-    connect(m.Brc, &QAction::triggered, this, &Tmain::BrcClick);
-    m.Server1 = Item(settings, "Server1");
-    connect(m.Server1, &QAction::triggered, this, &Tmain::Server1Click);
-    m.N20 = Item(settings, "N20", true, false);
-    connect(m.N20, &QAction::triggered, this, &Tmain::N20Click);
-    Separator(settings, "N9");
-    m.HalfLifedir1 = Item(settings, "HalfLifedir1");
-    connect(m.HalfLifedir1, &QAction::triggered, this, &Tmain::HalfLifedir1Click);
-    m.HalfLife21 = Item(settings, "HalfLife21");
-    connect(m.HalfLife21, &QAction::triggered, this, &Tmain::HalfLife21Click);
-    Separator(settings, "N13");
-    m.N18 = Item(settings, "N18", true, true);
-    connect(m.N18, &QAction::triggered, this, &Tmain::N18Click);
-    m.CD1 = Item(settings, "CD1", true, true);  // the tick is the setting
-    m.CDeath1 = Item(settings, "CDeath1");
-    connect(m.CDeath1, &QAction::triggered, this, &Tmain::CDeath1Click);
-    Separator(settings, "N17");
-    m.N2 = Item(settings, "N2", true, true);
-    m.N16 = Item(settings, "N16", true, false);
-    Separator(settings, "N15");
-    QMenu* language = Submenu(settings, "N4", DesignCaption("N4"));
-    settings->addMenu(language);
-    m.N5 = language->addAction(QStringLiteral("Русский"));
-    m.N5->setObjectName(QStringLiteral("N5"));
-    m.N5->setCheckable(true);
-    m.N5->setChecked(true);
-    connect(m.N5, &QAction::triggered, this, &Tmain::N5Click);
-    m.nglish1 = language->addAction(QStringLiteral("Еnglish "));
-    m.nglish1->setObjectName(QStringLiteral("nglish1"));
-    m.nglish1->setCheckable(true);
-    connect(m.nglish1, &QAction::triggered, this, &Tmain::nglish1Click);
-    Separator(settings, "N6");
-    m.N7 = Item(settings, "N7", true, false);
-    connect(m.N7, &QAction::triggered, this, &Tmain::N7Click);
-
-    m.N19 = bar->addAction(DesignCaption("N19"));
-    m.N19->setObjectName(QStringLiteral("N19"));
-    m.N19->setShortcut(Qt::Key_F5);
-    m.N19->setShortcutContext(Qt::ApplicationShortcut);
-    addAction(m.N19);  // F5 works while the menu bar has no focus
-    connect(m.N19, &QAction::triggered, this, &Tmain::N19Click);
-
-    QMenu* help = Submenu(this, "n8", QStringLiteral("?"));
-    bar->addMenu(help);
-    m.Help1 = Item(help, "Help1");
-    connect(m.Help1, &QAction::triggered, this, &Tmain::About1Click);
-
-    PopupMenu1_ = Submenu(this, "PopupMenu1", QString());
-    m.Serverinfo1 = Item(PopupMenu1_, "Serverinfo1");
-    connect(m.Serverinfo1, &QAction::triggered, this,
-            [this] { Serverinfo1Click(DetailsRequest::Source::MenuItem); });
-    Separator(PopupMenu1_, "N1");
-    m.Connect1 = Item(PopupMenu1_, "Connect1");
-    connect(m.Connect1, &QAction::triggered, this, &Tmain::SGDblClick);
-    Separator(PopupMenu1_, "N3");
-    m.Exit2 = Item(PopupMenu1_, "Exit2");
-    m.Exit2->setVisible(false);  // shown only while the program sits in the tray
-    connect(m.Exit2, &QAction::triggered, this, &Tmain::Exit2Click);
-
-    PopupMenu2_ = Submenu(this, "PopupMenu2", QString());
-    m.Serverinfo2 = Item(PopupMenu2_, "Serverinfo2");
-    connect(m.Serverinfo2, &QAction::triggered, this,
-            [this] { Serverinfo1Click(DetailsRequest::Source::MenuItem); });
-    Separator(PopupMenu2_, "N12");
-    m.N10 = Item(PopupMenu2_, "N10");
-    connect(m.N10, &QAction::triggered, this, &Tmain::SGDblClick);
-    Separator(PopupMenu2_, "N11");
-    m.Addserver1 = Item(PopupMenu2_, "Addserver1");
-    connect(m.Addserver1, &QAction::triggered, this, &Tmain::Addserver1Click);
-    m.Deleteserver1 = Item(PopupMenu2_, "Deleteserver1");
-    connect(m.Deleteserver1, &QAction::triggered, this, &Tmain::Deleteserver1Click);
-    m.Edit1 = Item(PopupMenu2_, "Edit1");
-    connect(m.Edit1, &QAction::triggered, this, &Tmain::Edit1Click);
+    items_.Brc->setToolTip(QStringLiteral("Аналог команды Slist"));
+    items_.Exit2->setVisible(false);  // shown only while the program sits in the tray
 }
 
 void Tmain::BuildPages() {
@@ -323,7 +306,7 @@ void Tmain::FormCreate() {
     }
     LoadMonitorList();
     session_->SetSweepRange(Range());
-    session_->StartCycle(items_.N20->isChecked(), items_.per->isChecked());
+    session_->StartCycle(settings_.AutoS, settings_.Per);
     ShowCycleState();
     if (const std::string& error = session_->Engine().SocketError(); !error.empty()) {
         // Nothing can be scanned; say so where the user looks.
@@ -346,7 +329,7 @@ void Tmain::LoadMonitorList() {
         // not applied yet, so the text is taken from the tick it will follow.
         keepWatchListFile_ = true;
         const InterfaceTexts& texts =
-            TextsOf(items_.N5->isChecked() ? Language::Russian : Language::English);
+            TextsOf(settings_.Rus ? Language::Russian : Language::English);
         env_.prompts->Error(
             texts.sWatchListNotRead.arg(env_.watchListPath, QString::fromStdString(read.error)));
     }
@@ -365,8 +348,8 @@ void Tmain::AttachForms(const Forms& forms) {
         }
         forms_.details->FormCreate(details_.PHeight, details_.columns,
                                    screen()->availableGeometry());
-        detailsView_ = std::make_unique<DetailsWindowView>(
-            *forms_.details, *this, [this] { return items_.N5->isChecked(); });
+        detailsView_ = std::make_unique<DetailsWindowView>(*forms_.details, *this,
+                                                           [this] { return settings_.Rus; });
         detailsRequest_ = std::make_unique<DetailsRequest>(
             *detailsView_,
             DetailsRequest::Hooks{
@@ -456,23 +439,17 @@ void Tmain::ApplySettings(const MainSettings& loaded, bool widthRule) {
         SG_->setColumnWidth(i, s.columns[static_cast<std::size_t>(i)] + kGridLine);
         sg2_->setColumnWidth(i, SG_->columnWidth(i));
     }
+    for (const auto& [item, tick] : ticks_) {
+        item->setChecked(s.*tick);
+    }
     const MenuItems& m = items_;
-    m.N18->setChecked(s.CDRun);
     m.CD1->setEnabled(s.CDRun);
     m.CDeath1->setEnabled(s.CDRun);
-    m.N20->setChecked(s.AutoS);
     m.N19->setVisible(!s.AutoS);
     move(s.Left, s.Top);
     resize(width(), s.Height);
-    m.N2->setChecked(s.conf);
-    m.N5->setChecked(s.Rus);
-    m.N16->setChecked(s.Eoc);
-    m.N7->setChecked(s.Sot);
-    m.per->setChecked(s.Per);
-    m.Brc->setChecked(s.Brc);
     m.Server1->setEnabled(s.Per);
     setWindowFlag(Qt::WindowStaysOnTopHint, s.Sot);
-    m.CD1->setChecked(s.CD);
     if (widthRule) {
         ApplyWidthRule();
     }
@@ -494,19 +471,9 @@ MainSettings Tmain::CurrentSettings() const {
     for (int i = 0; i < ui::kVisibleColumns; ++i) {
         s.columns[static_cast<std::size_t>(i)] = ColumnWidth(i);
     }
-    const MenuItems& m = items_;
-    s.CDRun = m.N18->isChecked();
-    s.AutoS = m.N20->isChecked();
     s.Left = x();
     s.Top = y();
     s.Height = height();
-    s.conf = m.N2->isChecked();
-    s.Rus = m.N5->isChecked();
-    s.Eoc = m.N16->isChecked();
-    s.CD = m.CD1->isChecked();
-    s.Sot = m.N7->isChecked();
-    s.Per = m.per->isChecked();
-    s.Brc = m.Brc->isChecked();
     return s;
 }
 
@@ -537,7 +504,7 @@ LanguageScope Tmain::Scope() const {
     scope.russianItem = items_.N5;
     scope.englishItem = items_.nglish1;
     scope.scanStatus = panel1_;
-    scope.autoScan = items_.N20->isChecked();
+    scope.autoScan = settings_.AutoS;
     if (forms_.halfLife) {
         scope.settingLabels.emplace_back(forms_.halfLife->Label2(), settings_.Path);
     }
@@ -548,7 +515,7 @@ LanguageScope Tmain::Scope() const {
 }
 
 void Tmain::ApplyLanguage() {
-    items_.N5->isChecked() ? N5Click() : nglish1Click();
+    settings_.Rus ? N5Click() : nglish1Click();
 }
 
 void Tmain::N5Click() {
@@ -561,7 +528,7 @@ void Tmain::nglish1Click() {
 
 void Tmain::N7Click() {
     const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, items_.N7->isChecked());
+    setWindowFlag(Qt::WindowStaysOnTopHint, settings_.Sot);
     if (wasVisible) {
         show();  // changing the flags hides the window
     }
@@ -736,6 +703,10 @@ GridRow Tmain::CurrentRow() const {
     const std::vector<GridRow>& content = (grid == SG_ ? scannerModel_ : monitorModel_)->Content();
     const auto row = static_cast<std::size_t>(std::max(grid->currentIndex().row(), 0)) + 1;
     return row < content.size() ? content[row] : GridRow{};
+}
+
+void Tmain::ServerinfoItemClick() {
+    Serverinfo1Click(DetailsRequest::Source::MenuItem);
 }
 
 void Tmain::Serverinfo1Click(DetailsRequest::Source source) {

@@ -152,6 +152,7 @@ class Tmain : public QMainWindow {
 
   private:
     void BuildMenus();
+    void ServerinfoItemClick();  // Serverinfo1 and Serverinfo2
     void BuildPages();
     void BuildStatusBar();
     void AttachLaunchDialogs();
@@ -172,7 +173,10 @@ class Tmain : public QMainWindow {
     LanguageScope Scope() const;
 
     MainEnvironment env_;
-    MainSettings settings_;  // the in-memory texts; ticks and geometry live in the widgets
+    // The settings in force: the menus' ticks show them and write them here.
+    // Only the geometry and the column widths live in the widgets.
+    MainSettings settings_;
+    std::vector<std::pair<QAction*, bool MainSettings::*>> ticks_;
     DetailsSettings details_;
     LoadOutcome loaded_;
     Forms forms_;

@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "vistral/Version.h"
+#include "app/ProgramTitle.h"
 
 namespace vistral::app {
 namespace {
 
 QString Title() {
-    return QStringLiteral("Vistral v" VISTRAL_VERSION);
+    return QString::fromUtf8(kProgramTitle);
 }
 
 }  // namespace

@@ -1,32 +1,192 @@
 #include "app/Settings.h"
 
-#include <functional>
+#include <algorithm>
+#include <optional>
+#include <type_traits>
 #include <vector>
+
+#include "ui/SettHL.h"
+#include "ui/setthl2.h"
 
 namespace vistral::app {
 namespace {
 
-// One read in its place in the order; false when the value could not be read.
-struct Read {
-    QString name;
-    std::function<bool()> read;
+template <typename>
+struct MemberOf;
+template <typename Class, typename T>
+struct MemberOf<T Class::*> {
+    using Owner = Class;
 };
 
-template <typename T>
-bool Assign(std::optional<T> value, T& field) {
-    if (!value) {
-        return false;
+template <auto Member>
+auto& ValueOf(MainSettings& main, DetailsSettings& details) {
+    if constexpr (std::is_same_v<typename MemberOf<decltype(Member)>::Owner, MainSettings>) {
+        return main.*Member;
+    } else {
+        return details.*Member;
     }
-    field = *value;
-    return true;
 }
 
-LoadOutcome RunReads(const std::vector<Read>& reads) {
+template <auto Member>
+constexpr SettingsPart PartOf() {
+    return std::is_same_v<typename MemberOf<decltype(Member)>::Owner, MainSettings>
+               ? SettingsPart::Main
+               : SettingsPart::Details;
+}
+
+template <auto Member>
+constexpr Setting Text(const char* name, const char* fallback, int written) {
+    return {name, PartOf<Member>(), &ValueOf<Member>, fallback, written};
+}
+
+template <auto Member>
+constexpr Setting Integer(const char* name, int fallback, int written) {
+    return {name, PartOf<Member>(), &ValueOf<Member>, fallback, written};
+}
+
+template <auto Member>
+constexpr Setting Flag(const char* name, bool fallback, int written) {
+    return {name, PartOf<Member>(), &ValueOf<Member>, fallback, written};
+}
+
+template <std::size_t I>
+int& MainColumn(MainSettings& main, DetailsSettings&) {
+    return main.columns[I];
+}
+
+template <std::size_t I>
+int& DetailsColumn(MainSettings&, DetailsSettings& details) {
+    return details.columns[I];
+}
+
+// A column keeps the width it had when the store holds none.
+template <std::size_t I>
+constexpr Setting Column(const char* name, int written) {
+    return {name, SettingsPart::Main, &MainColumn<I>, std::monostate{}, written};
+}
+
+template <std::size_t I>
+constexpr Setting DetailsWidth(const char* name, int written) {
+    return {name, SettingsPart::Details, &DetailsColumn<I>, std::monostate{}, written};
+}
+
+using M = MainSettings;
+using D = DetailsSettings;
+
+// The defaults here are the load's, not the window's design values: a first
+// start places the window at 20,100 with the sweep range 10.0.0-92.2-50.
+constexpr std::array kSettings{
+    Column<0>("0", 1),
+    Column<1>("1", 2),
+    Column<2>("2", 3),
+    Column<3>("3", 4),
+    Column<4>("4", 5),
+    Column<5>("5", 6),
+    Text<&M::Path>("Path", "d:\\valve\\hl.exe", 11),
+    Text<&M::Path2>("Path2", "d:\\hl2\\hl2.exe", 12),
+    Text<&M::cdp>("cdp", "C:\\Program Files\\Cheating-Death\\cdeath.exe", 13),
+    Flag<&M::CDRun>("CDRun", true, 14),
+    Flag<&M::AutoS>("AutoS", false, 15),
+    Integer<&M::Left>("Left", 20, 18),
+    Integer<&M::Top>("Top", 100, 19),
+    Integer<&M::Height>("Height", 230, 20),
+    Flag<&M::conf>("conf", true, 22),
+    Text<&M::ip1>("ip1", "10", 23),
+    Text<&M::ip2>("ip2", "0", 24),
+    Text<&M::subF>("subF", "0", 25),
+    Text<&M::subT>("subT", "92", 26),
+    Text<&M::compF>("compF", "2", 27),
+    Text<&M::compT>("compT", "50", 28),
+    Flag<&M::Rus>("Rus", true, 29),
+    Flag<&M::Eoc>("Eoc", false, 30),
+    Flag<&M::Sot>("Sot", false, 32),
+    Flag<&M::Per>("Per", true, 33),
+    Flag<&M::Brc>("Brc", false, 34),
+    Text<&M::Param>("Param", ui::TSetth::kDefaultParameters, 16),
+    Text<&M::Param2>("Param2", ui::TSetth2::kDefaultParameters, 17),
+    Flag<&M::CD>("CD", true, 31),
+    Integer<&D::PHeight>("PHeight", ui::Tplrs::kDefaultHeight, 21),
+    DetailsWidth<0>("6", 7),
+    DetailsWidth<1>("7", 8),
+    DetailsWidth<2>("8", 9),
+    DetailsWidth<3>("9", 10),
+};
+
+// Every setting has a place of its own in the save.
+constexpr bool WriteOrderIsWhole() {
+    std::array<bool, kSettings.size() + 1> taken{};
+    for (const Setting& s : kSettings) {
+        if (s.written < 1 || s.written > static_cast<int>(kSettings.size()) || taken[s.written]) {
+            return false;
+        }
+        taken[s.written] = true;
+    }
+    return true;
+}
+static_assert(WriteOrderIsWhole());
+
+template <typename T>
+T FallbackOf(const Setting& s, const T& before) {
+    if (std::holds_alternative<std::monostate>(s.fallback)) {
+        return before;
+    }
+    if constexpr (std::is_same_v<T, QString>) {
+        return QString::fromUtf8(std::get<const char*>(s.fallback));
+    } else {
+        return std::get<T>(s.fallback);
+    }
+}
+
+// False when the stored value could not be read.
+bool Read(SettingsStore& store, const Setting& s, MainSettings& main, DetailsSettings& details) {
+    const QString name = QLatin1String(s.name);
+    return std::visit(
+        [&](auto place) {
+            auto& value = place(main, details);
+            using T = std::remove_reference_t<decltype(value)>;
+            const T fallback = FallbackOf(s, value);
+            std::optional<T> read;
+            if constexpr (std::is_same_v<T, QString>) {
+                read = store.ReadText(name, fallback);
+            } else if constexpr (std::is_same_v<T, int>) {
+                read = store.ReadInteger(name, fallback);
+            } else {
+                read = store.ReadBool(name, fallback);
+            }
+            if (read) {
+                value = *read;
+            }
+            return read.has_value();
+        },
+        s.place);
+}
+
+QString StoredText(const Setting& s, MainSettings& main, DetailsSettings& details) {
+    return std::visit(
+        [&](auto place) {
+            const auto& value = place(main, details);
+            using T = std::remove_cvref_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                return value;
+            } else if constexpr (std::is_same_v<T, int>) {
+                return QString::number(value);
+            } else {
+                return QString::number(value ? 1 : 0);
+            }
+        },
+        s.place);
+}
+
+LoadOutcome Load(SettingsStore& store, SettingsPart part, MainSettings& main,
+                 DetailsSettings& details) {
     LoadOutcome outcome;
-    for (const Read& r : reads) {
-        if (!outcome.complete || !r.read()) {
+    for (const Setting& s : kSettings) {
+        if (s.part != part) {
+            continue;
+        }
+        if (!outcome.complete || !Read(store, s, main, details)) {
             outcome.complete = false;
-            outcome.unread.insert(r.name);
+            outcome.unread.insert(QLatin1String(s.name));
         }
     }
     return outcome;
@@ -34,107 +194,36 @@ LoadOutcome RunReads(const std::vector<Read>& reads) {
 
 }  // namespace
 
-LoadOutcome LoadSettings(SettingsStore& store, MainSettings& s) {
-    std::vector<Read> reads;
-    const auto text = [&](const char* name, QString& field, const char* fallback) {
-        reads.push_back({name, [&store, &field, name, fallback] {
-                             return Assign(store.ReadText(name, QString::fromUtf8(fallback)),
-                                           field);
-                         }});
-    };
-    const auto integer = [&](const QString& name, int& field, int fallback) {
-        reads.push_back({name, [&store, &field, name, fallback] {
-                             return Assign(store.ReadInteger(name, fallback), field);
-                         }});
-    };
-    const auto boolean = [&](const char* name, bool& field, bool fallback) {
-        reads.push_back({name, [&store, &field, name, fallback] {
-                             return Assign(store.ReadBool(name, fallback), field);
-                         }});
-    };
-    for (std::size_t i = 0; i < s.columns.size(); ++i) {
-        integer(QString::number(i), s.columns[i], s.columns[i]);
-    }
-    text("Path", s.Path, "d:\\valve\\hl.exe");
-    text("Path2", s.Path2, "d:\\hl2\\hl2.exe");
-    text("cdp", s.cdp, "C:\\Program Files\\Cheating-Death\\cdeath.exe");
-    boolean("CDRun", s.CDRun, true);
-    boolean("AutoS", s.AutoS, false);
-    integer("Left", s.Left, 20);
-    integer("Top", s.Top, 100);
-    integer("Height", s.Height, 230);
-    boolean("conf", s.conf, true);
-    text("ip1", s.ip1, "10");
-    text("ip2", s.ip2, "0");
-    text("subF", s.subF, "0");
-    text("subT", s.subT, "92");
-    text("compF", s.compF, "2");
-    text("compT", s.compT, "50");
-    boolean("Rus", s.Rus, true);
-    boolean("Eoc", s.Eoc, false);
-    boolean("Sot", s.Sot, false);
-    boolean("Per", s.Per, true);
-    boolean("Brc", s.Brc, false);
-    text("Param", s.Param, "-console -unsecure -noauth -nomaster");
-    text("Param2", s.Param2, "-console -steam");
-    boolean("CD", s.CD, true);
-    return RunReads(reads);
+std::span<const Setting> SettingsTable() {
+    return kSettings;
 }
 
-LoadOutcome LoadDetailsSettings(SettingsStore& store, DetailsSettings& s) {
-    std::vector<Read> reads;
-    reads.push_back(
-        {"PHeight", [&] { return Assign(store.ReadInteger("PHeight", 420), s.PHeight); }});
-    for (std::size_t c = 0; c < s.columns.size(); ++c) {
-        const QString name = QString::number(6 + c);
-        reads.push_back({name, [&store, &s, c, name] {
-                             return Assign(store.ReadInteger(name, s.columns[c]), s.columns[c]);
-                         }});
-    }
-    return RunReads(reads);
+LoadOutcome LoadSettings(SettingsStore& store, MainSettings& settings) {
+    DetailsSettings unused;
+    return Load(store, SettingsPart::Main, settings, unused);
 }
 
-void SaveSettings(SettingsStore& store, const MainSettings& m, const DetailsSettings& d,
+LoadOutcome LoadDetailsSettings(SettingsStore& store, DetailsSettings& settings) {
+    MainSettings unused;
+    return Load(store, SettingsPart::Details, unused, settings);
+}
+
+void SaveSettings(SettingsStore& store, const MainSettings& main, const DetailsSettings& details,
                   const QSet<QString>& unread) {
-    const auto text = [&](const QString& name, const QString& value) {
+    MainSettings m = main;
+    DetailsSettings d = details;
+    std::vector<const Setting*> order;
+    for (const Setting& s : kSettings) {
+        order.push_back(&s);
+    }
+    std::sort(order.begin(), order.end(),
+              [](const Setting* a, const Setting* b) { return a->written < b->written; });
+    for (const Setting* s : order) {
+        const QString name = QLatin1String(s->name);
         if (!unread.contains(name)) {
-            store.WriteText(name, value);
+            store.WriteText(name, StoredText(*s, m, d));
         }
-    };
-    const auto integer = [&](const QString& name, int value) {
-        text(name, QString::number(value));
-    };
-    const auto boolean = [&](const QString& name, bool value) { integer(name, value ? 1 : 0); };
-    for (std::size_t i = 0; i < m.columns.size(); ++i) {
-        integer(QString::number(i), m.columns[i]);
     }
-    for (std::size_t c = 0; c < d.columns.size(); ++c) {
-        integer(QString::number(6 + c), d.columns[c]);
-    }
-    text("Path", m.Path);
-    text("Path2", m.Path2);
-    text("cdp", m.cdp);
-    boolean("CDRun", m.CDRun);
-    boolean("AutoS", m.AutoS);
-    text("Param", m.Param);
-    text("Param2", m.Param2);
-    integer("Left", m.Left);
-    integer("Top", m.Top);
-    integer("Height", m.Height);
-    integer("PHeight", d.PHeight);
-    boolean("conf", m.conf);
-    text("ip1", m.ip1);
-    text("ip2", m.ip2);
-    text("subF", m.subF);
-    text("subT", m.subT);
-    text("compF", m.compF);
-    text("compT", m.compT);
-    boolean("Rus", m.Rus);
-    boolean("Eoc", m.Eoc);
-    boolean("CD", m.CD);
-    boolean("Sot", m.Sot);
-    boolean("Per", m.Per);
-    boolean("Brc", m.Brc);
     store.Sync();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// Every user setting, with its name in the store, its default, and the order in
-// which it is read and written.
+// Every user setting, defined once in a table (Settings.cpp): its name in the
+// store, its type, the default a load gives, the value it fills, and its place
+// in the order the values are read and in the order they are written.
 
 #include <QSet>
 #include <QString>
 #include <array>
+#include <span>
+#include <variant>
 
 #include "app/SettingsStore.h"
 #include "ui/GridGeometry.h"
@@ -15,26 +18,59 @@ namespace vistral::app {
 using ui::kGridDesignWidths;
 inline constexpr std::array<int, 4> kDetailsDesignWidths = ui::kPSGDesignWidths;
 
+// The main window's place and size as designed, before anything is loaded.
+struct WindowGeometry {
+    int left, top, width, height;
+};
+inline constexpr WindowGeometry kMainDesignGeometry{459, 368, 630, 267};
+
 // The main window's settings, as they stand before loading: the menus' design
-// ticks, empty texts and the window's design geometry.
+// ticks, empty texts and the window's design geometry. The menus show these
+// values and write their ticks back here.
 struct MainSettings {
     std::array<int, 6> columns = kGridDesignWidths;  // "0" to "5"
     QString Path, Path2, cdp;
     bool CDRun = true;
     bool AutoS = false;
-    int Left = 459, Top = 368, Height = 267;
+    int Left = kMainDesignGeometry.left, Top = kMainDesignGeometry.top,
+        Height = kMainDesignGeometry.height;
     bool conf = true;
     QString ip1, ip2, subF, subT, compF, compT;
     bool Rus = true, Eoc = false, Sot = false, Per = true, Brc = false;
     QString Param, Param2;
     bool CD = true;
+    bool operator==(const MainSettings&) const = default;
 };
 
 // The details window's settings.
 struct DetailsSettings {
-    int PHeight = 420;
+    int PHeight = ui::Tplrs::kDefaultHeight;
     std::array<int, 4> columns = kDetailsDesignWidths;  // "6" to "9"
+    bool operator==(const DetailsSettings&) const = default;
 };
+
+// Which load reads a value: the main window's at the start, the details
+// window's once that window is made.
+enum class SettingsPart { Main, Details };
+
+// Where a value lives; its type is the value's type in the store: a text, a
+// whole number, or a flag stored as 1 or 0.
+template <typename T>
+using SettingPlace = T& (*)(MainSettings&, DetailsSettings&);
+
+// One setting.
+struct Setting {
+    const char* name;
+    SettingsPart part;
+    std::variant<SettingPlace<QString>, SettingPlace<int>, SettingPlace<bool>> place;
+    // What a load gives when the store holds no value; none: the value the
+    // settings held before the load.
+    std::variant<std::monostate, const char*, int, bool> fallback;
+    int written;  // its place (from 1) in the order the save writes
+};
+
+// Every setting, in the order the loads read them.
+std::span<const Setting> SettingsTable();
 
 // What a load read. A value that could not be read ends the load there; it and
 // every value after it keep their state from before, and are never written

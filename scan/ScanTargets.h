@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "query/IPWork.h"
+#include "query/Packets.h"
 #include "query/UdpClient.h"
 
 namespace vistral {
 
 enum class ScanMode { Monitor, Sweep, Broadcast };
 
-inline constexpr std::uint16_t kSweepPort = 27015;
-inline constexpr std::uint16_t kFirstBroadcastPort = 27015;
+inline constexpr std::uint16_t kSweepPort = kDefaultServerPort;
+inline constexpr std::uint16_t kFirstBroadcastPort = kDefaultServerPort;
 inline constexpr std::uint16_t kLastBroadcastPort = 27024;
 
 // The sweep range as the settings hold it: texts.

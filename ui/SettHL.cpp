@@ -8,7 +8,7 @@ TSetth::TSetth(QWidget* parent)
                       .parameters = QStringLiteral("Параметры запуска hl.exe "),
                       .directory = QStringLiteral("Директория Half-Life:"),
                       .path = QStringLiteral("D:\\Gams\\CS")},
-                     {QStringLiteral("-console -unsecure -noauth -nomaster"),
+                     {QString::fromUtf8(kDefaultParameters),
                       {QStringLiteral("Half-Life (hl.exe hl_linux hl.sh)")}},
                      kClientWidth, parent) {}
 

@@ -9,6 +9,8 @@ class TSetth : public GameLaunchForm {
     Q_OBJECT
   public:
     static constexpr int kClientWidth = 317;
+    // The launch parameters Default restores, and a first start's.
+    static constexpr const char* kDefaultParameters = "-console -unsecure -noauth -nomaster";
 
     explicit TSetth(QWidget* parent = nullptr);
 };

@@ -8,7 +8,7 @@ TSetth2::TSetth2(QWidget* parent)
                       .parameters = QStringLiteral("Параметры запуска hl2.exe "),
                       .directory = QStringLiteral("Директория Half-Life2:"),
                       .path = QStringLiteral("D:\\Gams\\Half-Life2")},
-                     {QStringLiteral("-console -steam"),
+                     {QString::fromUtf8(kDefaultParameters),
                       {QStringLiteral("Half-Life2 (hl2.exe hl2_linux hl2.sh)")}},
                      kClientWidth, parent) {}
 

@@ -9,6 +9,8 @@ class TSetth2 : public GameLaunchForm {
     Q_OBJECT
   public:
     static constexpr int kClientWidth = 316;
+    // The launch parameters Default restores, and a first start's.
+    static constexpr const char* kDefaultParameters = "-console -steam";
 
     explicit TSetth2(QWidget* parent = nullptr);
 };

@@ -427,6 +427,100 @@ TEST(Tmain, TogglesAndExitWriteTheSettings) {
     EXPECT_EQ(reread.ReadText("ip1", ""), QString("127"));
 }
 
+// Each tick is saved under its own name, and only its own value changes.
+TEST(Tmain, EachTickIsSavedUnderItsOwnName) {
+    const std::map<QString, bool> designTicks{{"CDRun", true}, {"AutoS", false}, {"conf", true},
+                                              {"Rus", true},   {"Eoc", false},   {"Sot", false},
+                                              {"Per", true},   {"Brc", false},   {"CD", true}};
+    const std::vector<std::pair<QAction * MenuItems::*, QString>> cases{
+        {&MenuItems::N16, "Eoc"}, {&MenuItems::N7, "Sot"},    {&MenuItems::N2, "conf"},
+        {&MenuItems::CD1, "CD"},  {&MenuItems::N18, "CDRun"}, {&MenuItems::N20, "AutoS"},
+    };
+    for (const auto& [item, name] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        MainFixture f;
+        Tmain& w = f.Start();
+        (w.Items().*item)->trigger();
+        w.Exit1Click();
+        SettingsStore reread(f.temp.Path("settings.conf"));
+        for (const auto& [flag, design] : designTicks) {
+            EXPECT_EQ(reread.ReadText(flag, ""), (design != (flag == name)) ? "1" : "0")
+                << flag.toStdString();
+        }
+    }
+}
+
+// The sweep chosen unticks the broadcast, in the menu and in what is saved.
+TEST(Tmain, ChoosingTheSweepUnticksTheBroadcast) {
+    for (const char* broadcast : {"1", "0"}) {
+        SCOPED_TRACE(broadcast);
+        MainFixture f({{"Per", "0"}, {"Brc", broadcast}});
+        Tmain& w = f.Start();
+        ASSERT_EQ(w.Items().Brc->isChecked(), QString(broadcast) == "1");
+        w.Items().per->trigger();
+        EXPECT_TRUE(w.Items().per->isChecked());
+        EXPECT_FALSE(w.Items().Brc->isChecked());
+        EXPECT_TRUE(w.CurrentSettings().Per);
+        EXPECT_FALSE(w.CurrentSettings().Brc);
+        w.Exit1Click();
+        SettingsStore reread(f.temp.Path("settings.conf"));
+        EXPECT_EQ(reread.ReadText("Per", ""), QString("1"));
+        EXPECT_EQ(reread.ReadText("Brc", ""), QString("0"));
+    }
+}
+
+// With nothing stored the details window the main window makes is 420 high,
+// and that is saved.
+TEST(Tmain, TheDetailsWindowIs420HighWhenNothingIsStored) {
+    MainFixture f;
+    Tmain& w = f.Start();
+    ui::Tplrs details;
+    w.AttachForms({.details = &details});
+    EXPECT_EQ(details.height(), 420);
+    w.Exit1Click();
+    SettingsStore reread(f.temp.Path("settings.conf"));
+    EXPECT_EQ(reread.ReadText("PHeight", ""), QString("420"));
+}
+
+// A details request from the main window's menu titles the details window in
+// the language in force: the stored one, or the one chosen since.
+TEST(Tmain, TheDetailsCaptionFollowsTheLanguageChosen) {
+    struct Case {
+        const char* stored;
+        std::optional<Language> chosen;
+        QString caption;
+    };
+    const std::vector<Case> cases{
+        {"1", std::nullopt, QStringLiteral("Сервер инфо: Arena")},
+        {"0", std::nullopt, QStringLiteral("Server info: Arena")},
+        {"1", Language::English, QStringLiteral("Server info: Arena")},
+        {"0", Language::Russian, QStringLiteral("Сервер инфо: Arena")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        MainFixture f(std::map<QString, QString>{{"Rus", c.stored}});
+        Tmain& w = f.Start();
+        ui::Tplrs details;
+        w.AttachForms({.details = &details});
+        if (c.chosen) {
+            *c.chosen == Language::Russian ? w.Items().N5->trigger() : w.Items().nglish1->trigger();
+        }
+        ServerFields fields;
+        fields.texts.fill("x");
+        fields[Field::Address] = "127.0.0.2:27015";
+        fields[Field::Name] = "Arena";
+        StoreServerRow(w.Lists().found, JoinServerRow(fields));
+        w.Timer1Timer();
+        ui::ServerGridModel* model = w.GridModel(0);
+        WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][0].empty(); });
+        w.SG()->selectRow(0);
+        w.Items().Serverinfo1->trigger();
+        WaitUntil([&] { return details.windowTitle().endsWith("Arena"); });
+        EXPECT_EQ(details.windowTitle(), c.caption);
+        details.close();
+    }
+}
+
 TEST(Tmain, TheCycleFillsTheScannerGridFromTheSnapshot) {
     MainFixture f;
     Tmain& w = f.Start();

@@ -118,9 +118,96 @@ TEST(Settings, SaveThenLoadGivesBackEveryValue) {
     EXPECT_EQ(loaded.CD, saved.CD);
     EXPECT_EQ(loadedDetails.PHeight, 500);
     EXPECT_EQ(loadedDetails.columns, details.columns);
+    EXPECT_TRUE(loaded == saved);
+    EXPECT_TRUE(loadedDetails == details);
     // Every value is stored as text.
     EXPECT_EQ(store.Raw().value("settings/AutoS").toString(), "1");
     EXPECT_EQ(store.Raw().value("settings/0").toString(), "100");
+}
+
+// Every value unlike its default and unlike its neighbours, so that a value
+// saved or read in the place of another one shows.
+MainSettings EveryValueSet(bool flags) {
+    MainSettings s;
+    s.columns = {101, 102, 103, 104, 105, 106};
+    s.Path = "/p/hl";
+    s.Path2 = "/p/hl2";
+    s.cdp = "/p/cd";
+    s.Left = -11;
+    s.Top = 12;
+    s.Height = 313;
+    s.ip1 = "127";
+    s.ip2 = "2";
+    s.subF = "3";
+    s.subT = "4";
+    s.compF = "5";
+    s.compT = "6";
+    s.Param = "-a -b";
+    s.Param2 = "-c";
+    bool next = flags;
+    for (bool* flag :
+         {&s.CDRun, &s.AutoS, &s.conf, &s.Rus, &s.Eoc, &s.Sot, &s.Per, &s.Brc, &s.CD}) {
+        *flag = next;
+        next = !next;
+    }
+    return s;
+}
+
+TEST(Settings, EveryValueComesBackAsItWasSaved) {
+    for (const bool flags : {true, false}) {
+        SCOPED_TRACE(flags);
+        TempDir temp;
+        const MainSettings saved = EveryValueSet(flags);
+        DetailsSettings details;
+        details.PHeight = 377;
+        details.columns = {11, 12, 13, 14};
+        {
+            SettingsStore store(temp.Path("s.conf"));
+            SaveSettings(store, saved, details, {});
+        }
+        SettingsStore store(temp.Path("s.conf"));
+        MainSettings loaded;
+        DetailsSettings loadedDetails;
+        EXPECT_TRUE(LoadSettings(store, loaded).complete);
+        EXPECT_TRUE(LoadDetailsSettings(store, loadedDetails).complete);
+        EXPECT_TRUE(loaded == saved);
+        EXPECT_TRUE(loadedDetails == details);
+        // Each flag under its own name.
+        EXPECT_EQ(store.ReadText("Eoc", ""), saved.Eoc ? "1" : "0");
+        EXPECT_EQ(store.ReadText("Sot", ""), saved.Sot ? "1" : "0");
+        EXPECT_EQ(store.ReadText("Brc", ""), saved.Brc ? "1" : "0");
+    }
+}
+
+// With nothing stored the details window is 420 high: so its settings start,
+// and so a load leaves them whatever they held before.
+TEST(Settings, TheDetailsWindowIs420HighWhenNothingIsStored) {
+    TempDir temp;
+    SettingsStore store(temp.Path("s.conf"));
+    EXPECT_EQ(DetailsSettings{}.PHeight, 420);
+    DetailsSettings s;
+    s.PHeight = 1;
+    EXPECT_TRUE(LoadDetailsSettings(store, s).complete);
+    EXPECT_EQ(s.PHeight, 420);
+    EXPECT_EQ(s.columns, kDetailsDesignWidths);
+}
+
+// Every setting is read by exactly one load and written once.
+TEST(Settings, EveryNameIsDefinedOnce) {
+    QSet<QString> names;
+    for (const Setting& s : SettingsTable()) {
+        EXPECT_FALSE(names.contains(s.name)) << s.name;
+        names.insert(s.name);
+    }
+    EXPECT_EQ(names.size(), 34);
+    TempDir temp;
+    SettingsStore store(temp.Path("s.conf"));
+    SaveSettings(store, MainSettings{}, DetailsSettings{}, {});
+    QStringList stored = store.Raw().allKeys();
+    for (QString& key : stored) {
+        key.remove(QStringLiteral("settings/"));
+    }
+    EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()), names);
 }
 
 TEST(Settings, AnUnreadableValueEndsTheLoadAndWhatFollowsIsNeverWritten) {

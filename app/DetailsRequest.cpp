@@ -5,15 +5,9 @@
 #include "ui/ServerGridModel.h"
 
 namespace vistral::app {
-namespace {
 
-// Server texts are bytes as the server sent them; the row's cells are shown as
-// the grid shows them, a huge watch-list entry cut.
-QString Shown(const std::string& bytes) {
-    return ui::CellShown(bytes);
-}
-
-}  // namespace
+// The row's cells are shown as the grid shows them, a huge watch-list entry cut.
+using ui::CellShown;
 
 std::optional<Endpoint> DetailsServerOf(const std::string& address, const HostResolver& resolve) {
     const std::string host = ExtractField(address, 1, ':');
@@ -66,15 +60,15 @@ void DetailsRequest::Continue(const GridRow& row, Source source) {
         row_ = row;
         hooks_.send(*server);
         view_.ClearValues();
-        view_.SetServerCaption(Shown(Cell(row, GridColumn::Name)));
+        view_.SetServerCaption(CellShown(Cell(row, GridColumn::Name)));
     }
     if (source == Source::MenuItem) {
         view_.ShowOverMain();
         const InterfaceTexts& t = Texts();
-        hooks_.setTrayHint(t.sServerLabel + Shown(Cell(row, GridColumn::Address)) +
+        hooks_.setTrayHint(t.sServerLabel + CellShown(Cell(row, GridColumn::Address)) +
                            QStringLiteral("\n\r") + t.sMapLabel +
-                           Shown(Cell(row, GridColumn::Map)) + QStringLiteral("\n\r") +
-                           t.sPlayersLabel + Shown(Cell(row, GridColumn::Players)));
+                           CellShown(Cell(row, GridColumn::Map)) + QStringLiteral("\n\r") +
+                           t.sPlayersLabel + CellShown(Cell(row, GridColumn::Players)));
     }
 }
 

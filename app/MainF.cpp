@@ -700,9 +700,7 @@ QTableView* Tmain::CurrentGrid() const {
 
 GridRow Tmain::CurrentRow() const {
     const QTableView* grid = CurrentGrid();
-    const std::vector<GridRow>& content = (grid == SG_ ? scannerModel_ : monitorModel_)->Content();
-    const auto row = static_cast<std::size_t>(std::max(grid->currentIndex().row(), 0)) + 1;
-    return row < content.size() ? content[row] : GridRow{};
+    return (grid == SG_ ? scannerModel_ : monitorModel_)->RowAt(ui::SelectedRow(*grid));
 }
 
 void Tmain::ServerinfoItemClick() {

@@ -1,18 +1,10 @@
 #include "app/WatchListEditing.h"
 
-#include <QItemSelectionModel>
-#include <QTableView>
-#include <algorithm>
-
 #include "ui/ServerGridModel.h"
+#include "ui/ServerGridView.h"
 
 namespace vistral::app {
 namespace {
-
-// As the grid shows it: an entry too long to be valid is cut.
-QString Shown(const std::string& bytes) {
-    return ui::CellShown(bytes);
-}
 
 bool Apply(Prompts& prompts, const InterfaceTexts& texts, const WatchListOutcome& outcome) {
     if (outcome.notice == WatchListNotice::InputError) {
@@ -24,22 +16,9 @@ bool Apply(Prompts& prompts, const InterfaceTexts& texts, const WatchListOutcome
 }  // namespace
 
 MonitorSelection SelectedMonitorEntry(const QTableView& sg2, const ServerGridModel& model) {
-    int top = -1;
-    if (const QItemSelectionModel* selection = sg2.selectionModel()) {
-        for (const QItemSelectionRange& range : selection->selection()) {
-            top = top < 0 ? range.top() : std::min(top, range.top());
-        }
-        if (top < 0 && selection->currentIndex().isValid()) {
-            top = selection->currentIndex().row();
-        }
-    }
-    MonitorSelection selected;
-    selected.row = static_cast<std::size_t>(std::max(top, 0)) + 1;
-    const auto& grid = model.Content();
-    if (selected.row < grid.size()) {
-        selected.entry = grid[selected.row][0];
-    }
-    return selected;
+    const int row = ui::SelectedRow(sg2);
+    return MonitorSelection{static_cast<std::size_t>(row),
+                            Cell(model.RowAt(row), GridColumn::Address)};
 }
 
 bool AddServer(Prompts& prompts, const InterfaceTexts& texts, StringList& monitor,
@@ -55,13 +34,13 @@ bool EditServer(Prompts& prompts, const InterfaceTexts& texts, StringList& monit
     if (selected.entry.empty()) {
         return false;
     }
-    const QString shown = Shown(selected.entry);
+    const QString shown = ui::CellShown(selected.entry);
     const std::optional<QString> answer =
         prompts.Input(texts.sEditCaption, texts.sAddressPrompt, shown);
     // Cancel, or OK on the text as it stood, keeps the entry's own bytes.
     const std::string typed = !answer || *answer == shown ? selected.entry : answer->toStdString();
     return Apply(prompts, texts,
-                 EditInWatchList(monitor, selected.row, selected.entry, typed, resolve));
+                 EditInWatchList(monitor, selected.position, selected.entry, typed, resolve));
 }
 
 bool DeleteServer(Prompts& prompts, const InterfaceTexts& texts, StringList& monitor,
@@ -69,7 +48,8 @@ bool DeleteServer(Prompts& prompts, const InterfaceTexts& texts, StringList& mon
     if (selected.entry.empty()) {
         return false;
     }
-    if (!prompts.Confirm(texts.sDeleteCaption + Shown(selected.entry) + QStringLiteral("?"))) {
+    if (!prompts.Confirm(texts.sDeleteCaption + ui::CellShown(selected.entry) +
+                         QStringLiteral("?"))) {
         return false;
     }
     return Apply(prompts, texts, DeleteFromWatchList(monitor, selected.entry));

@@ -20,10 +20,10 @@ class ServerGridModel;
 namespace vistral::app {
 using ui::ServerGridModel;
 
-// The top row of the Monitor grid's selection: its grid row (from 1, the
-// header being row 0) and its column 0 as stored. Row 1 when nothing is selected.
+// The Monitor grid's selected row (ui::SelectedRow): its place in the watch
+// list, the grid's rows being the list in order, and its column 0 as stored.
 struct MonitorSelection {
-    std::size_t row = 1;
+    std::size_t position = 0;
     std::string entry;
 };
 MonitorSelection SelectedMonitorEntry(const QTableView& sg2, const ServerGridModel& model);

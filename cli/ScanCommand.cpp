@@ -9,6 +9,7 @@
 #include "query/StringWork.h"
 #include "scan/ScanPass.h"
 #include "scan/WatchListFile.h"
+#include "scan/WholeNumber.h"
 
 namespace vistral::cli {
 namespace {
@@ -18,9 +19,7 @@ constexpr std::chrono::seconds kCommandLineNameWait{10};
 // "C" or "C1-C2", each a number from 0 to 255.
 std::pair<std::string, std::string> ParseSpan(const std::string& text, const std::string& spec) {
     const auto number = [&](const std::string& part) {
-        const auto value = WholeNumber(part);
-        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos || !value ||
-            *value > 255) {
+        if (!WholeNumberWithin(part, 0, 255, NumberStyle::Digits)) {
             throw UsageError("--sweep: not A.B.C1-C2.D1-D2: " + spec);
         }
         return part;

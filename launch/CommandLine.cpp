@@ -3,16 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "query/StringWork.h"
-
 namespace vistral::launch {
-
-bool ServerIsFull(std::string_view players) {
-    // Built by appending: GCC 12 at -O3 takes "x" + string for an overlapping copy (-Wrestrict).
-    const std::string before = std::string(1, ' ').append(players);
-    const std::string after = std::string(players).append(1, ' ');
-    return ExtractField(before, 1, '/') == ExtractField(after, 2, '/');
-}
 
 std::string QuoteArgument(std::string_view text) {
     if (text.find_first_of(" \t\"") == std::string_view::npos) {

@@ -9,10 +9,6 @@
 
 namespace vistral::launch {
 
-// A players cell "12 / 16" is full when the text around the '/' is the same on
-// both sides, compared as text: "16 / 16" and "0 / 0" are full, "17 / 16" is not.
-bool ServerIsFull(std::string_view players);
-
 // `text` as one argument of a Windows command line: quoted when it holds a
 // blank, a tab or a double quote, with the backslashes and quotes inside
 // escaped so that it reads back unchanged.

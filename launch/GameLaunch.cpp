@@ -7,13 +7,9 @@
 #include "launch/ArgumentCheck.h"
 #include "launch/CommandLine.h"
 #include "launch/ProcessStart.h"
+#include "scan/RowRules.h"
 
 namespace vistral::launch {
-namespace {
-
-constexpr std::string_view kGoldSrc = "1";
-
-}  // namespace
 
 bool SystemProcesses::IsRunning(std::string_view name) {
     return IsProcessRunning(name);
@@ -68,7 +64,7 @@ std::optional<std::string> GameLaunch::Run(const LaunchRow& row, const LaunchSet
         return row.address;
     }
     std::optional<std::string> password;
-    if (row.passwordFlag == "1") {
+    if (WantsPassword(row.passwordFlag)) {
         password = host_.Password(texts.sEnterPassword, texts.sPasswordPrompt);
         if (!password) {
             return row.address;
@@ -98,7 +94,7 @@ void GameLaunch::Finish(const LaunchRow& row, const LaunchSettings& settings,
                         const LaunchTexts& texts, const std::optional<std::string>& password,
                         const std::vector<ProcessId>& ended) {
     processes_.KillLeftovers(ended);
-    const bool goldSrc = row.engine == kGoldSrc;
+    const bool goldSrc = IsGoldSrc(row.engine);
     if (settings.CDRun) {
         processes_.Kill("cdeath.exe");
         if (goldSrc) {

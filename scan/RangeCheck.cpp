@@ -1,18 +1,13 @@
 #include "scan/RangeCheck.h"
 
 namespace vistral {
-namespace {
 
-bool Within(const std::string& text, long long low, long long high) {
-    const auto value = WholeNumber(text);
-    return value && *value >= low && *value <= high;
-}
-
-}  // namespace
-
-bool RangeAccepted(const SweepRange& range) {
-    return Within(range.ip1, 1, 254) && Within(range.ip2, 0, 254) && Within(range.subF, 0, 254) &&
-           Within(range.subT, 0, 254) && Within(range.compF, 1, 254) && Within(range.compT, 1, 254);
+bool RangeAccepted(const SweepRange& range, NumberStyle style) {
+    const auto within = [style](const std::string& text, long long low, long long high) {
+        return WholeNumberWithin(text, low, high, style);
+    };
+    return within(range.ip1, 1, 254) && within(range.ip2, 0, 254) && within(range.subF, 0, 254) &&
+           within(range.subT, 0, 254) && within(range.compF, 1, 254) && within(range.compT, 1, 254);
 }
 
 std::string RangeSummary(const SweepRange& range) {

@@ -2,8 +2,6 @@
 
 #include <arpa/inet.h>
 
-#include <charconv>
-
 #include "query/IPWork.h"
 #include "query/StringWork.h"
 
@@ -20,24 +18,6 @@ std::optional<in_addr_t> ParseDotted(const std::string& text) {
 }
 
 }  // namespace
-
-std::optional<long long> WholeNumber(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    const auto last = text.find_last_not_of(' ');
-    if (first == std::string_view::npos) {
-        return std::nullopt;
-    }
-    text = text.substr(first, last - first + 1);
-    if (text.starts_with('+')) {
-        text.remove_prefix(1);
-    }
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit,
                         const HostResolver& resolve) {

@@ -11,6 +11,7 @@
 #include "query/IPWork.h"
 #include "query/Packets.h"
 #include "query/UdpClient.h"
+#include "scan/WholeNumber.h"
 
 namespace vistral {
 
@@ -39,9 +40,6 @@ struct ScanTarget {
 // Called for each target in order; returns false to end the pass there (a
 // failed send, or a stop request).
 using TargetVisitor = std::function<bool(const ScanTarget&)>;
-
-// A whole number as a settings text holds it, optional sign and blanks around.
-std::optional<long long> WholeNumber(std::string_view text);
 
 // ip1.ip2.t.u at port 27015: t from subF to subT by 2, u from compF to compT, all
 // four taken modulo 256. Range texts that are not whole numbers give no target;

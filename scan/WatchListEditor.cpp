@@ -11,13 +11,10 @@
 
 #include "query/StringWork.h"
 #include "scan/ScanTargets.h"
+#include "scan/WholeNumber.h"
 
 namespace vistral {
 namespace {
-
-bool Within(const std::optional<long long>& value, long long low, long long high) {
-    return value && *value >= low && *value <= high;
-}
 
 // Sorts in the list's standard order and hands the entries over in one step.
 void AssignSorted(StringList& monitor, std::vector<std::string> entries) {
@@ -46,11 +43,11 @@ bool CheckMonitorEntry(std::string_view typed, const HostResolver& resolve) {
     // Only the first number and the port have a lower bound; a dotted address
     // from the look-up has no negative numbers anyway.
     constexpr long long kNoLowerBound = std::numeric_limits<long long>::min();
-    return Within(WholeNumber(ExtractField(address, 1, '.')), 1, 254) &&
-           Within(WholeNumber(ExtractField(address, 2, '.')), kNoLowerBound, 255) &&
-           Within(WholeNumber(ExtractField(address, 3, '.')), kNoLowerBound, 255) &&
-           Within(WholeNumber(ExtractField(address, 4, '.')), kNoLowerBound, 254) &&
-           Within(WholeNumber(port), 1, 65534);
+    return WholeNumberWithin(ExtractField(address, 1, '.'), 1, 254) &&
+           WholeNumberWithin(ExtractField(address, 2, '.'), kNoLowerBound, 255) &&
+           WholeNumberWithin(ExtractField(address, 3, '.'), kNoLowerBound, 255) &&
+           WholeNumberWithin(ExtractField(address, 4, '.'), kNoLowerBound, 254) &&
+           WholeNumberWithin(port, 1, 65534);
 }
 
 std::optional<std::string> StoredMonitorEntry(std::string_view typed) {
@@ -128,7 +125,7 @@ WatchListOutcome AddToWatchList(StringList& monitor, std::string_view typed,
     return outcome;
 }
 
-WatchListOutcome EditInWatchList(StringList& monitor, std::size_t row, std::string_view shown,
+WatchListOutcome EditInWatchList(StringList& monitor, std::size_t position, std::string_view shown,
                                  std::string_view typed, const HostResolver& resolve) {
     if (shown.empty() || typed.empty()) {
         return {};
@@ -138,8 +135,8 @@ WatchListOutcome EditInWatchList(StringList& monitor, std::size_t row, std::stri
     }
     std::vector<std::string> entries = monitor.Snapshot();
     auto edited = entries.end();
-    if (row >= 1 && row <= entries.size() && entries[row - 1] == shown) {
-        edited = entries.begin() + static_cast<std::ptrdiff_t>(row - 1);
+    if (position < entries.size() && entries[position] == shown) {
+        edited = entries.begin() + static_cast<std::ptrdiff_t>(position);
     } else {
         edited = std::find(entries.begin(), entries.end(), shown);
     }

@@ -72,13 +72,13 @@ struct WatchListOutcome {
 WatchListOutcome AddToWatchList(StringList& monitor, std::string_view typed,
                                 const HostResolver& resolve = ResolveHost);
 
-// The Monitor grid's row `row` (from 1; list position row - 1) shows `shown`,
-// and the edit prompt answered `typed` (`shown` itself for Cancel). An accepted
-// text replaces the entry and the list is sorted; a refused one changes nothing.
-// When the grid is older than the list and position row - 1 no longer holds
-// `shown`, the first entry equal to `shown` is the one replaced; when there is
-// none, the text is only added.
-WatchListOutcome EditInWatchList(StringList& monitor, std::size_t row, std::string_view shown,
+// The Monitor grid shows `shown` for the entry at `position` of the list (its
+// rows below the header are the list in order), and the edit prompt answered
+// `typed` (`shown` itself for Cancel). An accepted text replaces the entry and
+// the list is sorted; a refused one changes nothing. When the grid is older
+// than the list and `position` no longer holds `shown`, the first entry equal
+// to `shown` is the one replaced; when there is none, the text is only added.
+WatchListOutcome EditInWatchList(StringList& monitor, std::size_t position, std::string_view shown,
                                  std::string_view typed, const HostResolver& resolve = ResolveHost);
 
 // The user confirmed deleting `shown`: the first entry equal to it goes, the

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "query/StringWork.h"
+#include "scan/RowRules.h"
 #include "scan/ServerGrid.h"
 #include "ui/FormParts.h"
 #include "ui/GridGeometry.h"
@@ -150,11 +150,11 @@ QColor FullServerInk() {
 
 int ServerPicture(const QString& serverType, const QString& password) {
     const int dedicated = serverType == QLatin1String("d") ? kDedicatedServer : kListenServer;
-    return dedicated + (password == QLatin1String("1") ? 1 : 0);
+    return dedicated + (WantsPassword(password.toStdString()) ? 1 : 0);
 }
 
 int GamePicture(const QString& engine, const QString& gameFolder, const QString& description) {
-    const bool goldSrc = engine == QLatin1String("1");
+    const bool goldSrc = IsGoldSrc(engine.toStdString());
     int picture = goldSrc ? kOtherGoldSrcGame : kOtherSourceGame;
     // Later matches override earlier ones.
     const QString folder = AsciiUpper(gameFolder);
@@ -179,12 +179,6 @@ int GamePicture(const QString& engine, const QString& gameFolder, const QString&
 
 int SystemPicture(const QString& os) {
     return os == QLatin1String("l") ? kLinuxServer : kWindowsServer;
-}
-
-bool IsFullServer(const QString& players) {
-    // The blanks around the slash stay in both counts, so "16 / 16" compares " 16 " with " 16 ".
-    const std::string text = players.toStdString();
-    return ExtractField(" " + text, 1, '/') == ExtractField(text + " ", 2, '/');
 }
 
 void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -233,7 +227,7 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                 CellText(index, GridColumn::GameFolder), text));
         RedrawText(painter, cell, kTextAfterPicture, text);
     } else {
-        if (IsFullServer(text)) {
+        if (ServerIsFull(text.toStdString())) {
             painter->setPen(FullServerInk());
         }
         RedrawText(painter, cell, kTextOffset, text);

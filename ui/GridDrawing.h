@@ -28,10 +28,6 @@ int GamePicture(const QString& engine, const QString& gameFolder, const QString&
 // Column 0's right picture: the penguin for "l", the window for anything else.
 int SystemPicture(const QString& os);
 
-// A server is full when the count before the slash equals the one after it
-// ("16 / 16", also "0 / 0").
-bool IsFullServer(const QString& players);
-
 // The cell drawing of both grids.
 class ServerGridDelegate final : public QStyledItemDelegate {
     Q_OBJECT

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
-#include <algorithm>
 
 #include "scan/RangeCheck.h"
 #include "ui/FormParts.h"
@@ -13,16 +12,6 @@
 
 namespace vistral::ui {
 namespace {
-
-// Digits only, and no leading zero: the first two texts become part of an
-// address as typed, where "127 " resolves to nothing and "010" to 8.
-bool PlainNumber(const QString& text) {
-    if (text.isEmpty() || (text.size() > 1 && text.front() == QLatin1Char('0'))) {
-        return false;
-    }
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
 
 SweepRange ToSweepRange(const RangeSettings& r) {
     return SweepRange{r.ip1.toStdString(),  r.ip2.toStdString(),   r.subF.toStdString(),
@@ -36,10 +25,9 @@ QString RangeSummaryOf(const RangeSettings& range) {
 }
 
 bool RangeAcceptedOf(const RangeSettings& range) {
-    const bool plain = PlainNumber(range.ip1) && PlainNumber(range.ip2) &&
-                       PlainNumber(range.subF) && PlainNumber(range.subT) &&
-                       PlainNumber(range.compF) && PlainNumber(range.compT);
-    return plain && RangeAccepted(ToSweepRange(range));
+    // Typed texts are held to digits without a leading zero: the first two become
+    // part of an address as typed, where "127 " resolves to nothing and "010" to 8.
+    return RangeAccepted(ToSweepRange(range), NumberStyle::Plain);
 }
 
 RangeEditing::RangeEditing(TSett& form, Hooks hooks)

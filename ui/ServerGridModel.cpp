@@ -44,6 +44,13 @@ void ServerGridModel::SetContent(std::vector<GridRow> grid) {
     endResetModel();
 }
 
+const GridRow& ServerGridModel::RowAt(int row) const {
+    static const GridRow kNoRow{};
+    // The header is content row 0: the view's rows start below it.
+    const auto content = static_cast<std::size_t>(row) + 1;
+    return row >= 0 && content < grid_.size() ? grid_[content] : kNoRow;
+}
+
 int ServerGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(grid_.size()) - 1;
 }
@@ -57,8 +64,7 @@ QVariant ServerGridModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     // Server texts are bytes as the server sent them; headers are ours, in UTF-8.
-    return CellShown(
-        grid_[static_cast<std::size_t>(index.row()) + 1][static_cast<std::size_t>(index.column())]);
+    return CellShown(RowAt(index.row())[static_cast<std::size_t>(index.column())]);
 }
 
 QVariant ServerGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The content of a server grid (SG or sg2): row 0 of the computed content is
-// the header, the rest the data rows. A refresh replaces it whole.
+// the header, the rest the data rows. A refresh replaces it whole. Only this
+// model knows where the header is: everything else asks it by the view's row.
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -29,7 +30,8 @@ class ServerGridModel : public QAbstractTableModel {
 
     // `grid` holds the header row first, as the grid contents are computed.
     void SetContent(std::vector<GridRow> grid);
-    const std::vector<GridRow>& Content() const { return grid_; }
+    // The server row shown as the view's row `row`; an empty row past the end.
+    const GridRow& RowAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 
 #include "ui/GridDrawing.h"
 #include "ui/GridGeometry.h"
@@ -41,14 +42,26 @@ QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* m
     return grid;
 }
 
+int SelectedRow(const QTableView& grid) {
+    int top = -1;
+    if (const QItemSelectionModel* selection = grid.selectionModel()) {
+        for (const QItemSelectionRange& range : selection->selection()) {
+            top = top < 0 ? range.top() : std::min(top, range.top());
+        }
+        if (top < 0 && selection->currentIndex().isValid()) {
+            top = selection->currentIndex().row();
+        }
+    }
+    return std::max(top, 0);
+}
+
 std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model) {
-    const QModelIndex current = grid.currentIndex();
-    const auto row = static_cast<std::size_t>(current.row()) + 1;  // content row 0 is the header
-    if (!current.isValid() || !grid.selectionModel()->isRowSelected(current.row(), {}) ||
-        row >= model.Content().size()) {
+    // A current row that is not highlighted is not kept across a refresh.
+    const QItemSelectionModel* selection = grid.selectionModel();
+    if (selection == nullptr || !selection->hasSelection()) {
         return {};
     }
-    return Cell(model.Content()[row], GridColumn::Address);
+    return Cell(model.RowAt(SelectedRow(grid)), GridColumn::Address);
 }
 
 void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<GridRow> content) {
@@ -57,11 +70,10 @@ void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<Grid
     const int scrolled = scroll->value();
     model.SetContent(std::move(content));
     if (!selected.empty()) {
-        const std::vector<GridRow>& rows = model.Content();
-        for (std::size_t r = 1; r < rows.size(); ++r) {
-            if (Cell(rows[r], GridColumn::Address) == selected) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (Cell(model.RowAt(row), GridColumn::Address) == selected) {
                 grid.selectionModel()->setCurrentIndex(
-                    model.index(static_cast<int>(r) - 1, 0),
+                    model.index(row, 0),
                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 break;
             }

@@ -2,6 +2,7 @@
 // The two server grids (SG and sg2) as views: how one is built, and how a
 // refresh's content is put into it without moving the user's place.
 
+#include <string>
 #include <vector>
 
 #include "scan/ServerGrid.h"
@@ -19,7 +20,12 @@ class ServerGridModel;
 QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* model,
                            bool headerLine);
 
-// The address of the grid's selected row; empty when none is selected.
+// The row the grid's commands act on, as the view numbers its rows: the top
+// row of the selection, else the current row (a grid given the focus has one
+// before any row is chosen), else the first row.
+int SelectedRow(const QTableView& grid);
+
+// The address of the grid's selected row; empty when no row is selected.
 std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model);
 
 // Replaces the grid's content. The selection stays on the row of the same

@@ -24,6 +24,7 @@
 #include <optional>
 #include <thread>
 
+#include "../launch/FakeWine.h"
 #include "TempDir.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
@@ -72,6 +73,19 @@ void WaitUntil(Done done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Runs the window thread's events until the recording wine has logged `count`
+// starts, for at most ten seconds: the launch waits a second for the clients.
+std::vector<launch::testing::Args> WaitForWineStarts(const std::string& log, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<launch::testing::Args> starts = launch::testing::ReadStarts(log);
+    while (starts.size() < count && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        starts = launch::testing::ReadStarts(log);
+    }
+    return starts;
 }
 
 // A main window over a settings file and a watch list in a temporary folder.
@@ -531,7 +545,7 @@ TEST(Tmain, TheCycleFillsTheScannerGridFromTheSnapshot) {
     StoreServerRow(w.Lists().found, JoinServerRow(fields));
     w.Timer1Timer();
     ui::ServerGridModel* model = w.GridModel(0);
-    WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][0].empty(); });
+    WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[0].empty(); });
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "127.0.0.2:27015");
     EXPECT_EQ(model->data(model->index(0, 2), Qt::DisplayRole).toString(), "Arena");
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -666,8 +680,8 @@ TEST(Tmain, EveryConnectStartsTheGameOfTheSelectedRow) {
             w.Timer1Timer();
         }
         ui::ServerGridModel* model = w.GridModel(page);
-        WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][9].empty(); });
-        ASSERT_EQ(model->Content()[1][9], "my_mod-2.0");
+        WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[9].empty(); });
+        ASSERT_EQ(model->RowAt(0)[9], "my_mod-2.0");
         (page == 0 ? w.SG() : w.sg2())->selectRow(0);
         item ? item->trigger() : w.SGDblClick();
         WaitUntil([&] { return !processes.started.empty(); });  // after the clients' wait
@@ -681,6 +695,59 @@ TEST(Tmain, EveryConnectStartsTheGameOfTheSelectedRow) {
     join(nullptr, 0);
     join(w.Items().Connect1, 0);
     join(w.Items().N10, 1);
+}
+
+// Each engine's server starts its own game with its own parameters, taken from
+// the window's settings: the game really started, through the recording wine.
+TEST(Tmain, EachEngineStartsItsOwnGameWithItsOwnParameters) {
+    TempDir folder;
+    const std::string log = folder.Path(QStringLiteral("starts")).toStdString();
+    launch::testing::ScopedEnv record("VISTRAL_WINE_LOG", log);
+    launch::testing::ScopedEnv path("PATH",
+                                    launch::testing::kFakeWineFolder.string() + ":/usr/bin:/bin");
+    MainFixture f({{"conf", "0"},
+                   {"CDRun", "0"},
+                   {"Path", "/games/hl.exe"},
+                   {"Param", "-gold -noauth"},
+                   {"Path2", "/games/hl2.exe"},
+                   {"Param2", "-source -novid"},
+                   {"ip2", "0"}});
+    Tmain& w = f.Start();
+    struct Case {
+        const char* engine;
+        const char* folder;
+        launch::testing::Args started;
+    };
+    const Case cases[] = {
+        {"2",
+         "hl2mp",
+         {"/games/hl2.exe", "-game", "hl2mp", "-source", "-novid", "+connect", "127.0.0.2:27015"}},
+        {"1",
+         "valve",
+         {"/games/hl.exe", "-game", "valve", "-gold", "-noauth", "+connect", "127.0.0.2:27015"}},
+    };
+    std::size_t starts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engine);
+        ServerFields fields;
+        fields.texts.fill("0");
+        fields[Field::Address] = "127.0.0.2:27015";
+        fields[Field::Folder] = c.folder;
+        fields[Field::Players] = "3";
+        fields[Field::Max] = "16";
+        fields[Field::Engine] = c.engine;
+        StoreServerRow(w.Lists().found, JoinServerRow(fields));
+        w.Timer1Timer();
+        ui::ServerGridModel* model = w.GridModel(0);
+        WaitUntil([&] { return model->rowCount() == 1 && model->RowAt(0)[9] == c.folder; });
+        ASSERT_EQ(model->RowAt(0)[9], c.folder);
+        w.SG()->selectRow(0);
+        w.SGDblClick();
+        const auto started = WaitForWineStarts(log, ++starts);
+        ASSERT_EQ(started.size(), starts);
+        EXPECT_EQ(started.back(), c.started);
+        w.showNormal();
+    }
 }
 
 // A game folder that is no plain name is refused in the language in force,
@@ -700,7 +767,7 @@ TEST(Tmain, AServerWhoseFolderIsNoPlainNameIsRefused) {
     StoreServerRow(w.Lists().found, JoinServerRow(fields));
     w.Timer1Timer();
     ui::ServerGridModel* model = w.GridModel(0);
-    WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][9].empty(); });
+    WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[9].empty(); });
     ASSERT_EQ(model->rowCount(), 1);
     w.SG()->selectRow(0);
     f.prompts.shown.clear();

@@ -80,20 +80,16 @@ TEST(SilentNameServer, TheMonitorGridFillsWithinACycleAndTheWindowClosesAtOnce) 
 
     window->PC()->setCurrentIndex(1);
     const ui::ServerGridModel* monitor = window->GridModel(1);
-    const auto filled = [&] {
-        const auto& grid = monitor->Content();
-        return grid.size() == 3 && grid[2][2] == "Alpha";
-    };
+    const auto filled = [&] { return monitor->rowCount() == 2 && monitor->RowAt(1)[2] == "Alpha"; };
     // The first pass, the tick 500 ms after it and the refresh: one cycle. Waited
     // for far longer, so that a stall shows how long it is.
     const auto blank = RunUntil(filled, 40s);
     ASSERT_TRUE(filled()) << "the Monitor grid is still blank after " << Seconds(blank) << " s";
     std::printf("Monitor grid filled %.2f s after the tab change\n", Seconds(blank));
     EXPECT_LT(blank, 3s) << "the grid waited for the name server";
-    const auto& grid = monitor->Content();
-    EXPECT_EQ(grid[1][0], "watched.lan:27015");
-    EXPECT_EQ(grid[1][5], "Time out");
-    EXPECT_EQ(grid[2][0], "127.53.2.1:27015");
+    EXPECT_EQ(monitor->RowAt(0)[0], "watched.lan:27015");
+    EXPECT_EQ(monitor->RowAt(0)[5], "Time out");
+    EXPECT_EQ(monitor->RowAt(1)[0], "127.53.2.1:27015");
 
     // Wait for the next pass to start, so that the close meets a cycle in motion.
     RunUntil([] { return false; }, 600ms);

@@ -122,34 +122,34 @@ TEST(EditServer, PromptsWithTheEntryAndReplacesIt) {
         bool cycleSoon;
     };
     const Case cases[] = {
-        {{1, "127.0.0.9:27015"},
+        {{0, "127.0.0.9:27015"},
          QStringLiteral("127.0.0.3:27020"),
          {"127.0.0.3:27020", "127.0.0.5:027015", "localhost:27015"},
          {"input: Edit" + label + "127.0.0.9:27015"},
          true},
         // Cancel checks the entry again and stores it in its stored form.
-        {{2, "127.0.0.5:027015"},
+        {{1, "127.0.0.5:027015"},
          std::nullopt,
          {"127.0.0.5:27015", "127.0.0.9:27015", "localhost:27015"},
          {"input: Edit" + label + "127.0.0.5:027015"},
          true},
-        {{3, "localhost:27015"},
+        {{2, "localhost:27015"},
          QStringLiteral("127.0.0.9"),
          {"127.0.0.5:027015", "127.0.0.9:27015"},
          {"input: Edit" + label + "localhost:27015"},
          true},
-        {{3, "localhost:27015"},
+        {{2, "localhost:27015"},
          QStringLiteral("localhost:0"),
          list,
          {"input: Edit" + label + "localhost:27015", "message: Input error."},
          false},
-        {{1, "127.0.0.9:27015"},
+        {{0, "127.0.0.9:27015"},
          QString(),
          list,
          {"input: Edit" + label + "127.0.0.9:27015"},
          false},
         // An empty row: no prompt at all.
-        {{4, ""}, QStringLiteral("127.0.0.3"), list, {}, false},
+        {{3, ""}, QStringLiteral("127.0.0.3"), list, {}, false},
     };
     for (const auto& c : cases) {
         ScriptedPrompts prompts;
@@ -173,15 +173,15 @@ TEST(DeleteServer, AsksAndDeletesOnYesOnly) {
         bool cycleSoon;
     };
     const Case cases[] = {
-        {{2, "localhost:27015"},
+        {{1, "localhost:27015"},
          true,
          {"127.0.0.9:27015", "127.0.0.10:27015"},
          {"confirm: Delete localhost:27015?"},
          true},
-        {{2, "localhost:27015"}, false, list, {"confirm: Delete localhost:27015?"}, false},
+        {{1, "localhost:27015"}, false, list, {"confirm: Delete localhost:27015?"}, false},
         // The grid showed an entry the list no longer has.
-        {{1, "127.0.0.99:27015"}, true, list, {"confirm: Delete 127.0.0.99:27015?"}, false},
-        {{4, ""}, true, list, {}, false},
+        {{0, "127.0.0.99:27015"}, true, list, {"confirm: Delete 127.0.0.99:27015?"}, false},
+        {{3, ""}, true, list, {}, false},
     };
     for (const auto& c : cases) {
         ScriptedPrompts prompts;
@@ -203,7 +203,7 @@ TEST(SelectedMonitorEntry, TheTopRowOfTheSelectionAndItsFirstCell) {
     sg2.setModel(&model);
 
     const MonitorSelection none = SelectedMonitorEntry(sg2, model);
-    EXPECT_EQ(none.row, 1u);
+    EXPECT_EQ(none.position, 0u);
     EXPECT_EQ(none.entry, "127.0.0.9:27015");
 
     QItemSelection selection;
@@ -211,7 +211,7 @@ TEST(SelectedMonitorEntry, TheTopRowOfTheSelectionAndItsFirstCell) {
     selection.select(model.index(1, 0), model.index(1, 5));
     sg2.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     const MonitorSelection top = SelectedMonitorEntry(sg2, model);
-    EXPECT_EQ(top.row, 2u);
+    EXPECT_EQ(top.position, 1u);
     EXPECT_EQ(top.entry, "127.0.0.10:27015");
 
     // An empty list shows one empty row: nothing to edit or delete.

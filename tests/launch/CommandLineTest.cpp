@@ -12,16 +12,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST(FullServer, OnlyACountEqualToTheMaximumAsTextIsFull) {
-    const std::pair<const char*, bool> cases[] = {
-        {"16 / 16", true},   {"0 / 0", true},   {"17 / 16", false}, {"12 / 16", false},
-        {"16 / 160", false}, {"1 / 10", false}, {"10 / 1", false},  {"016 / 16", false},
-    };
-    for (const auto& [players, full] : cases) {
-        EXPECT_EQ(ServerIsFull(players), full) << players;
-    }
-}
-
 TEST(CommandArguments, QuotingReadsBackAsTheSameSingleArgument) {
     const std::pair<std::string, std::string> cases[] = {
         {"cstrike", "cstrike"},

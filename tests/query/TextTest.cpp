@@ -16,10 +16,18 @@ namespace {
 TEST(TextCodec, ShowsValidUtf8AsItIsAndAnythingElseAsWindows1251) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"plain", "plain"},
-        {"\xD0\x9F\xD1\x80\xD0\xB8", "При"},           // valid UTF-8
-        {"\xCF\xF0\xE8", "При"},                       // Windows-1251
-        {"\xB8\xA8\xB9\x86", "ёЁ№†"},                  // the high punctuation block
-        {"\xC0\x80", "А\xD0\x82"},                     // overlong: not UTF-8
+        {"\xD0\x9F\xD1\x80\xD0\xB8", "При"},  // valid UTF-8
+        {"\xCF\xF0\xE8", "При"},              // Windows-1251
+        {"\xB8\xA8\xB9\x86", "ёЁ№†"},         // the high punctuation block
+        {"\xC0\x80", "А\xD0\x82"},            // overlong: not UTF-8
+        // Three and four bytes below the least value of their length: not UTF-8,
+        // up to one short of it; the least value itself is.
+        {"\xE0\x81\x81", "аЃЃ"},                       // 'A' in three bytes
+        {"\xE0\x9F\xBF", "аџї"},                       // U+07FF in three bytes
+        {"\xE0\xA0\x80", "\xE0\xA0\x80"},              // U+0800
+        {"\xF0\x80\x80\x80", "рЂЂЂ"},                  // zero in four bytes
+        {"\xF0\x8F\xBF\xBF", "рЏїї"},                  // U+FFFF in four bytes
+        {"\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},      // U+10000
         {"\xED\xA0\x80", "н\xC2\xA0\xD0\x82"},         // surrogate: not UTF-8
         {"ok\xF0\x9F\x98\x80", "ok\xF0\x9F\x98\x80"},  // four-byte sequence
         {"cut\xD0", "cutР"},                           // truncated sequence

@@ -108,6 +108,49 @@ TEST(ScanCycle, TickTakesTheSortedSnapshotAndEmptiesTheFoundList) {
     EXPECT_EQ(h.cycle.State().passStatus, kScanningStatus);
 }
 
+// A watch-list change or the range dialog's close, once the cycle has slowed
+// to its 2 s or resting stage, brings the next tick back to 500 ms after the
+// timer runs again, and the stages start over.
+TEST(ScanCycle, AChangeAtALaterStageBringsTheNextTickBackTo500Ms) {
+    enum class Change { WatchList, RangeDialog };
+    struct Case {
+        const char* what;
+        bool autoScan;
+        int reachedAt;  // the cycle has reached `stage` by then
+        int stage;
+        Change change;
+        int nextTick;
+    };
+    // Without automatic scanning: ticks at 600 and 2700, the timer running
+    // again from 700 at 2 s, then resting. With it: at 5 s from 2800.
+    const Case cases[] = {
+        {"watch list at 2 s", false, 800, 2000, Change::WatchList, 700 + 500},
+        {"watch list at 5 s", true, 3000, 5000, Change::WatchList, 2800 + 500},
+        {"range dialog at 2 s", false, 800, 2000, Change::RangeDialog, 1101 + 500},
+        {"range dialog at 5 s", true, 3000, 5000, Change::RangeDialog, 3301 + 500},
+        {"range dialog resting", false, 10000, 5000, Change::RangeDialog, 10301 + 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(c.autoScan);
+        h.cycle.Start();
+        h.Run(c.reachedAt);
+        ASSERT_EQ(h.cycle.State().intervalMs, c.stage);
+        const std::size_t ticks = h.tickTimes.size();
+        if (c.change == Change::WatchList) {
+            h.cycle.WatchListChanged();
+        } else {
+            h.cycle.RangeDialogOpened();
+            h.Run(h.now + 299);  // the dialog stays open 300 ms
+            h.cycle.RangeDialogClosed();
+        }
+        h.Run(c.nextTick + 10);
+        ASSERT_GT(h.tickTimes.size(), ticks) << "no tick after the change";
+        EXPECT_EQ(h.tickTimes[ticks], c.nextTick);
+        EXPECT_EQ(h.cycle.State().intervalMs, 2000);
+    }
+}
+
 TEST(ScanCycle, MenuAndPageHandlers) {
     Harness h(false);
     h.cycle.Tick();

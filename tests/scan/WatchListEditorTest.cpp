@@ -190,7 +190,7 @@ TEST(EditInWatchList, ReplacesTheEntryOfTheRowOrChangesNothing) {
     struct Case {
         std::string what;
         Entries before;
-        std::size_t row;
+        std::size_t position;
         std::string shown;
         std::string typed;
         Entries after;
@@ -199,66 +199,66 @@ TEST(EditInWatchList, ReplacesTheEntryOfTheRowOrChangesNothing) {
     const Case cases[] = {
         {"edit",
          list,
-         1,
+         0,
          "127.0.0.2:27015",
          "127.0.0.30",
          {"127.0.0.30:27015", "127.0.0.5:027015", "localhost:27015"},
          edited},
         {"cancel brings the entry into its stored form and sorts",
          {"localhost:27015", "127.0.0.5:027015"},
-         2,
+         1,
          "127.0.0.5:027015",
          "127.0.0.5:027015",
          {"127.0.0.5:27015", "localhost:27015"},
          edited},
         {"into an entry already there leaves one copy",
          list,
-         1,
+         0,
          "127.0.0.2:27015",
          "localhost",
          {"127.0.0.5:027015", "localhost:27015"},
          edited},
         {"a host name stays a name",
          list,
-         3,
+         2,
          "localhost:27015",
          "LocalHost:27020",
          {"127.0.0.2:27015", "127.0.0.5:027015", "LocalHost:27020"},
          edited},
         {"refused",
          {"localhost:27015", "127.0.0.2:27015"},
-         1,
+         0,
          "localhost:27015",
          "127.0.0.2:0",
          {"localhost:27015", "127.0.0.2:27015"},
          refused},
         {"cancel on an entry that no longer resolves",
          {"no-such-host.invalid:27015", "127.0.0.2:27015"},
-         1,
+         0,
          "no-such-host.invalid:27015",
          "no-such-host.invalid:27015",
          {"no-such-host.invalid:27015", "127.0.0.2:27015"},
          refused},
-        {"empty answer", list, 1, "127.0.0.2:27015", "", list, {}},
-        {"empty row", list, 4, "", "127.0.0.30", list, {}},
+        {"empty answer", list, 0, "127.0.0.2:27015", "", list, {}},
+        {"empty row", list, 3, "", "127.0.0.30", list, {}},
         // The grid is older than the list: the entry it showed is replaced, wherever it is now.
         {"stale row",
          list,
-         1,
+         0,
          "localhost:27015",
          "127.0.0.30",
          {"127.0.0.2:27015", "127.0.0.30:27015", "127.0.0.5:027015"},
          edited},
         {"stale row past the end",
          list,
-         7,
+         6,
          "localhost:27015",
          "127.0.0.30",
          {"127.0.0.2:27015", "127.0.0.30:27015", "127.0.0.5:027015"},
          edited},
         {"entry gone",
          list,
-         1,
+         0,
          "127.0.0.99:27015",
          "127.0.0.30",
          {"127.0.0.2:27015", "127.0.0.30:27015", "127.0.0.5:027015", "localhost:27015"},
@@ -267,7 +267,7 @@ TEST(EditInWatchList, ReplacesTheEntryOfTheRowOrChangesNothing) {
     for (const auto& c : cases) {
         StringList monitor;
         monitor.Assign(c.before);
-        EXPECT_EQ(EditInWatchList(monitor, c.row, c.shown, c.typed), c.outcome) << c.what;
+        EXPECT_EQ(EditInWatchList(monitor, c.position, c.shown, c.typed), c.outcome) << c.what;
         EXPECT_EQ(monitor.Snapshot(), c.after) << c.what;
     }
 }

@@ -98,16 +98,6 @@ TEST(SystemPictureRule, PenguinOnlyForL) {
     }
 }
 
-TEST(FullServerRule, CountsCompareWithTheirBlanks) {
-    const std::vector<std::pair<const char*, bool>> cases{
-        {"16 / 16", true}, {"15 / 16", false}, {"0 / 0", true},  {"32 / 32", true},
-        {"1 / 11", false}, {"11 / 1", false},  {"16/16", false},  // " 16" is not "16 "
-    };
-    for (const auto& [players, full] : cases) {
-        EXPECT_EQ(IsFullServer(QLatin1String(players)), full) << players;
-    }
-}
-
 // ---- The pictures ---------------------------------------------------------
 
 TEST(GridPictures, FifteenDistinctOpaquePicturesOnTheGridBackground) {
@@ -547,7 +537,7 @@ TEST(GridDrawing, AHugeWatchListEntryIsShownCutAndNoMoreIsLaidOut) {
     const QModelIndex cell = t.model->index(1, ColumnIndex(GridColumn::Address));
     EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), cut);
     // The list's own entry stays whole, for the edit and the delete to find.
-    EXPECT_EQ(Cell(t.model->Content()[2], GridColumn::Address), huge);
+    EXPECT_EQ(Cell(t.model->RowAt(1), GridColumn::Address), huge);
 
     // The cell as the grid's delegate paints it...
     RecordingDevice device(t.grid->size());

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <ostream>
+#include <utility>
 
 #include "ServerGridFixture.h"
 #include "ui/ServerGridModel.h"
@@ -110,6 +112,40 @@ TEST(ApplyGridContent, DoesNotScrollTheGrid) {
 
     EXPECT_EQ(scroll->value(), 20);
     EXPECT_EQ(t.grid->currentIndex().row(), 2);
+}
+
+// The rows are numbered as the view numbers them: the header is the model's own.
+TEST(ServerGridModel, RowAtCountsFromTheFirstServerAndIsEmptyOutside) {
+    GridUnderTest t(true);
+    t.Scanner(Servers({"127.0.0.2:27015", "127.0.0.3:27015"}));
+    ASSERT_EQ(t.model->rowCount(), 2);
+    const std::pair<int, std::string> cases[] = {
+        {0, "127.0.0.2:27015"}, {1, "127.0.0.3:27015"}, {2, ""}, {-1, ""}};
+    for (const auto& [row, address] : cases) {
+        EXPECT_EQ(Cell(t.model->RowAt(row), GridColumn::Address), address) << row;
+    }
+    EXPECT_EQ(t.model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString(),
+              test::Headers()[0]);
+}
+
+// The commands act on the highlighted row, else on the current one, else on the
+// first; only a highlighted row is kept across a refresh.
+TEST(SelectedRow, TheHighlightedRowElseTheCurrentElseTheFirst) {
+    GridUnderTest t(true);
+    t.Scanner(Servers({"127.0.0.2:27015", "127.0.0.3:27015", "127.0.0.4:27015"}));
+    QItemSelectionModel& selection = *t.grid->selectionModel();
+    selection.clear();
+    EXPECT_EQ(SelectedRow(*t.grid), 0);
+    EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "");
+
+    selection.setCurrentIndex(t.model->index(2, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(SelectedRow(*t.grid), 2);
+    EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "") << "current, not highlighted";
+
+    selection.setCurrentIndex(t.model->index(1, 0),
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(SelectedRow(*t.grid), 1);
+    EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "127.0.0.3:27015");
 }
 
 // Server texts reach the cells with their hidden characters made visible: a

@@ -526,7 +526,7 @@ TEST(Tmain, TheDetailsCaptionFollowsTheLanguageChosen) {
         StoreServerRow(w.Lists().found, JoinServerRow(fields));
         w.Timer1Timer();
         ui::ServerGridModel* model = w.GridModel(0);
-        WaitUntil([&] { return model->rowCount() == 1 && !model->Content()[1][0].empty(); });
+        WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[0].empty(); });
         w.SG()->selectRow(0);
         w.Items().Serverinfo1->trigger();
         WaitUntil([&] { return details.windowTitle().endsWith("Arena"); });

@@ -1,5 +1,6 @@
 #include "cli/Arguments.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vistral::cli {
@@ -24,6 +25,20 @@ std::optional<HostPort> ParseHostPort(std::string_view text) {
         return std::nullopt;
     }
     return HostPort{std::string(text.substr(0, colon)), static_cast<std::uint16_t>(port)};
+}
+
+HostPort ParseServerArgument(std::string_view text, std::string_view what) {
+    const auto server = ParseHostPort(text);
+    const auto nameCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_' || c == '.';
+    };
+    if (!server || server->host.size() > 253 || server->host.front() == '-' ||
+        server->host.front() == '.' ||
+        !std::all_of(server->host.begin(), server->host.end(), nameCharacter)) {
+        throw UsageError(std::string(what) + ": not HOST[:PORT]: " + std::string(text));
+    }
+    return *server;
 }
 
 const std::string& OptionValue(const std::vector<std::string>& args, std::size_t& i) {

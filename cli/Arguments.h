@@ -33,6 +33,11 @@ struct HostPort {
 // nothing when malformed.
 std::optional<HostPort> ParseHostPort(std::string_view text);
 
+// A server argument: ParseHostPort, with a host that is a dotted address or a
+// host name (letters, digits, '-', '_' and '.', at most 253 characters, not
+// starting with '-' or '.'). Throws UsageError "<what>: not HOST[:PORT]: <text>".
+HostPort ParseServerArgument(std::string_view text, std::string_view what);
+
 // The value after option `args[i]`, moving i on; throws when there is none.
 const std::string& OptionValue(const std::vector<std::string>& args, std::size_t& i);
 

@@ -74,11 +74,7 @@ int DecodeCommand(const std::vector<std::string>& args) {
             if (i + 1 == args.size()) {
                 throw UsageError("--from needs HOST[:PORT]");
             }
-            const auto from = ParseHostPort(args[++i]);
-            if (!from) {
-                throw UsageError("--from: not HOST[:PORT]: " + args[i]);
-            }
-            sender = from->Text();
+            sender = ParseServerArgument(args[++i], "--from").Text();
         } else if (args[i] == "--parts") {
             parts = true;
         } else if (args[i].starts_with("--")) {

@@ -71,10 +71,7 @@ int DetailsCommand(const std::vector<std::string>& args) {
         } else if (args[i] == "--stats") {
             stats = true;
         } else if (!server && !args[i].starts_with("--")) {
-            server = ParseHostPort(args[i]);
-            if (!server) {
-                throw UsageError("details: not HOST[:PORT]: " + args[i]);
-            }
+            server = ParseServerArgument(args[i], "details");
         } else {
             throw UsageError("details: unexpected argument " + args[i]);
         }

@@ -16,31 +16,52 @@ namespace {
 
 constexpr std::chrono::seconds kCommandLineNameWait{10};
 
-// "C" or "C1-C2", each a number from 0 to 255.
-std::pair<std::string, std::string> ParseSpan(const std::string& text, const std::string& spec) {
-    const auto number = [&](const std::string& part) {
-        if (!WholeNumberWithin(part, 0, 255, NumberStyle::Digits)) {
-            throw UsageError("--sweep: not A.B.C1-C2.D1-D2: " + spec);
-        }
-        return part;
-    };
-    const std::size_t dash = text.find('-');
-    if (dash == std::string::npos) {
-        return {number(text), number(text)};
-    }
-    return {number(text.substr(0, dash)), number(text.substr(dash + 1))};
-}
-
+// The four parts of A.B.C1-C2.D1-D2; the first two are one number each, the
+// last two a number or a span. A bad one is named, with what is wrong with it.
 SweepRange ParseSweep(const std::string& spec) {
-    if (FieldCount(spec, '.') != 4 || spec.find("..") != std::string::npos || spec.front() == '.' ||
-        spec.back() == '.') {
-        throw UsageError("--sweep: not A.B.C1-C2.D1-D2: " + spec);
+    static constexpr const char* kOrdinal[] = {"first", "second", "third", "fourth"};
+    const auto bad = [&](const std::string& why) {
+        return UsageError("--sweep " + spec + ": " + why);
+    };
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t dot = spec.find('.', from);
+        parts.push_back(spec.substr(from, dot == std::string::npos ? dot : dot - from));
+        if (dot == std::string::npos) {
+            break;
+        }
+        from = dot + 1;
+    }
+    if (parts.size() != 4) {
+        throw bad("not A.B.C1-C2.D1-D2: four parts separated by dots, not " +
+                  std::to_string(parts.size()));
+    }
+    std::pair<std::string, std::string> spans[4];
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        const std::string which = std::string("the ") + kOrdinal[i] + " part";
+        if (part.empty()) {
+            throw bad(which + " is empty");
+        }
+        const std::size_t dash = part.find('-');
+        if (dash != std::string::npos && i < 2) {
+            throw bad(which + " is one number, not a span: " + part);
+        }
+        const auto number = [&](const std::string& text) {
+            if (!WholeNumberWithin(text, 0, 255, NumberStyle::Digits)) {
+                throw bad(which + ": \"" + text + "\" is not a whole number from 0 to 255");
+            }
+            return text;
+        };
+        spans[i] = dash == std::string::npos
+                       ? std::pair{number(part), part}
+                       : std::pair{number(part.substr(0, dash)), number(part.substr(dash + 1))};
     }
     SweepRange range;
-    range.ip1 = ParseSpan(ExtractField(spec, 1, '.'), spec).first;
-    range.ip2 = ParseSpan(ExtractField(spec, 2, '.'), spec).first;
-    std::tie(range.subF, range.subT) = ParseSpan(ExtractField(spec, 3, '.'), spec);
-    std::tie(range.compF, range.compT) = ParseSpan(ExtractField(spec, 4, '.'), spec);
+    range.ip1 = spans[0].first;
+    range.ip2 = spans[1].first;
+    std::tie(range.subF, range.subT) = spans[2];
+    std::tie(range.compF, range.compT) = spans[3];
     return range;
 }
 
@@ -92,7 +113,12 @@ int ScanCommand(const std::vector<std::string>& args) {
 
     EngineRun run;
     run.Start();
-    RunScanPass(inputs, run.Engine().Udp(), run.Engine().Clock());
+    const ScanPassResult pass = RunScanPass(inputs, run.Engine().Udp(), run.Engine().Clock());
+    if (inputs.mode == ScanMode::Broadcast && !pass.completed) {
+        if (const std::string why = run.Engine().Udp().BroadcastError(); !why.empty()) {
+            throw RunError("--broadcast: cannot send to 255.255.255.255: " + why);
+        }
+    }
     run.Collect(std::chrono::milliseconds(wait));
     run.Stop();
     const std::vector<std::string> rows = run.Found().TakeSorted();

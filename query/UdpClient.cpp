@@ -128,16 +128,25 @@ bool UdpClient::Broadcast(std::uint16_t port, std::string_view datagram) {
     const std::unique_lock gate(broadcastGate_);
     int on = 1;
     if (setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+        broadcastErrno_ = errno;
         return false;
     }
     const sockaddr_in target = ToSockaddr(Endpoint{INADDR_BROADCAST, port});
     const bool sent =
         sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&target),
                sizeof target) == static_cast<ssize_t>(datagram.size());
+    if (!sent) {
+        broadcastErrno_ = errno;
+    }
     int off = 0;
     setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &off, sizeof off);
     sent_ += sent;
     return sent;
+}
+
+std::string UdpClient::BroadcastError() const {
+    const int error = broadcastErrno_;
+    return error == 0 ? std::string() : std::strerror(error);
 }
 
 std::size_t UdpClient::SendBatch(std::span<const sockaddr_in> targets,

@@ -84,6 +84,8 @@ class UdpClient {
     bool IsOpen() const { return fd_ >= 0; }
     // Why the socket could not be opened; empty when it is open.
     const std::string& OpenError() const { return openError_; }
+    // Why the latest broadcast that failed could not be sent; empty when none failed.
+    std::string BroadcastError() const;
 
   private:
     struct ReceiveBuffers;
@@ -93,6 +95,7 @@ class UdpClient {
     int fd_ = -1;
     std::string openError_;
     std::atomic<std::size_t> sent_{0};
+    std::atomic<int> broadcastErrno_{0};
     std::atomic<std::size_t> truncated_{0};
     std::atomic<std::size_t> dropped_{0};
     std::unique_ptr<ReceiveBuffers> receive_;  // made at the first Receive

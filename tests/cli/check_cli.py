@@ -102,6 +102,32 @@ def main():
         expect(status == 2 and out == "" and err.startswith("vistral-query: ")
                and "usage:" in err, f"{args}: exit {status}, out {out!r}, err {err!r}")
 
+    # Each refusal names what is wrong: the same host rule for decode --from and
+    # details, and the part of a sweep that is bad and why.
+    for args, message in (
+            (["decode", "--from", "bad host", "/dev/null"], "--from: not HOST[:PORT]: bad host"),
+            (["details", "bad host"], "details: not HOST[:PORT]: bad host"),
+            (["decode", "--from", "-x:27015", "/dev/null"], "--from: not HOST[:PORT]: -x:27015"),
+            (["details", "-x:27015"], "details: not HOST[:PORT]: -x:27015"),
+            (["decode", "--from", "a\nb", "/dev/null"], "--from: not HOST[:PORT]: a\nb"),
+            (["scan", "--sweep", "127.34.8"],
+             "--sweep 127.34.8: not A.B.C1-C2.D1-D2: four parts separated by dots, not 3"),
+            (["scan", "--sweep", "127.34.8-8..1-1"],
+             "--sweep 127.34.8-8..1-1: not A.B.C1-C2.D1-D2: four parts separated by dots, not 5"),
+            (["scan", "--sweep", "127.34..1-1"], "--sweep 127.34..1-1: the third part is empty"),
+            (["scan", "--sweep", "127.34-35.8.1"],
+             "--sweep 127.34-35.8.1: the second part is one number, not a span: 34-35"),
+            (["scan", "--sweep", "127.34.8-8.1-300"],
+             '--sweep 127.34.8-8.1-300: the fourth part: "300" is not a whole number from 0 to 255'),
+            (["scan", "--sweep", "127.34.x.1"],
+             '--sweep 127.34.x.1: the third part: "x" is not a whole number from 0 to 255'),
+            (["scan", "--sweep", "127.34.8-8-9.1"],
+             '--sweep 127.34.8-8-9.1: the third part: "8-9" is not a whole number from 0 to 255'),
+    ):
+        status, out, err = run(tool, args)
+        expect(status == 2 and out == "" and err.startswith(f"vistral-query: {message}\nusage:"),
+               f"{args}: exit {status}, out {out!r}, err {err!r}")
+
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0

@@ -291,6 +291,9 @@ TEST(EngineCli, BadArgumentsExitWith2AndSendNothing) {
          "vistral-query: --monitor: cannot read /nonexistent/watch-list.txt\n"},
         {{"details", "name.invalid:27015"},
          "vistral-query: details: cannot resolve name.invalid\n"},
+        // The test's namespace has only loopback: no route to broadcast on.
+        {{"scan", "--broadcast"},
+         "vistral-query: --broadcast: cannot send to 255.255.255.255: Network is unreachable\n"},
     };
     for (const auto& [args, message] : failures) {
         const ProcessResult run = Query(args);

@@ -92,7 +92,8 @@ launch::LaunchTexts LaunchTextsOf(const InterfaceTexts& t) {
             t.sAnticheatNotRunning.toStdString(),
             t.sLaunchError.toStdString(),
             t.sBadGameFolder.toStdString(),
-            t.sPasswordControlCharacter.toStdString()};
+            t.sPasswordControlCharacter.toStdString(),
+            t.sWineNotFound.toStdString()};
 }
 
 }  // namespace vistral::app

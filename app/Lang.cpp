@@ -113,6 +113,8 @@ const InterfaceTexts& TextsOf(Language language) {
         .sWatchListNotRead = QStringLiteral(
             "Список серверов не прочитан из %1:\n%2\nСписок пуст; файл не будет перезаписан, "
             "пока вы не измените список."),
+        .sWineNotFound = QStringLiteral(
+            "Программа wine не найдена в папках PATH: игра для Windows запускается через неё."),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -158,6 +160,8 @@ const InterfaceTexts& TextsOf(Language language) {
         .sWatchListNotRead = QStringLiteral(
             "The server list could not be read from %1:\n%2\nThe list is empty; the file is not "
             "written over unless you change the list."),
+        .sWineNotFound = QStringLiteral(
+            "wine was not found in the folders of PATH: a Windows game is started through it."),
     };
     return language == Language::Russian ? russian : english;
 }

@@ -58,6 +58,8 @@ struct InterfaceTexts {
     // A watch list that is there but could not be read (%1 the file, %2 why):
     // the run starts with an empty list and leaves the file alone.
     QString sWatchListNotRead;
+    // Shown under sLaunchError when a Windows game cannot start for want of wine.
+    QString sWineNotFound;
 };
 
 const InterfaceTexts& TextsOf(Language language);

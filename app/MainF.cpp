@@ -1,5 +1,7 @@
 #include "app/MainF.h"
 
+#include <cstdio>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -320,8 +322,14 @@ void Tmain::LoadMonitorList() {
     const std::string path = env_.watchListPath.toStdString();
     WatchListRead read = ReadWatchList(path);
     if (read.missing) {
-        // The first start: the file is made with the default list.
-        SaveWatchList(path, DefaultWatchList());
+        // The first start: the file is made with the default list. No box at
+        // start-up for that; a file that cannot be made leaves the run an
+        // empty list and a line on stderr.
+        if (const std::string error = WriteWatchList(path, DefaultWatchList()); !error.empty()) {
+            std::fprintf(stderr,
+                         "vistral: the default server list could not be written to %s: %s\n",
+                         path.c_str(), error.c_str());
+        }
         read = ReadWatchList(path);
     } else if (!read.error.empty()) {
         // The user's list is there but unreadable: the run starts empty, and the
@@ -734,7 +742,7 @@ void Tmain::Minimise() {
 
 void Tmain::ApplicationEvents1Minimize() {
     inTray_ = true;
-    trayHint_ = QStringLiteral("Vistral v3.0");
+    trayHint_ = QString::fromUtf8(kTrayHint);
     TrayIcon1_->setToolTip(trayHint_);
     // Without a tray the window stays an ordinary minimised window: it can never be lost.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {

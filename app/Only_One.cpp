@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 namespace vistral::app {
 namespace {
@@ -51,20 +53,55 @@ std::vector<std::string> InstanceLockPaths(std::string_view name) {
     return paths;
 }
 
-bool IsFirstInstance(std::string_view name) {
+InstanceCheck CheckFirstInstance(std::string_view name) {
     bool locked = false;
-    for (const std::string& path : InstanceLockPaths(name)) {
+    std::string failures;
+    const auto failed = [&failures](const std::string& path, int error) {
+        failures +=
+            (failures.empty() ? "" : "; ") + path + ": " + std::system_category().message(error);
+    };
+    const std::vector<std::string> paths = InstanceLockPaths(name);
+    for (const std::string& path : paths) {
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
-            continue;  // a place that cannot hold a lock leaves it to the others
+            failed(path, errno);  // a place that cannot hold a lock leaves it to the others
+            continue;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
             close(fd);
-            return false;
+            if (error == EWOULDBLOCK) {
+                return {InstanceCheck::Kind::AnotherRuns, {}};
+            }
+            failed(path, error);
+            continue;
         }
         locked = true;  // fd stays open: the lock lives as long as the process
     }
-    return locked;
+    if (locked) {
+        return {InstanceCheck::Kind::First, {}};
+    }
+    return {InstanceCheck::Kind::NoLock,
+            paths.empty() ? "no folder of this user's own to hold it" : failures};
+}
+
+bool IsFirstInstance(std::string_view name) {
+    return CheckFirstInstance(name).kind == InstanceCheck::Kind::First;
+}
+
+std::optional<int> RefusedStart(std::string_view name, std::ostream& err) {
+    const InstanceCheck check = CheckFirstInstance(name);
+    switch (check.kind) {
+        case InstanceCheck::Kind::First:
+            return std::nullopt;
+        case InstanceCheck::Kind::AnotherRuns:
+            return 0;
+        case InstanceCheck::Kind::NoLock:
+            break;
+    }
+    err << "vistral: the single-instance lock could not be made (" << check.reason
+        << "); not starting, since another instance may be running\n";
+    return 1;
 }
 
 }  // namespace vistral::app

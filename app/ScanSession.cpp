@@ -1,5 +1,8 @@
 #include "app/ScanSession.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "scan/ScanPass.h"
 
 namespace vistral::app {
@@ -44,8 +47,12 @@ void ScanSession::StartScanPass() {
         const std::stop_callback onClose(closing, [&either] { either.request_stop(); });
         try {
             RunScanPass(inputs, engine_.Udp(), engine_.Clock(), either.get_token());
+        } catch (const std::exception& failure) {
+            // A failed pass ends like a finished one: the cycle goes on. It
+            // should never happen, so it is not kept quiet.
+            std::fprintf(stderr, "vistral: a scan pass failed: %s\n", failure.what());
         } catch (...) {
-            // A failed pass ends like a finished one: the cycle goes on.
+            std::fprintf(stderr, "vistral: a scan pass failed\n");
         }
         QMetaObject::invokeMethod(
             this,

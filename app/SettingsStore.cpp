@@ -1,5 +1,7 @@
 #include "app/SettingsStore.h"
 
+#include <cstdio>
+
 namespace vistral::app {
 namespace {
 
@@ -57,8 +59,20 @@ void SettingsStore::WriteBool(const QString& name, bool value) {
     WriteText(name, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void SettingsStore::Sync() {
+std::optional<StoreError> SettingsStore::Sync() {
     settings_->sync();
+    const QSettings::Status status = settings_->status();
+    if (status == QSettings::NoError) {
+        return std::nullopt;
+    }
+    const QString file = settings_->fileName();
+    const StoreError failure =
+        status == QSettings::FormatError
+            ? StoreError{StoreError::Kind::Format,
+                         file + QStringLiteral(": not in the settings format")}
+            : StoreError{StoreError::Kind::Access, file + QStringLiteral(": cannot be written")};
+    std::fprintf(stderr, "vistral: settings not saved: %s\n", qPrintable(failure.reason));
+    return failure;
 }
 
 }  // namespace vistral::app

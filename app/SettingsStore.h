@@ -11,6 +11,16 @@
 
 namespace vistral::app {
 
+// Why the settings file was not written.
+struct StoreError {
+    enum class Kind {
+        Access,  // the file or its folder could not be written
+        Format,  // the file holds what is no settings file, so it is left alone
+    };
+    Kind kind = Kind::Access;
+    QString reason;  // the file and what went wrong, for a person to read
+};
+
 class SettingsStore {
   public:
     SettingsStore();                                 // the user's store
@@ -28,7 +38,10 @@ class SettingsStore {
     void WriteInteger(const QString& name, int value);
     void WriteBool(const QString& name, bool value);
 
-    void Sync();
+    // Writes what was set to the file. Nothing when it was written; otherwise
+    // why not, also left on standard error, since the program shows no box
+    // for a settings write.
+    std::optional<StoreError> Sync();
     QSettings& Raw() { return *settings_; }
 
   private:

@@ -1,5 +1,8 @@
 #include "app/WorkerThread.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace vistral::app {
 
 WorkerThread::WorkerThread() : thread_([this](const std::stop_token& stop) { Run(stop); }) {}
@@ -43,8 +46,12 @@ void WorkerThread::Run(const std::stop_token& stop) {
         }
         try {
             job(stop);
+        } catch (const std::exception& failure) {
+            // One unit of work failed; the next runs as usual, and the failure
+            // is left where a developer looks.
+            std::fprintf(stderr, "vistral: a background job failed: %s\n", failure.what());
         } catch (...) {
-            // One unit of work failed; the next runs as usual.
+            std::fprintf(stderr, "vistral: a background job failed\n");
         }
     }
 }

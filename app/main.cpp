@@ -1,6 +1,7 @@
 // Vistral: start-up and the message loop.
 
 #include <QApplication>
+#include <iostream>
 
 #include "app/Lang.h"
 #include "app/MainF.h"
@@ -29,8 +30,9 @@ bool CanPing() {
 
 int main(int argc, char** argv) {
     using namespace vistral;
-    if (!app::IsFirstInstance(app::kInstanceName)) {
-        return 0;  // another instance runs: no window, no message
+    // Another instance: no window, no message. No lock at all: a line on stderr.
+    if (const auto status = app::RefusedStart(app::kInstanceName, std::cerr)) {
+        return *status;
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vistral"));

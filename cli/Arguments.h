@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "query/Packets.h"
+
 namespace vistral::cli {
 
 // A bad command line: its message names the problem; exit status 2.
@@ -21,7 +23,7 @@ struct RunError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::uint16_t kDefaultPort = 27015;
+inline constexpr std::uint16_t kDefaultPort = kDefaultServerPort;
 
 struct HostPort {
     std::string host;

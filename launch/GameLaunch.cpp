@@ -28,10 +28,23 @@ bool SystemProcesses::FileExists(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-bool SystemProcesses::Start(const std::vector<std::string>& arguments) {
+std::optional<StartError> SystemProcesses::Start(const std::vector<std::string>& arguments) {
     const char* pathList = std::getenv("PATH");
     const auto program = ProgramArguments(arguments, pathList ? pathList : "");
-    return program && StartDetached(*program).started;
+    if (!program) {
+        return StartError{StartError::Kind::NoWine, arguments.front(), 0};
+    }
+    const StartResult result = StartDetached(*program);
+    if (!result.started) {
+        return StartError{StartError::Kind::NotExecuted,
+                          program->empty() ? std::string() : program->front(), result.error};
+    }
+    return std::nullopt;
+}
+
+std::string StartErrorReason(const StartError& failure, const LaunchTexts& texts) {
+    return failure.kind == StartError::Kind::NoWine ? texts.sWineNotFound
+                                                    : SystemErrorText(failure);
 }
 
 std::string ConfirmationText(const LaunchRow& row, const LaunchTexts& texts) {
@@ -111,9 +124,9 @@ void GameLaunch::Finish(const LaunchRow& row, const LaunchSettings& settings,
     const GameCommand command{goldSrc ? settings.Path : settings.Path2, row.gameFolder, password,
                               goldSrc ? settings.Param : settings.Param2, row.address};
     lastCommandLine_ = CommandLineText(command);
-    if (!processes_.Start(CommandArguments(command))) {
+    if (const auto failure = processes_.Start(CommandArguments(command))) {
         host_.Restore();
-        host_.Message(texts.sLaunchError);
+        host_.Message(texts.sLaunchError + "\n" + StartErrorReason(*failure, texts));
         return;
     }
     if (settings.Eoc) {

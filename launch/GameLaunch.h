@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "launch/ProcessStart.h"
 #include "launch/ProcessTable.h"
 
 namespace vistral::launch {
@@ -40,6 +41,8 @@ struct LaunchTexts {
     std::string sBadGameFolder;
     // Why a typed password is refused.
     std::string sPasswordControlCharacter;
+    // Why a Windows game cannot start: no wine on PATH.
+    std::string sWineNotFound;
 };
 
 // What the launch asks of the windows.
@@ -69,9 +72,9 @@ class LaunchProcesses {
     virtual std::vector<ProcessId> Kill(std::string_view name) = 0;  // SIGTERM
     virtual void KillLeftovers(const std::vector<ProcessId>& ended) = 0;
     virtual bool FileExists(const std::string& path) = 0;
-    // Starts `arguments` detached (a Windows program through wine); false when
-    // it cannot be started.
-    virtual bool Start(const std::vector<std::string>& arguments) = 0;
+    // Starts `arguments` detached (a Windows program through wine). Nothing
+    // when it started; otherwise why not.
+    virtual std::optional<StartError> Start(const std::vector<std::string>& arguments) = 0;
 };
 
 // The real ones: /proc, wine found on the PATH of this process.
@@ -81,11 +84,14 @@ class SystemProcesses : public LaunchProcesses {
     std::vector<ProcessId> Kill(std::string_view name) override;
     void KillLeftovers(const std::vector<ProcessId>& ended) override;
     bool FileExists(const std::string& path) override;
-    bool Start(const std::vector<std::string>& arguments) override;
+    std::optional<StartError> Start(const std::vector<std::string>& arguments) override;
 };
 
 // How long ended clients get to go before the game starts.
 inline constexpr std::chrono::milliseconds kClientEndWait{1000};
+
+// What the launch error box says under sLaunchError: why the game did not start.
+std::string StartErrorReason(const StartError& failure, const LaunchTexts& texts);
 
 // The confirmation's text: address, map and players on three lines, each line
 // break written as LF CR.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <system_error>
 
 namespace vistral::launch {
 namespace {
@@ -36,6 +37,11 @@ namespace {
 }
 
 }  // namespace
+
+std::string SystemErrorText(const StartError& failure) {
+    // Unlike strerror, safe on any thread.
+    return failure.program + ": " + std::system_category().message(failure.error);
+}
 
 StartResult StartDetached(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments.front().empty()) {

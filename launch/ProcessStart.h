@@ -12,6 +12,23 @@ struct StartResult {
     int error = 0;  // errno of the failed step when not started
 };
 
+// Why a program did not start, carried to the box the user reads.
+struct StartError {
+    enum class Kind {
+        NoWine,       // a Windows program, and no wine on PATH to run it through
+        NotExecuted,  // the system refused: `error` says why
+    };
+    Kind kind = Kind::NotExecuted;
+    std::string program;  // what was to be executed
+    int error = 0;        // errno of the failed step, for NotExecuted
+
+    bool operator==(const StartError&) const = default;
+};
+
+// The program and the system's words for `error`, e.g.
+// "/games/hl.exe: Permission denied".
+std::string SystemErrorText(const StartError& failure);
+
 // Executes arguments[0] (a path as it stands, not searched on PATH) with
 // `arguments` as its argv, in a session of its own. Fails when the program
 // cannot be executed.

@@ -7,6 +7,7 @@
 // on a copy and handed to the list in one step, so the scan and refresh threads
 // see the list wholly before or wholly after it.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -16,11 +17,24 @@
 #include <vector>
 
 #include "query/IPWork.h"
+#include "query/Packets.h"
 #include "query/StringList.h"
 
 namespace vistral {
 
-inline constexpr std::string_view kDefaultPortText = "27015";
+// The default server port as the text a typed address would hold.
+inline constexpr auto kDefaultPortDigits = [] {
+    std::array<char, 6> digits{};  // up to 65535, and the terminating zero
+    std::size_t length = 0;
+    for (unsigned rest = kDefaultServerPort; rest != 0; rest /= 10) {
+        ++length;
+    }
+    for (unsigned rest = kDefaultServerPort; rest != 0; rest /= 10) {
+        digits[--length] = static_cast<char>('0' + rest % 10);
+    }
+    return digits;
+}();
+inline constexpr std::string_view kDefaultPortText{kDefaultPortDigits.data()};
 
 // The port text of a typed address: its second field at ':' when it has
 // exactly two fields, else the default port (no colon, or more than one).

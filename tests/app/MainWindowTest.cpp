@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -144,7 +145,16 @@ TEST(Tmain, AWatchListThatCannotBeWrittenIsReported) {
     env.prompts = &f.prompts;
     env.watchListPath = path;
     env.echo = QueryEngine::Echo::Never;
+    // The first start's default list cannot be made either: start-up shows no
+    // box for it, but leaves a line naming the file.
+    ::testing::internal::CaptureStderr();
     f.window = std::make_unique<Tmain>(env);
+    const std::string startErr = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(startErr.find("vistral: the default server list could not be written to " +
+                            path.toStdString() + ": "),
+              std::string::npos)
+        << startErr;
+    EXPECT_TRUE(f.prompts.shown.isEmpty());
     f.window->ApplyLanguage();
     f.prompts.shown.clear();
     f.window->close();
@@ -635,9 +645,9 @@ struct RecordingProcesses : launch::LaunchProcesses {
     }
     void KillLeftovers(const std::vector<launch::ProcessId>&) override {}
     bool FileExists(const std::string&) override { return true; }
-    bool Start(const std::vector<std::string>& arguments) override {
+    std::optional<launch::StartError> Start(const std::vector<std::string>& arguments) override {
         started.push_back(arguments);
-        return true;
+        return std::nullopt;
     }
 };
 
@@ -780,6 +790,51 @@ TEST(Tmain, AServerWhoseFolderIsNoPlainNameIsRefused) {
     EXPECT_TRUE(processes.killed.empty());
     EXPECT_TRUE(processes.started.empty());
     EXPECT_EQ(w.SelectedAddress(), "127.0.0.2:27015");
+}
+
+// A game that cannot start says why under the launch error, in the window's
+// own box: no wine on PATH for a Windows game, the system's words for a
+// program that cannot be executed.
+TEST(Tmain, AGameThatCannotStartShowsWhy) {
+    TempDir folder;
+    const QString notExecutable = folder.Path(QStringLiteral("hl_linux"));
+    std::ofstream(notExecutable.toStdString()) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(notExecutable.toLocal8Bit().constData(), 0400), 0);
+    const QString noWine = folder.Path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(noWine));
+    launch::testing::ScopedEnv path("PATH", noWine.toStdString());
+    struct Case {
+        QString executable;
+        QString reason;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/games/hl.exe"), {}},  // the wine text, in the language in force
+        {notExecutable, notExecutable + QStringLiteral(": Permission denied")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable.toStdString());
+        MainFixture f({{"conf", "0"}, {"CDRun", "0"}, {"Path", c.executable}, {"ip2", "0"}});
+        Tmain& w = f.Start();
+        ServerFields fields;
+        fields.texts.fill("0");
+        fields[Field::Address] = "127.0.0.2:27015";
+        fields[Field::Folder] = "valve";
+        fields[Field::Players] = "3";
+        fields[Field::Max] = "16";
+        fields[Field::Engine] = "1";
+        StoreServerRow(w.Lists().found, JoinServerRow(fields));
+        w.Timer1Timer();
+        ui::ServerGridModel* model = w.GridModel(0);
+        WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[9].empty(); });
+        ASSERT_EQ(model->rowCount(), 1);
+        w.SG()->selectRow(0);
+        f.prompts.shown.clear();
+        w.SGDblClick();
+        WaitUntil([&] { return !f.prompts.shown.isEmpty(); });  // after the clients' wait
+        const QString reason = c.reason.isEmpty() ? Texts().sWineNotFound : c.reason;
+        EXPECT_EQ(f.prompts.shown, QStringList{Texts().sLaunchError + "\n" + reason});
+        EXPECT_FALSE(w.isMinimized());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QSize>
 
@@ -42,6 +44,41 @@ TEST(SettingsStore, AValueThatIsNotTextCannotBeRead) {
     EXPECT_FALSE(reread.ReadText("list", "x"));
     EXPECT_FALSE(reread.ReadInteger("number", 1));
     EXPECT_FALSE(reread.ReadBool("list", true));
+}
+
+// A write that does not reach the file says so, naming it; one that does says
+// nothing. Root writes anywhere permissions allow nothing, so the files that
+// cannot be made are ones whose folder is a plain file, or that are a folder.
+TEST(SettingsStore, AFileThatCannotBeWrittenIsReported) {
+    TempDir temp;
+    {
+        QFile plain(temp.Path("plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(temp.Path("")).mkdir("folder"));
+    struct Case {
+        QString file;
+        bool written;
+    };
+    const Case cases[] = {
+        {temp.Path("s.conf"), true},
+        {temp.Path("new/folder/s.conf"), true},
+        {temp.Path("plain/s.conf"), false},
+        {temp.Path("folder"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        SettingsStore store(c.file);
+        store.WriteText("Path", "x");
+        const std::optional<StoreError> failure = store.Sync();
+        ASSERT_EQ(failure.has_value(), !c.written);
+        if (failure) {
+            EXPECT_EQ(failure->kind, StoreError::Kind::Access);
+            EXPECT_TRUE(failure->reason.startsWith(c.file)) << failure->reason.toStdString();
+        } else {
+            EXPECT_EQ(SettingsStore(c.file).ReadText("Path", {}), QString("x"));
+        }
+    }
 }
 
 TEST(Settings, FirstLoadGivesEveryDefaultAndTheWindowWidthIs640) {

@@ -15,6 +15,7 @@ namespace vistral::app {
 namespace {
 
 TEST(WorkerThread, RunsJobsInOrderOnOneThreadAndSurvivesAThrow) {
+    ::testing::internal::CaptureStderr();
     WorkerThread worker;
     std::vector<int> order;
     std::vector<std::thread::id> threads;
@@ -30,6 +31,9 @@ TEST(WorkerThread, RunsJobsInOrderOnOneThreadAndSurvivesAThrow) {
     }
     worker.Post([&](const std::stop_token&) { done.set_value(); });
     done.get_future().wait();
+    // The failure is not lost in silence.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vistral: a background job failed: one unit fails\n");
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
     for (const std::thread::id id : threads) {
         EXPECT_EQ(id, threads.front());

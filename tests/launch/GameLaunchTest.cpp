@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "Children.h"
@@ -20,9 +23,9 @@ struct Recorder : LaunchHost, LaunchProcesses {
     Events events;
     bool confirmAnswer = true;
     std::optional<std::string> passwordAnswer = "pw";
-    std::set<std::string> files;    // paths that exist
-    std::set<std::string> running;  // names running after a start
-    bool startWorks = true;
+    std::set<std::string> files;             // paths that exist
+    std::set<std::string> running;           // names running after a start
+    std::optional<StartError> startFailure;  // what the game's start gives
     bool cdeathStarts = true;
     bool throughWine = false;  // the game really started, through the wine on PATH
     std::function<void()> pending;
@@ -69,7 +72,7 @@ struct Recorder : LaunchHost, LaunchProcesses {
         events.push_back("FileExists " + path);
         return files.count(path) > 0;
     }
-    bool Start(const std::vector<std::string>& arguments) override {
+    std::optional<StartError> Start(const std::vector<std::string>& arguments) override {
         std::string line = "Start";
         for (const std::string& argument : arguments) {
             line += " [" + argument + "]";
@@ -82,9 +85,9 @@ struct Recorder : LaunchHost, LaunchProcesses {
             if (cdeathStarts) {
                 running.insert("cdeath.exe");
             }
-            return true;
+            return std::nullopt;
         }
-        return startWorks;
+        return startFailure;
     }
 
     // The window thread's turn after the wait.
@@ -109,6 +112,7 @@ LaunchTexts Texts() {
     t.sLaunchError = "Lounch  hl.exe";
     t.sBadGameFolder = "bad folder [%1] max %2";
     t.sPasswordControlCharacter = "control in password";
+    t.sWineNotFound = "no wine";
     return t;
 }
 
@@ -299,18 +303,62 @@ TEST_F(LaunchTest, AntiCheatWarningsComeBeforeTheGame) {
     }
 }
 
-TEST_F(LaunchTest, AFailedStartRestoresAndReportsWhateverEocSays) {
-    for (const bool eoc : {false, true}) {
+TEST_F(LaunchTest, AFailedStartRestoresAndReportsWhyWhateverEocSays) {
+    const std::pair<StartError, std::string> failures[] = {
+        {{StartError::Kind::NotExecuted, "/games/hl.exe", EACCES},
+         "Message Lounch  hl.exe\n/games/hl.exe: Permission denied"},
+        {{StartError::Kind::NotExecuted, "/usr/bin/wine", ENOENT},
+         "Message Lounch  hl.exe\n/usr/bin/wine: No such file or directory"},
+        {{StartError::Kind::NoWine, "/games/hl.exe", 0}, "Message Lounch  hl.exe\nno wine"},
+    };
+    for (const auto& [failure, message] : failures) {
+        for (const bool eoc : {false, true}) {
+            SCOPED_TRACE(message);
+            Recorder host;
+            GameLaunch failing(host, host);
+            host.startFailure = failure;
+            LaunchSettings s = Settings();
+            s.Eoc = eoc;
+            failing.Run(kGoldSrc, s, Texts());
+            host.RunPending();
+            EXPECT_THAT(Events(host.events.end() - 3, host.events.end()),
+                        ElementsAre(kGame, "Restore", message))
+                << eoc;
+        }
+    }
+}
+
+// Through the real start: the reason the user reads is the one the system gave.
+TEST(GameStart, AGameThatCannotStartSaysWhy) {
+    testing::TempFolder folder;
+    const auto notExecutable = folder.path() / "hl_linux";
+    std::ofstream(notExecutable) << "#!/bin/sh\n";
+    std::filesystem::permissions(notExecutable, std::filesystem::perms::owner_read);
+    const std::string missing = (folder.path() / "missing" / "hl_linux").string();
+    const auto noWine = folder.path() / "empty";
+    std::filesystem::create_directory(noWine);
+    testing::ScopedEnv path("PATH", noWine.string());
+    struct Case {
+        std::string executable;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/games/hl.exe", "no wine"},
+        {"/games/HL2.EXE", "no wine"},
+        {notExecutable.string(), notExecutable.string() + ": Permission denied"},
+        {missing, missing + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable);
         Recorder host;
-        GameLaunch failing(host, host);
-        host.startWorks = false;
+        host.throughWine = true;
+        GameLaunch launch(host, host);
         LaunchSettings s = Settings();
-        s.Eoc = eoc;
-        failing.Run(kGoldSrc, s, Texts());
+        s.Path = c.executable;
+        launch.Run(kGoldSrc, s, Texts());
         host.RunPending();
-        EXPECT_THAT(Events(host.events.end() - 3, host.events.end()),
-                    ElementsAre(kGame, "Restore", "Message Lounch  hl.exe"))
-            << eoc;
+        EXPECT_EQ(host.events.back(), "Message Lounch  hl.exe\n" + c.reason);
+        EXPECT_EQ(host.events.end()[-2], "Restore");
     }
 }
 

@@ -92,14 +92,15 @@ TEST(SystemStart, WindowsProgramsGoThroughTheWineOnPath) {
         ScopedEnv path("PATH", kFakeWineFolder.string() + ":/usr/bin:/bin");
         const Args game = {"/games/Half Life/HL.EXE", "-game", "my mod", "+connect",
                            "127.0.0.4:27015"};
-        ASSERT_TRUE(system.Start(game));
+        ASSERT_EQ(system.Start(game), std::nullopt);  // started
         const auto starts = WaitForStarts(log, 1);
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0], game);
     }
     {
         ScopedEnv path("PATH", folder.path().string());
-        EXPECT_FALSE(system.Start({"/games/hl.exe", "-game", "valve"})) << "no wine";
+        EXPECT_EQ(system.Start({"/games/hl.exe", "-game", "valve"}),
+                  (StartError{StartError::Kind::NoWine, "/games/hl.exe", 0}));
     }
     EXPECT_EQ(ReadStarts(log).size(), 1u);
 }

@@ -21,10 +21,14 @@ void DatagramQueue::Push(std::vector<ReceivedDatagram> datagrams) {
     ready_.notify_one();
 }
 
-std::vector<ReceivedDatagram> DatagramQueue::Take(std::chrono::milliseconds wait,
-                                                  const std::stop_token& stop) {
+std::vector<ReceivedDatagram> DatagramQueue::Take(WaitLimit wait, const std::stop_token& stop) {
     std::unique_lock lock(mutex_);
-    ready_.wait_for(lock, stop, wait, [this] { return !waiting_.empty(); });
+    const auto arrived = [this] { return !waiting_.empty(); };
+    if (wait) {
+        ready_.wait_for(lock, stop, *wait, arrived);
+    } else {
+        ready_.wait(lock, stop, arrived);
+    }
     std::vector<ReceivedDatagram> taken;
     taken.swap(waiting_);
     // Taken datagrams count against the bound until they are handled.

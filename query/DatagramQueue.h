@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "query/UdpClient.h"
+#include "query/Wakeup.h"
 
 namespace vistral {
 
@@ -27,10 +28,10 @@ class DatagramQueue {
     // Adds the datagrams that fit, in order; the others are dropped and counted.
     void Push(std::vector<ReceivedDatagram> datagrams);
 
-    // Everything waiting, in the order it came; waits at most `wait` while
-    // nothing does, less when `stop` is requested. The queue counts as busy
-    // until Handled.
-    std::vector<ReceivedDatagram> Take(std::chrono::milliseconds wait, const std::stop_token& stop);
+    // Everything waiting, in the order it came; waits at most `wait` (no limit
+    // when empty) while nothing does, less when `stop` is requested. The queue
+    // counts as busy until Handled.
+    std::vector<ReceivedDatagram> Take(WaitLimit wait, const std::stop_token& stop);
     // The datagrams of the latest Take are handled.
     void Handled();
 

@@ -5,11 +5,6 @@
 #include "query/ServerInfo.h"
 
 namespace vistral {
-namespace {
-
-constexpr std::chrono::milliseconds kReceiveWait{500};
-
-}  // namespace
 
 Listener::Listener(UdpClient& udp, RowPinger& rows, QueryClock& clock, DetailsTarget& details,
                    DetailsSink* sink)
@@ -29,6 +24,8 @@ void Listener::Start() {
 void Listener::Stop() {
     reader_.request_stop();
     worker_.request_stop();
+    // The reader waits on the socket with no time limit: end that wait now.
+    stopReading_.Signal();
     if (reader_.joinable()) {
         reader_.join();
     }
@@ -40,7 +37,8 @@ void Listener::Stop() {
 void Listener::Read(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
         try {
-            queue_.Push(udp_.Receive(kReceiveWait));
+            // Nothing but a datagram or the stop is a reason to wake.
+            queue_.Push(udp_.Receive(std::nullopt, &stopReading_));
         } catch (...) {
         }
     }
@@ -48,9 +46,11 @@ void Listener::Read(const std::stop_token& stop) {
 
 void Listener::Work(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
-        auto wait = kReceiveWait;
+        // A datagram, the stop or the end of a split reply's time: nothing else
+        // has to be done, so nothing else wakes the handler.
+        WaitLimit wait;
         if (const auto left = split_.TimeLeft(SplitAssembler::Clock::now())) {
-            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*left));
+            wait = std::chrono::ceil<std::chrono::milliseconds>(*left);
         }
         try {
             for (const ReceivedDatagram& datagram : queue_.Take(wait, stop)) {

@@ -19,6 +19,7 @@
 #include "query/RowPinger.h"
 #include "query/SplitAssembler.h"
 #include "query/UdpClient.h"
+#include "query/Wakeup.h"
 
 namespace vistral {
 
@@ -114,6 +115,7 @@ class Listener {
     SplitAssembler split_;
     Observer observer_;
     DatagramQueue queue_;
+    Wakeup stopReading_;
     std::jthread worker_;
     std::jthread reader_;
 };

@@ -2,7 +2,6 @@
 
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,7 +40,7 @@ class IcmpPinger : public Pinger {
     IcmpPinger& operator=(const IcmpPinger&) = delete;
 
     bool SendEcho(in_addr_t to) override;
-    std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait) override;
+    std::optional<in_addr_t> ReceiveReply(WaitLimit wait, Wakeup* wakeup) override;
     std::size_t MessagesRead() const override { return read_; }
 
   private:
@@ -101,9 +100,9 @@ bool IcmpPinger::SendEcho(in_addr_t to) {
                   sizeof target) == static_cast<ssize_t>(sizeof header);
 }
 
-std::optional<in_addr_t> IcmpPinger::ReceiveReply(std::chrono::milliseconds wait) {
+std::optional<in_addr_t> IcmpPinger::ReceiveReply(WaitLimit wait, Wakeup* wakeup) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + wait;
+    const auto deadline = wait ? Clock::now() + *wait : Clock::time_point::max();
     std::array<std::uint8_t, 1500> packet{};
     for (;;) {
         // Read first: after a burst of replies the queue is drained without a
@@ -117,7 +116,7 @@ std::optional<in_addr_t> IcmpPinger::ReceiveReply(std::chrono::milliseconds wait
             if (IsOurReply(packet.data(), static_cast<std::size_t>(count))) {
                 return from.sin_addr.s_addr;
             }
-            if (Clock::now() >= deadline) {
+            if (wait && Clock::now() >= deadline) {
                 return std::nullopt;
             }
             continue;  // another process's echo reply: the queue may hold ours behind it
@@ -125,13 +124,14 @@ std::optional<in_addr_t> IcmpPinger::ReceiveReply(std::chrono::milliseconds wait
         if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             return std::nullopt;
         }
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            return std::nullopt;
+        WaitLimit left;
+        if (wait) {
+            left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left->count() <= 0) {
+                return std::nullopt;
+            }
         }
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left)) <= 0) {
+        if (!WaitReadable(fd_, wakeup, left)) {
             return std::nullopt;
         }
     }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "query/Wakeup.h"
+
 namespace vistral {
 
 class Pinger {
@@ -21,9 +23,10 @@ class Pinger {
 
     virtual bool SendEcho(in_addr_t to) = 0;
 
-    // The sender of the next echo reply meant for us, waiting at most `wait`.
+    // The sender of the next echo reply meant for us, waiting at most `wait`
+    // (no limit when empty), less when `wakeup` (may be null) is signalled.
     // Replies already queued are read without waiting.
-    virtual std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds wait) = 0;
+    virtual std::optional<in_addr_t> ReceiveReply(WaitLimit wait, Wakeup* wakeup) = 0;
 
     // ICMP messages taken off the socket, ours or not.
     virtual std::size_t MessagesRead() const { return 0; }

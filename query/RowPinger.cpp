@@ -3,11 +3,6 @@
 #include <algorithm>
 
 namespace vistral {
-namespace {
-
-constexpr std::chrono::milliseconds kIdlePoll{100};
-
-}  // namespace
 
 RowPinger::RowPinger(StringList& found, std::unique_ptr<Pinger> pinger, const QueryClock& clock,
                      Now now, bool ownThread)
@@ -24,6 +19,7 @@ RowPinger::~RowPinger() {
 void RowPinger::Stop() {
     if (thread_.joinable()) {
         thread_.request_stop();
+        wakeup_.Signal();
         thread_.join();
     }
 }
@@ -60,8 +56,13 @@ bool RowPinger::Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kin
     ++waitingRows_;
     if (added) {
         entry->second.sent = now_();
+        const bool first = deadlines_.empty();
         deadlines_.emplace_back(sender.address, entry->second.sent);
         pinger_->SendEcho(sender.address);  // unanswered, it simply runs out its wait
+        if (first) {
+            // The loop may be waiting with no limit; this wait has one.
+            wakeup_.Signal();
+        }
     }
     return true;
 }
@@ -122,19 +123,20 @@ std::vector<RowPinger::Waiting> RowPinger::TakeDone(std::optional<in_addr_t> rep
     return done;
 }
 
-void RowPinger::Turn(std::chrono::milliseconds wait, const std::stop_token& stop) {
+void RowPinger::Turn(WaitLimit wait, const std::stop_token& stop) {
     if (!pinger_) {
         return;
     }
     {
         const std::lock_guard lock(mutex_);
         if (!deadlines_.empty()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                deadlines_.front().second + kEchoWait - now_());
-            wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+            const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(
+                                           deadlines_.front().second + kEchoWait - now_()),
+                                       std::chrono::milliseconds(0));
+            wait = wait ? std::min(left, *wait) : left;
         }
     }
-    const auto reply = pinger_->ReceiveReply(wait);
+    const auto reply = pinger_->ReceiveReply(wait, &wakeup_);
     const auto now = now_();
     std::vector<Waiting> done = TakeDone(reply, now);
     for (Waiting& entry : done) {
@@ -154,7 +156,8 @@ void RowPinger::Turn(std::chrono::milliseconds wait, const std::stop_token& stop
 void RowPinger::Run(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
         try {
-            Turn(kIdlePoll, stop);
+            // With no row waiting only an echo reply, a row or the stop wakes it.
+            Turn(std::nullopt, stop);
         } catch (...) {
         }
     }

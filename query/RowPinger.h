@@ -25,6 +25,7 @@
 #include "query/ServerRow.h"
 #include "query/StringList.h"
 #include "query/UdpClient.h"
+#include "query/Wakeup.h"
 
 namespace vistral {
 
@@ -66,10 +67,11 @@ class RowPinger {
     // When the latest row was stored; the epoch when none was.
     Clock::time_point LastStored() const;
 
-    // One turn of the loop: waits at most `wait` (less when a wait ends sooner)
+    // One turn of the loop: waits at most `wait` (no limit when empty; less
+    // when a row's wait ends sooner, or a row comes to wait while none did)
     // for one echo reply, then stores the rows whose echo came or whose wait is
     // over. Rows not yet stored when `stop` is requested are dropped.
-    void Turn(std::chrono::milliseconds wait, const std::stop_token& stop = {});
+    void Turn(WaitLimit wait, const std::stop_token& stop = {});
 
     // Stops the thread and joins it; rows still waiting are never stored.
     void Stop();
@@ -105,6 +107,9 @@ class RowPinger {
     std::deque<std::pair<in_addr_t, Clock::time_point>> deadlines_;
     std::size_t storing_ = 0;  // rows taken off the waiting list, not yet stored
     std::atomic<Clock::rep> lastStored_{0};
+    // Ends the wait for an echo reply: at the stop, and when a row comes to
+    // wait while none did, as its deadline is then the soonest.
+    Wakeup wakeup_;
     std::jthread thread_;
 };
 

@@ -1,7 +1,6 @@
 #include "query/UdpClient.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -202,7 +201,7 @@ std::size_t UdpClient::SendBatch(std::span<const sockaddr_in> targets,
     return sent;
 }
 
-std::vector<ReceivedDatagram> UdpClient::Receive(std::chrono::milliseconds wait) {
+std::vector<ReceivedDatagram> UdpClient::Receive(WaitLimit wait, Wakeup* wakeup) {
     std::vector<ReceivedDatagram> received;
     if (fd_ < 0) {
         return received;
@@ -217,8 +216,7 @@ std::vector<ReceivedDatagram> UdpClient::Receive(std::chrono::milliseconds wait)
     // What is queued is read at once: a burst drains without a wait for each.
     int count = read();
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(wait.count())) <= 0 || !(p.revents & POLLIN)) {
+        if (!WaitReadable(fd_, wakeup, wait)) {
             return received;
         }
         count = read();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "query/IPWork.h"
+#include "query/Wakeup.h"
 
 namespace vistral {
 
@@ -68,9 +69,9 @@ class UdpClient {
 
     // The datagrams queued now, up to kReceiveBatch of at most 3000 bytes each,
     // taken in one system call, in the order they came; waits at most `wait`
-    // when none is queued. A longer datagram would be cut: it is dropped and
-    // counted. One thread reads.
-    std::vector<ReceivedDatagram> Receive(std::chrono::milliseconds wait);
+    // (no limit when empty) when none is queued. A longer datagram would be cut: it is dropped and
+    // counted. One thread reads. A signal of `wakeup` ends the wait at once.
+    std::vector<ReceivedDatagram> Receive(WaitLimit wait, Wakeup* wakeup = nullptr);
     std::size_t TruncatedCount() const { return truncated_; }
     // Datagrams the system dropped because the receive queue was full, as known
     // from the latest datagram read (the system tells it with each datagram

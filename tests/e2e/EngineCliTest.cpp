@@ -330,5 +330,30 @@ TEST(EngineCli, DetailsOfASilentServerExitWith1) {
     EXPECT_GT(counts->at("received"), 0u);
 }
 
+// Once its wait is over the scan ends: the stop wakes the threads that wait on
+// their sockets rather than leaving them to a timeout of their own.
+TEST(EngineCli, AScanEndsPromptlyAfterItsWait) {
+    FakeHlds fake("server 127.34.10.1 goldsrc\nserver 127.34.11.1 silent\n");
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    struct Case {
+        const char* sweep;
+        int waitMs;
+    };
+    // An answering server, and a silent one: nothing read to wake the reader.
+    for (const Case c : {Case{"127.34.10-10.1-1", 0}, Case{"127.34.11-11.1-1", 100}}) {
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const ProcessResult scan =
+                Query({"scan", "--sweep", c.sweep, "--wait", std::to_string(c.waitMs)});
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            ASSERT_EQ(scan.status, 0) << scan.err;
+            // Padded by the listener's 500 ms receive timeout it took up to
+            // 500 ms more than its wait.
+            EXPECT_LT(took.count(), c.waitMs + 250) << c.sweep << " run " << run;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vistral::e2e

@@ -49,12 +49,12 @@ TEST(Pinger, OnlyEchoRepliesReachTheEchoSocket) {
         ASSERT_TRUE(pinger->SendEcho(host));
     }
     for (const in_addr_t host : hosts) {
-        const auto reply = pinger->ReceiveReply(2s);
+        const auto reply = pinger->ReceiveReply(2s, nullptr);
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(*reply, host);  // replies come back in the order sent
     }
     EXPECT_EQ(pinger->MessagesRead(), 3u);
-    EXPECT_FALSE(pinger->ReceiveReply(0ms).has_value());
+    EXPECT_FALSE(pinger->ReceiveReply(0ms, nullptr).has_value());
 }
 
 // Replies already queued are read at once, even with no time to wait.
@@ -68,7 +68,7 @@ TEST(Pinger, QueuedRepliesAreTakenWithoutWaiting) {
     }
     std::this_thread::sleep_for(100ms);
     int taken = 0;
-    while (pinger->ReceiveReply(0ms)) {
+    while (pinger->ReceiveReply(0ms, nullptr)) {
         ++taken;
     }
     EXPECT_EQ(taken, kHosts);

@@ -80,5 +80,22 @@ TEST(DatagramQueue, TakeWakesForADatagramAndForTheStop) {
     EXPECT_TRUE(queue.Idle());
 }
 
+TEST(DatagramQueue, TakeWithNoLimitWaitsForADatagramOrTheStop) {
+    DatagramQueue queue;
+    std::stop_source stop;
+    std::jthread helper([&] {
+        std::this_thread::sleep_for(50ms);
+        std::vector<ReceivedDatagram> one;
+        one.push_back(Datagram(10, 'b'));
+        queue.Push(std::move(one));
+        std::this_thread::sleep_for(50ms);
+        stop.request_stop();
+    });
+    EXPECT_EQ(Fills(queue.Take(std::nullopt, stop.get_token())), "b");
+    queue.Handled();
+    EXPECT_TRUE(queue.Take(std::nullopt, stop.get_token()).empty());
+    EXPECT_TRUE(stop.stop_requested()) << "it returned before there was a reason to";
+}
+
 }  // namespace
 }  // namespace vistral

@@ -353,5 +353,20 @@ TEST(Listener, WithoutItsSocketAnIdleSecondCostsNoCpuTime) {
     EXPECT_LT(used, 50ms) << used.count() << " us";
 }
 
+// With nothing to read the reader waits on the socket with no time limit, and
+// the handler on the queue: the stop wakes both at once.
+TEST(Listener, AStopEndsTheWaitOnAQuietSocketAtOnce) {
+    Rig rig;
+    ASSERT_TRUE(rig.udp.IsOpen());
+    rig.listener.Start();
+    std::this_thread::sleep_for(50ms);  // both threads are waiting by now
+    const auto start = std::chrono::steady_clock::now();
+    rig.listener.Stop();
+    // A reader that only looks at the stop between timed waits of 500 ms
+    // took the rest of its wait, about 450 ms.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+    EXPECT_FALSE(rig.listener.Running());
+}
+
 }  // namespace
 }  // namespace vistral

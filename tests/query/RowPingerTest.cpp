@@ -4,11 +4,16 @@
 #include "query/RowPinger.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace vistral {
 namespace {
@@ -22,13 +27,15 @@ class ScriptedPinger : public Pinger {
     struct Script {
         std::vector<in_addr_t> sent;
         std::deque<in_addr_t> replies;
+        std::vector<WaitLimit> waits;  // asked of each ReceiveReply
     };
     explicit ScriptedPinger(Script& script) : script_(script) {}
     bool SendEcho(in_addr_t to) override {
         script_.sent.push_back(to);
         return true;
     }
-    std::optional<in_addr_t> ReceiveReply(std::chrono::milliseconds) override {
+    std::optional<in_addr_t> ReceiveReply(WaitLimit wait, Wakeup*) override {
+        script_.waits.push_back(wait);
         if (script_.replies.empty()) {
             return std::nullopt;
         }
@@ -210,6 +217,105 @@ TEST(RowPinger, WithoutEchoARowIsStoredAtOnceWithTheTimeSinceItsQuery) {
     rows.Add(Row(Host(2)), Host(2));
     ASSERT_EQ(found.Size(), 1u);
     EXPECT_EQ(RowField(found.Snapshot()[0], Field::Ping), "25");
+}
+
+// The loop waits for an echo reply only as long as the soonest row's wait has
+// left; with no row waiting it has no reason to wake before a reply comes.
+TEST(RowPinger, TheWaitForAReplyEndsAtTheSoonestRowsDeadlineAndNotBefore) {
+    struct Case {
+        const char* what;
+        std::vector<std::chrono::milliseconds> rowsAgo;  // rows added this long before the turn
+        WaitLimit asked;
+        WaitLimit expected;
+    };
+    const Case cases[] = {
+        {"nothing waits", {}, std::nullopt, std::nullopt},
+        {"nothing waits, a limit asked", {}, 50ms, 50ms},
+        {"one row, 100 ms old", {100ms}, std::nullopt, 300ms},
+        {"the oldest row decides", {350ms, 10ms}, std::nullopt, 50ms},
+        {"a row past its deadline", {500ms}, std::nullopt, 0ms},
+        {"a shorter limit asked", {100ms}, 20ms, 20ms},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        const Clock::time_point turn = rig.now + 1s;
+        for (std::size_t i = 0; i < c.rowsAgo.size(); ++i) {
+            rig.now = turn - c.rowsAgo[i];
+            rig.rows.Add(Row(Host(static_cast<int>(i) + 2)), Host(static_cast<int>(i) + 2));
+        }
+        rig.now = turn;
+        rig.rows.Turn(c.asked);
+        ASSERT_EQ(rig.script.waits.size(), 1u) << c.what;
+        EXPECT_EQ(rig.script.waits[0], c.expected) << c.what;
+    }
+}
+
+// Waits on a socket pair for as long as it is asked, or until the wakeup is
+// signalled; counts its calls. Its wait is capped so that a missed wakeup shows
+// as a slow test rather than a hung one.
+class BlockingPinger : public Pinger {
+  public:
+    struct Record {
+        std::atomic<int> calls{0};
+        std::mutex mutex;
+        std::vector<WaitLimit> waits;
+    };
+    explicit BlockingPinger(Record& record) : record_(record) {
+        socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, fds_);
+    }
+    ~BlockingPinger() override {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    bool SendEcho(in_addr_t) override { return true; }
+    std::optional<in_addr_t> ReceiveReply(WaitLimit wait, Wakeup* wakeup) override {
+        {
+            const std::lock_guard lock(record_.mutex);
+            record_.waits.push_back(wait);
+        }
+        ++record_.calls;
+        WaitReadable(fds_[0], wakeup, wait ? std::min(*wait, kCap) : kCap);
+        return std::nullopt;
+    }
+    static constexpr std::chrono::milliseconds kCap{3000};
+
+  private:
+    Record& record_;
+    int fds_[2] = {-1, -1};
+};
+
+TEST(RowPinger, ItsThreadDoesNotTurnWhileNothingWaitsAndWakesForARowAndTheStop) {
+    BlockingPinger::Record record;
+    StringList found;
+    QueryClock clock;
+    RowPinger rows{found, std::make_unique<BlockingPinger>(record), clock};
+    // Long enough for a loop that looks every 100 ms to have turned several times.
+    std::this_thread::sleep_for(350ms);
+    EXPECT_EQ(record.calls.load(), 1) << "it turned with nothing to do";
+
+    // A row to wait for ends the wait that had no limit: the next one has the
+    // row's deadline.
+    rows.Add(Row(Host(2)), Host(2));
+    for (int i = 0; i < 200 && record.calls.load() < 2; ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_GE(record.calls.load(), 2) << "the row did not wake it";
+    {
+        const std::lock_guard lock(record.mutex);
+        EXPECT_EQ(record.waits.front(), std::nullopt);
+        ASSERT_TRUE(record.waits[1].has_value());
+        EXPECT_LE(*record.waits[1], RowPinger::kEchoWait);
+    }
+    // Its row stored, it waits with no limit again; the stop ends that wait.
+    for (int i = 0; i < 200 && !rows.Idle(); ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(rows.Idle());
+    std::this_thread::sleep_for(50ms);
+    const auto start = Clock::now();
+    rows.Stop();
+    // Missed, the stop would wait out the 3 s cap.
+    EXPECT_LT(Clock::now() - start, 200ms);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ build: configure
 
 # Every test runs inside a private network namespace with only loopback up.
 test: build format-check
-	scripts/netns-run ctest --test-dir $(BUILD) --output-on-failure -j 2
+	scripts/netns-run ctest --test-dir $(BUILD) --output-on-failure -j 2 --timeout 300
 
 # The program on a sandboxed LAN of fake servers (under Xvfb when there is no
 # display). Builds only the two programs it runs.

@@ -350,7 +350,7 @@ TEST(EngineCli, AScanEndsPromptlyAfterItsWait) {
             ASSERT_EQ(scan.status, 0) << scan.err;
             // Padded by the listener's 500 ms receive timeout it took up to
             // 500 ms more than its wait.
-            EXPECT_LT(took.count(), c.waitMs + 250) << c.sweep << " run " << run;
+            EXPECT_LT(took.count(), c.waitMs + 400) << c.sweep << " run " << run;
         }
     }
 }

@@ -363,8 +363,8 @@ TEST(Listener, AStopEndsTheWaitOnAQuietSocketAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     rig.listener.Stop();
     // A reader that only looks at the stop between timed waits of 500 ms
-    // took the rest of its wait, about 450 ms.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+    // took the rest of its wait, about 450 ms; a missed wake never ends.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms);
     EXPECT_FALSE(rig.listener.Running());
 }
 

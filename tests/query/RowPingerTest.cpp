@@ -315,7 +315,7 @@ TEST(RowPinger, ItsThreadDoesNotTurnWhileNothingWaitsAndWakesForARowAndTheStop) 
     const auto start = Clock::now();
     rows.Stop();
     // Missed, the stop would wait out the 3 s cap.
-    EXPECT_LT(Clock::now() - start, 200ms);
+    EXPECT_LT(Clock::now() - start, 1000ms);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include "../launch/FakeWine.h"
 #include "TempDir.h"
+#include "WindowTestSupport.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
 #include "launch/GameLaunch.h"
@@ -42,39 +43,9 @@
 namespace vistral::app {
 namespace {
 
+using test::RecordingPrompts;
 using test::TempDir;
-
-// Answers nothing and records what was shown.
-struct RecordingPrompts : Prompts {
-    QStringList shown;
-    void Error(const QString& t) override { shown << t; }
-    void Warning(const QString& t) override { shown << t; }
-    bool Confirm(const QString& t) override {
-        shown << t;
-        return false;
-    }
-    void Message(const QString& t) override { shown << t; }
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> Password(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> OpenFile(const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-    void OpenUrl(const QUrl&) override {}
-};
-
-// Runs the window thread's events until `done` holds, for at most two seconds.
-template <typename Done>
-void WaitUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using test::WaitUntil;
 
 // Runs the window thread's events until the recording wine has logged `count`
 // starts, for at most ten seconds: the launch waits a second for the clients.

@@ -15,30 +15,13 @@
 #include <thread>
 
 #include "TempDir.h"
+#include "WindowTestSupport.h"
 #include "app/MainF.h"
 
 namespace vistral::app {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Answers nothing.
-struct SilentPrompts : Prompts {
-    void Error(const QString&) override {}
-    void Warning(const QString&) override {}
-    bool Confirm(const QString&) override { return false; }
-    void Message(const QString&) override {}
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> Password(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> OpenFile(const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-    void OpenUrl(const QUrl&) override {}
-};
 
 std::chrono::microseconds ProcessCpuTime() {
     rusage usage{};
@@ -89,7 +72,7 @@ TEST(NoSocket, TheStatusBarSaysWhyAndTheProgramIdlesWithoutCpuTime) {
     store.WriteText("subT", "0");
     store.WriteText("compT", "1");
     store.Sync();
-    SilentPrompts prompts;
+    test::RecordingPrompts prompts;
     MainEnvironment env;
     env.store = &store;
     env.prompts = &prompts;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "TempDir.h"
+#include "WindowTestSupport.h"
 #include "app/MainF.h"
 #include "ui/ServerGridModel.h"
 
@@ -21,34 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-struct SilentPrompts : Prompts {
-    void Error(const QString&) override {}
-    void Warning(const QString&) override {}
-    bool Confirm(const QString&) override { return false; }
-    void Message(const QString&) override {}
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> Password(const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> OpenFile(const QString&, const QString&, const QStringList&) override {
-        return std::nullopt;
-    }
-    void OpenUrl(const QUrl&) override {}
-};
-
-// Runs the window thread's events until `done` holds or `timeout` passes; how long it took.
-template <typename Done>
-Clock::duration RunUntil(Done done, Clock::duration timeout) {
-    const auto start = Clock::now();
-    while (!done() && Clock::now() - start < timeout) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(5ms);
-    }
-    return Clock::now() - start;
-}
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -69,7 +42,7 @@ TEST(SilentNameServer, TheMonitorGridFillsWithinACycleAndTheWindowClosesAtOnce) 
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.write("watched.lan:27015\r\n127.53.2.1:27015\r\n");
     list.close();
-    SilentPrompts prompts;
+    test::RecordingPrompts prompts;
     MainEnvironment env;
     env.store = &store;
     env.prompts = &prompts;
@@ -83,7 +56,7 @@ TEST(SilentNameServer, TheMonitorGridFillsWithinACycleAndTheWindowClosesAtOnce) 
     const auto filled = [&] { return monitor->rowCount() == 2 && monitor->RowAt(1)[2] == "Alpha"; };
     // The first pass, the tick 500 ms after it and the refresh: one cycle. Waited
     // for far longer, so that a stall shows how long it is.
-    const auto blank = RunUntil(filled, 40s);
+    const auto blank = test::WaitUntil(filled, 40s);
     ASSERT_TRUE(filled()) << "the Monitor grid is still blank after " << Seconds(blank) << " s";
     std::printf("Monitor grid filled %.2f s after the tab change\n", Seconds(blank));
     EXPECT_LT(blank, 3s) << "the grid waited for the name server";
@@ -92,7 +65,7 @@ TEST(SilentNameServer, TheMonitorGridFillsWithinACycleAndTheWindowClosesAtOnce) 
     EXPECT_EQ(monitor->RowAt(1)[0], "127.53.2.1:27015");
 
     // Wait for the next pass to start, so that the close meets a cycle in motion.
-    RunUntil([] { return false; }, 600ms);
+    test::WaitUntil([] { return false; }, 600ms);
     const auto closing = Clock::now();
     window->close();
     window.reset();

@@ -5,8 +5,6 @@
 #include "cli/Arguments.h"
 #include "cli/EngineRun.h"
 #include "cli/ReplyJson.h"
-#include "query/NameCache.h"
-#include "query/StringWork.h"
 #include "scan/ScanPass.h"
 #include "scan/WatchListFile.h"
 #include "scan/WholeNumber.h"
@@ -87,6 +85,9 @@ int ScanCommand(const std::vector<std::string>& args) {
                 throw RunError("--monitor: cannot read " + file);
             }
             inputs.mode = ScanMode::Monitor;
+            // One pass is all there is: give the names the time a resolver
+            // takes to give up (two tries of 5 s), not the window's short wait.
+            inputs.nameWait = kCommandLineNameWait;
             inputs.monitor = std::move(*entries);
             ++modes;
         } else if (args[i] == "--wait") {
@@ -99,16 +100,6 @@ int ScanCommand(const std::vector<std::string>& args) {
     }
     if (modes != 1) {
         throw UsageError("scan: give exactly one of --sweep, --broadcast, --monitor");
-    }
-
-    if (inputs.mode == ScanMode::Monitor) {
-        // One pass is all there is: give the names the time a resolver takes to
-        // give up (two tries of 5 s), not the window's short wait.
-        std::vector<std::string> hosts;
-        for (const std::string& entry : inputs.monitor) {
-            hosts.push_back(ExtractField(entry, 1, ':'));
-        }
-        HostNames().Await(hosts, kCommandLineNameWait);
     }
 
     EngineRun run;

@@ -62,7 +62,7 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
             for (const std::string& entry : inputs.monitor) {
                 hosts.push_back(ExtractField(entry, 1, ':'));
             }
-            names.Await(hosts, kNameWait, stop);
+            names.Await(hosts, inputs.nameWait, stop);
             walked = ForEachMonitorTarget(inputs.monitor, visit, CachedHostAddress);
             break;
         }
@@ -71,7 +71,7 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
             break;
         case ScanMode::Broadcast: {
             const std::string own = LocalHostName();
-            names.Await({own}, kNameWait, stop);
+            names.Await({own}, inputs.nameWait, stop);
             walked = ForEachBroadcastTarget(names.Lookup(own), visit);
             break;
         }

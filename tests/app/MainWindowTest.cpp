@@ -155,7 +155,7 @@ const std::vector<UnreadableWatchList>& UnreadableWatchLists() {
         {"a folder of that name",
          [](const fs::path& p) {
              fs::create_directory(p);
-             std::ofstream(p / "inside", std::ios::binary) << "10.1.1.1:27015\r\n";
+             std::ofstream(p / "inside", std::ios::binary) << "127.0.1.1:27015\r\n";
          },
          std::strerror(EISDIR),
          [](const fs::path& p) {

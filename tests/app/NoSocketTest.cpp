@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProcess>
@@ -14,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "CpuTime.h"
 #include "TempDir.h"
 #include "WindowTestSupport.h"
 #include "app/MainF.h"
@@ -22,15 +21,6 @@ namespace vistral::app {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::chrono::microseconds ProcessCpuTime() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto micros = [](const timeval& t) {
-        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
-    };
-    return micros(usage.ru_utime) + micros(usage.ru_stime);
-}
 
 // This test again, in a process of its own whose UDP sockets cannot be opened.
 ::testing::AssertionResult RunWithoutUdpSockets() {
@@ -87,13 +77,13 @@ TEST(NoSocket, TheStatusBarSaysWhyAndTheProgramIdlesWithoutCpuTime) {
         << reason->text().toStdString();
 
     // One second of the window's life: its events handled as they come.
-    const auto before = ProcessCpuTime();
+    const auto before = vistral::test::ProcessCpuTime();
     const auto end = std::chrono::steady_clock::now() + 1s;
     while (std::chrono::steady_clock::now() < end) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(10ms);
     }
-    const auto used = ProcessCpuTime() - before;
+    const auto used = vistral::test::ProcessCpuTime() - before;
     // A thread looping over the closed socket takes a whole core, or what the
     // system leaves of one.
     EXPECT_LT(used, 100ms) << used.count() << " us";

@@ -6,7 +6,6 @@
 
 #include <arpa/inet.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "CpuTime.h"
 #include "ReplyBuilder.h"
 
 namespace vistral {
@@ -321,15 +321,6 @@ TEST(Listener, TheSocketIsReadWhileHandlingIsHeldUp) {
     EXPECT_EQ(rig.listener.DroppedCount(), 0u);
 }
 
-std::chrono::microseconds ProcessCpuTime() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto micros = [](const timeval& t) {
-        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
-    };
-    return micros(usage.ru_utime) + micros(usage.ru_stime);
-}
-
 // Without its socket the listener has nothing to read and must not spin over
 // the closed socket: an idle second costs next to no CPU time.
 TEST(Listener, WithoutItsSocketAnIdleSecondCostsNoCpuTime) {
@@ -343,10 +334,10 @@ TEST(Listener, WithoutItsSocketAnIdleSecondCostsNoCpuTime) {
     DetailsTarget details;
     Listener listener{closed, rows, clock, details, nullptr};
 
-    const auto before = ProcessCpuTime();
+    const auto before = test::ProcessCpuTime();
     listener.Start();
     std::this_thread::sleep_for(1s);
-    const auto used = ProcessCpuTime() - before;
+    const auto used = test::ProcessCpuTime() - before;
     listener.Stop();
     // A loop over the closed socket takes a whole core, or what the system
     // leaves of one.

@@ -109,7 +109,7 @@ TEST(NameCache, NumericAddressesAreReadAtOnceWithoutALookUp) {
     const ReleaseAtEnd release{held};
     NameCache cache({.resolve = HeldNames::Resolver(held)});
     const std::pair<const char*, const char*> cases[] = {
-        {"10.0.0.4", "10.0.0.4"},
+        {"127.0.5.4", "127.0.5.4"},
         {"127.1", "127.0.0.1"},  // read as the system's resolver reads it
         {"0x7f.0.0.2", "127.0.0.2"},
         {"", ""},
@@ -230,7 +230,7 @@ TEST(NameCache, AwaitTakesAQuickAnswerAndGivesUpOnAHungLookUp) {
     const auto answering = HeldNames::Make(true, {{"quick.lan", "192.0.2.9"}});
     const FakeClock clock;
     NameCache quick({.resolve = HeldNames::Resolver(answering)});
-    EXPECT_TRUE(quick.Await({"quick.lan", "10.0.0.4"}, 5s));
+    EXPECT_TRUE(quick.Await({"quick.lan", "127.0.5.4"}, 5s));
     EXPECT_EQ(quick.Lookup("quick.lan"), "192.0.2.9");
 
     NameCache hung({.resolve = HeldNames::Resolver(held), .now = clock.Now()});

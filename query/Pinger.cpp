@@ -41,16 +41,19 @@ class IcmpPinger : public Pinger {
 
     bool SendEcho(in_addr_t to) override;
     std::optional<in_addr_t> ReceiveReply(WaitLimit wait, Wakeup* wakeup) override;
-    std::size_t MessagesRead() const override { return read_; }
+    std::size_t OtherMessagesRead() const override { return others_; }
 
   private:
-    bool IsOurReply(const std::uint8_t* packet, std::size_t count) const;
+    // The identifier of an echo reply; nothing for any other message. The
+    // datagram socket delivers only replies to its own requests (and puts its
+    // own identifier in them); a raw socket gets every process's.
+    std::optional<std::uint16_t> ReplyOf(const std::uint8_t* packet, std::size_t count) const;
 
     int fd_;
     bool raw_;
     std::uint16_t id_;
     std::uint16_t sequence_ = 0;
-    std::atomic<std::size_t> read_{0};
+    std::atomic<std::size_t> others_{0};
 };
 
 }  // namespace
@@ -112,8 +115,10 @@ std::optional<in_addr_t> IcmpPinger::ReceiveReply(WaitLimit wait, Wakeup* wakeup
         const ssize_t count = recvfrom(fd_, packet.data(), packet.size(), MSG_DONTWAIT,
                                        reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (count > 0) {
-            ++read_;
-            if (IsOurReply(packet.data(), static_cast<std::size_t>(count))) {
+            const auto reply = ReplyOf(packet.data(), static_cast<std::size_t>(count));
+            if (!reply) {
+                ++others_;
+            } else if (*reply == id_ || !raw_) {
                 return from.sin_addr.s_addr;
             }
             if (wait && Clock::now() >= deadline) {
@@ -137,20 +142,22 @@ std::optional<in_addr_t> IcmpPinger::ReceiveReply(WaitLimit wait, Wakeup* wakeup
     }
 }
 
-bool IcmpPinger::IsOurReply(const std::uint8_t* packet, std::size_t count) const {
+std::optional<std::uint16_t> IcmpPinger::ReplyOf(const std::uint8_t* packet,
+                                                 std::size_t count) const {
     std::size_t offset = 0;
     if (raw_) {
         // A raw socket gets the IP header in front of the ICMP message.
         offset = static_cast<std::size_t>(packet[0] & 0x0F) * 4;
     }
     if (count < offset + sizeof(icmphdr)) {
-        return false;
+        return std::nullopt;
     }
     icmphdr header{};
     std::memcpy(&header, packet + offset, sizeof header);
-    // The datagram socket delivers only replies to its own requests; a raw
-    // socket gets every process's echo replies.
-    return header.type == ICMP_ECHOREPLY && (!raw_ || ntohs(header.un.echo.id) == id_);
+    if (header.type != ICMP_ECHOREPLY) {
+        return std::nullopt;
+    }
+    return ntohs(header.un.echo.id);
 }
 
 }  // namespace vistral

@@ -28,8 +28,9 @@ class Pinger {
     // Replies already queued are read without waiting.
     virtual std::optional<in_addr_t> ReceiveReply(WaitLimit wait, Wakeup* wakeup) = 0;
 
-    // ICMP messages taken off the socket, ours or not.
-    virtual std::size_t MessagesRead() const { return 0; }
+    // ICMP messages taken off the socket that were no echo reply at all,
+    // anyone's: the socket is to let none through.
+    virtual std::size_t OtherMessagesRead() const { return 0; }
 };
 
 }  // namespace vistral

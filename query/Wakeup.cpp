@@ -30,11 +30,15 @@ bool WaitReadable(int fd, Wakeup* wakeup, WaitLimit wait) {
     if (poll(set, 2, timeout) <= 0) {
         return false;
     }
-    if (set[1].revents & POLLIN) {
+    const bool readable = (set[0].revents & POLLIN) != 0;
+    // With data beside it the signal stays for the next wait: the caller may
+    // find the data is not for it and wait again, and must not sleep through a
+    // stop or a sooner deadline.
+    if (!readable && (set[1].revents & POLLIN)) {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t taken = read(set[1].fd, &count, sizeof count);
     }
-    return (set[0].revents & POLLIN) != 0;
+    return readable;
 }
 
 }  // namespace vistral

@@ -28,7 +28,7 @@ class Wakeup {
 
 // Waits until `fd` has something to read, `wakeup` (may be null) is signalled,
 // or `wait` is over. True when `fd` is readable. A signal is used up by the wait
-// it ends.
+// it ends; when `fd` is readable too, it is left for the next wait.
 bool WaitReadable(int fd, Wakeup* wakeup, WaitLimit wait);
 
 }  // namespace vistral

@@ -53,7 +53,8 @@ TEST(Pinger, OnlyEchoRepliesReachTheEchoSocket) {
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(*reply, host);  // replies come back in the order sent
     }
-    EXPECT_EQ(pinger->MessagesRead(), 3u);
+    // Errors and our own requests are kept off; other tests' replies may not be.
+    EXPECT_EQ(pinger->OtherMessagesRead(), 0u);
     EXPECT_FALSE(pinger->ReceiveReply(0ms, nullptr).has_value());
 }
 

@@ -63,6 +63,21 @@ TEST(Wakeup, ASignalGivenBeforeTheWaitEndsItAndDataIsSeenBesideIt) {
         ASSERT_EQ(waiting.wait_for(2s), std::future_status::ready)
             << "signalled " << c.signalled << ", data " << c.data;
         EXPECT_EQ(waiting.get(), c.data) << "signalled " << c.signalled;
+        // A signal that ended nothing waits for the next wait, which ends at
+        // once even with no data.
+        if (c.signalled && c.data) {
+            char byte = 0;
+            ASSERT_EQ(read(pair.fds[0], &byte, 1), 1);
+            auto next = std::async(std::launch::async, [&] {
+                return WaitReadable(pair.fds[0], &wakeup, std::nullopt);
+            });
+            const bool ended = next.wait_for(2s) == std::future_status::ready;
+            if (!ended) {
+                ASSERT_EQ(write(pair.fds[1], "x", 1), 1);  // frees the stuck wait
+            }
+            EXPECT_TRUE(ended) << "the signal was used up by a wait the data ended";
+            next.get();
+        }
     }
 }
 

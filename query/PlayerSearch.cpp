@@ -113,7 +113,8 @@ void PlayerSearch::Launch(Clock::time_point now) {
     mostWaiting_ = std::max(mostWaiting_, waiting_.size());
 }
 
-void PlayerSearch::Answer(const Endpoint& server, std::string_view players) {
+void PlayerSearch::Answer(Endpoint server, std::string_view players) {
+    // `server` is a copy: the entry it may have come from goes here.
     waiting_.erase(Key(server));
     ++answered_;
     std::vector<Player> matching;

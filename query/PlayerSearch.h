@@ -96,7 +96,7 @@ class PlayerSearch {
         std::unique_ptr<SplitAssembler> split;  // made at its first split part
     };
     static std::uint64_t Key(const Endpoint& e) { return std::uint64_t{e.address} << 16 | e.port; }
-    void Answer(const Endpoint& server, std::string_view players);
+    void Answer(Endpoint server, std::string_view players);
     void Run(const std::stop_token& stop);
 
     std::vector<Endpoint> servers_;

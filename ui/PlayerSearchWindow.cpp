@@ -41,6 +41,8 @@ PlayerSearchWindow::PlayerSearchWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     Results_->setSelectionMode(QAbstractItemView::SingleSelection);
     Results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Results_->verticalHeader()->hide();
+    Results_->setWordWrap(false);
+    Results_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     Results_->horizontalHeader()->setStretchLastSection(true);
     Results_->setColumnWidth(0, 150);
     Results_->setColumnWidth(1, 50);

@@ -166,9 +166,10 @@ void Tmain::BuildMenus() {
          &T::ServerinfoItemClick},
         {E::Separator, "N1", "PopupMenu1"},
         {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
+        // Above the separator: Exit stays the tray menu's last item.
+        {E::Item, "FindPlayer2", "PopupMenu1", nullptr, &I::FindPlayer2, &T::FindPlayerClick},
         {E::Separator, "N3", "PopupMenu1"},
         {E::Item, "Exit2", "PopupMenu1", "&Exit", &I::Exit2, &T::Exit2Click},
-        {E::Item, "FindPlayer2", "PopupMenu1", nullptr, &I::FindPlayer2, &T::FindPlayerClick},
         {E::Menu, "PopupMenu2", nullptr},
         {E::Item, "Serverinfo2", "PopupMenu2", "Server info", &I::Serverinfo2,
          &T::ServerinfoItemClick},

@@ -115,6 +115,8 @@ const InterfaceTexts& TextsOf(Language language) {
             "пока вы не измените список."),
         .sWineNotFound = QStringLiteral(
             "Программа wine не найдена в папках PATH: игра для Windows запускается через неё."),
+        .sFindColPlayer = QStringLiteral("Игрок"),
+        .sFindAnswered = QStringLiteral("Ответили %1 из %2 серверов"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -162,6 +164,8 @@ const InterfaceTexts& TextsOf(Language language) {
             "written over unless you change the list."),
         .sWineNotFound = QStringLiteral(
             "wine was not found in the folders of PATH: a Windows game is started through it."),
+        .sFindColPlayer = QStringLiteral("Player"),
+        .sFindAnswered = QStringLiteral("%1 of %2 servers answered"),
     };
     return language == Language::Russian ? russian : english;
 }
@@ -242,6 +246,15 @@ const std::vector<Caption>& Captions() {
         {"plrs", "Label4", QStringLiteral("Аддоны:"), QStringLiteral("Addons:")},
         {"plrs", "Label5", QStringLiteral("Античиты:"), QStringLiteral("Anticheat Tools:")},
         {"plrs", "Label6", QStringLiteral("Версия:"), QStringLiteral("Version:")},
+        {"main", "FindPlayer1", QStringLiteral("Найти игрока..."),
+         QStringLiteral("Find player...")},
+        {"main", "FindPlayer2", QStringLiteral("Найти игрока..."),
+         QStringLiteral("Find player...")},
+        {"main", "FindPlayer3", QStringLiteral("Найти игрока..."),
+         QStringLiteral("Find player...")},
+        {"FindPlayer", "", QStringLiteral("Поиск игрока"), QStringLiteral("Find player")},
+        {"FindPlayer", "Label1", QStringLiteral("Имя:"), QStringLiteral("Name:")},
+        {"FindPlayer", "FindButton", QStringLiteral("Найти"), QStringLiteral("Find")},
     };
     return captions;
 }

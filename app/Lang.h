@@ -60,6 +60,10 @@ struct InterfaceTexts {
     QString sWatchListNotRead;
     // Shown under sLaunchError when a Windows game cannot start for want of wine.
     QString sWineNotFound;
+    // The player search window: its player column, and its status line (%1
+    // servers answered of %2 asked).
+    QString sFindColPlayer;
+    QString sFindAnswered;
 };
 
 const InterfaceTexts& TextsOf(Language language);

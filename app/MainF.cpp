@@ -18,6 +18,7 @@
 #include <map>
 
 #include "app/DetailsWindowView.h"
+#include "app/PlayerFinder.h"
 #include "app/ProgramTitle.h"
 #include "app/TrayClicks.h"
 #include "app/WatchListEditing.h"
@@ -30,6 +31,7 @@
 #include "ui/GridGeometry.h"
 #include "ui/GridMouse.h"
 #include "ui/MyAbout.h"
+#include "ui/PlayerSearchWindow.h"
 #include "ui/Pls.h"
 #include "ui/RangeEditing.h"
 #include "ui/ScreenFit.h"
@@ -130,6 +132,8 @@ void Tmain::BuildMenus() {
         {E::Item, "adds", "Flie1", "Добавить серв", &I::adds, &T::Addserver1Click},
         {E::Item, "dels", "Flie1", "Удалить серв", &I::dels, &T::Deleteserver1Click},
         {E::Item, "edits", "Flie1", nullptr, &I::edits, &T::Edit1Click},
+        {E::Item, "FindPlayer1", "Flie1", nullptr, &I::FindPlayer1, &T::FindPlayerClick, nullptr,
+         false, (Qt::CTRL | Qt::Key_F).toCombined()},
         {E::Separator, "N14", "Flie1"},
         {E::Item, "Exit1", "Flie1", "&Выход", &I::Exit1, &T::Exit1Click},
         {E::Menu, "Setting1", "", "&Настройки"},
@@ -162,6 +166,8 @@ void Tmain::BuildMenus() {
          &T::ServerinfoItemClick},
         {E::Separator, "N1", "PopupMenu1"},
         {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
+        // Above the separator: Exit stays the tray menu's last item.
+        {E::Item, "FindPlayer2", "PopupMenu1", nullptr, &I::FindPlayer2, &T::FindPlayerClick},
         {E::Separator, "N3", "PopupMenu1"},
         {E::Item, "Exit2", "PopupMenu1", "&Exit", &I::Exit2, &T::Exit2Click},
         {E::Menu, "PopupMenu2", nullptr},
@@ -174,6 +180,7 @@ void Tmain::BuildMenus() {
         {E::Item, "Deleteserver1", "PopupMenu2", "Delete server", &I::Deleteserver1,
          &T::Deleteserver1Click},
         {E::Item, "Edit1", "PopupMenu2", "Edit...", &I::Edit1, &T::Edit1Click},
+        {E::Item, "FindPlayer3", "PopupMenu2", nullptr, &I::FindPlayer3, &T::FindPlayerClick},
     };
 
     QMenuBar* bar = menuBar();
@@ -373,6 +380,23 @@ void Tmain::AttachForms(const Forms& forms) {
                     },
             });
     }
+    if (forms_.playerSearch) {
+        playerFinder_ = std::make_unique<PlayerFinder>(
+            *forms_.playerSearch, PlayerFinder::Hooks{
+                                      .rows =
+                                          [this] {
+                                              const ui::ServerGridModel* model =
+                                                  CurrentGrid() == SG_ ? scannerModel_
+                                                                       : monitorModel_;
+                                              std::vector<GridRow> rows;
+                                              for (int r = 0; r < model->rowCount(); ++r) {
+                                                  rows.push_back(model->RowAt(r));
+                                              }
+                                              return rows;
+                                          },
+                                      .join = [this](const GridRow& row) { JoinRow(row); },
+                                  });
+    }
     if (forms_.range) {
         rangeEditing_ = new ui::RangeEditing(
             *forms_.range, {.settings =
@@ -502,9 +526,9 @@ void Tmain::SaveSettings() {
 LanguageScope Tmain::Scope() const {
     LanguageScope scope;
     scope.windows.push_back(const_cast<Tmain*>(this));
-    for (QWidget* form :
-         std::initializer_list<QWidget*>{forms_.range, forms_.halfLife, forms_.halfLife2,
-                                         forms_.anticheatPath, forms_.details}) {
+    for (QWidget* form : std::initializer_list<QWidget*>{forms_.range, forms_.halfLife,
+                                                         forms_.halfLife2, forms_.anticheatPath,
+                                                         forms_.details, forms_.playerSearch}) {
         if (form) {
             scope.windows.push_back(form);
         }
@@ -674,9 +698,19 @@ void Tmain::SetLaunchProcesses(launch::LaunchProcesses& processes) {
 }
 
 void Tmain::SGDblClick() {
-    if (auto address = launch_->Run(LaunchRowOf(CurrentRow()), LaunchSettingsOf(CurrentSettings()),
+    JoinRow(CurrentRow());
+}
+
+void Tmain::JoinRow(const GridRow& row) {
+    if (auto address = launch_->Run(LaunchRowOf(row), LaunchSettingsOf(CurrentSettings()),
                                     LaunchTextsOf(Texts()))) {
         selectedAddress_ = std::move(*address);
+    }
+}
+
+void Tmain::FindPlayerClick() {
+    if (playerFinder_) {
+        playerFinder_->Open();
     }
 }
 

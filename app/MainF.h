@@ -33,9 +33,12 @@ class TSett;
 class TSetth;
 class TSetth2;
 class Tplrs;
+class PlayerSearchWindow;
 }  // namespace vistral::ui
 
 namespace vistral::app {
+
+class PlayerFinder;
 
 // What the main window is started with.
 struct MainEnvironment {
@@ -53,6 +56,7 @@ struct Forms {
     ui::TSetth* halfLife = nullptr;
     ui::TSetth2* halfLife2 = nullptr;
     ui::TCDF* anticheatPath = nullptr;
+    ui::PlayerSearchWindow* playerSearch = nullptr;
 };
 
 // The menu items, by their component names; set where the menus are built.
@@ -68,6 +72,8 @@ struct MenuItems {
     QAction *Serverinfo1, *Connect1, *Exit2;
     // PopupMenu2 (sg2)
     QAction *Serverinfo2, *N10, *Addserver1, *Deleteserver1, *Edit1;
+    // Find player: the main menu's (Ctrl+F), PopupMenu1's and PopupMenu2's
+    QAction *FindPlayer1, *FindPlayer2, *FindPlayer3;
 };
 
 // The four lines a new watch list starts with.
@@ -120,6 +126,10 @@ class Tmain : public QMainWindow {
     void Exit2Click();
     void About1Click();
     void SGDblClick();  // the launch: double clicks on SG and sg2, Connect1 and N10
+    // The launch of a server's grid row, as a double click on it does.
+    void JoinRow(const GridRow& row);
+    void FindPlayerClick();  // FindPlayer1, FindPlayer2 and FindPlayer3
+    PlayerFinder* Finder() { return playerFinder_.get(); }
     void HalfLifedir1Click();
     void HalfLife21Click();
     void CDeath1Click();
@@ -184,6 +194,7 @@ class Tmain : public QMainWindow {
     std::unique_ptr<ScanSession> session_;
     std::unique_ptr<DetailsView> detailsView_;
     std::unique_ptr<DetailsRequest> detailsRequest_;
+    std::unique_ptr<PlayerFinder> playerFinder_;
     QString trayHint_;
     std::string selectedAddress_;
     launch::SystemProcesses systemProcesses_;

@@ -12,6 +12,7 @@
 #include "query/Pinger.h"
 #include "ui/CDpath.h"
 #include "ui/MyAbout.h"
+#include "ui/PlayerSearchWindow.h"
 #include "ui/Pls.h"
 #include "ui/SettHL.h"
 #include "ui/setthl2.h"
@@ -55,12 +56,14 @@ int main(int argc, char** argv) {
     ui::TSetth halfLife;
     ui::TSetth2 halfLife2;
     ui::TCDF anticheatPath;
+    ui::PlayerSearchWindow playerSearch;
     main.AttachForms({.about = &about,
                       .range = &range,
                       .details = &details,
                       .halfLife = &halfLife,
                       .halfLife2 = &halfLife2,
-                      .anticheatPath = &anticheatPath});
+                      .anticheatPath = &anticheatPath,
+                      .playerSearch = &playerSearch});
     main.ApplyLanguage();
 
     if (!CanPing()) {

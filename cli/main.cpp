@@ -9,6 +9,7 @@
 #include "cli/DecodeCommand.h"
 #include "cli/DetailsCommand.h"
 #include "cli/EngineRun.h"
+#include "cli/PlayersCommand.h"
 #include "cli/ScanCommand.h"
 #include "vistral/Version.h"
 
@@ -19,6 +20,7 @@ constexpr const char* kUsage =
     "       vistral-query scan (--sweep A.B.C1-C2.D1-D2 | --broadcast | --monitor FILE)\n"
     "                          [--wait MS] [--stats]\n"
     "       vistral-query details HOST[:PORT] [--wait MS] [--stats]\n"
+    "       vistral-query players HOST[:PORT]... [--find TEXT] [--wait MS]\n"
     "       vistral-query --version\n"
     "  decode   print each file (- for standard input), one reply datagram, as one\n"
     "           JSON line; with --parts the files are the parts of one split reply,\n"
@@ -26,6 +28,9 @@ constexpr const char* kUsage =
     "  scan     run one scan pass, collect replies for --wait ms (default 1000),\n"
     "           print one JSON line per server\n"
     "  details  ask one server for its players and rules, print them as JSON\n"
+    "  players  ask each server for its players, print one JSON line per player\n"
+    "           whose name holds --find TEXT (case ignored); --wait ms is each\n"
+    "           server's time (default 1000)\n"
     "The port defaults to 27015.\n";
 
 }  // namespace
@@ -47,6 +52,9 @@ int main(int argc, char** argv) {
         }
         if (command == "details") {
             return DetailsCommand(rest);
+        }
+        if (command == "players") {
+            return PlayersCommand(rest);
         }
         if (command == "--help" || command == "-h") {
             std::cout << kUsage;

@@ -27,6 +27,11 @@ bool IsInfoQuery(std::string_view datagram) {
                                    datagram.substr(4).starts_with("TSource Engine Query"));
 }
 
+// "players", 'U' with a challenge or the probes.
+bool IsPlayersQuery(std::string_view datagram) {
+    return datagram.size() > 4 && (datagram[4] == 'U' || datagram.substr(4).starts_with("players"));
+}
+
 bool IsInfoStringQuery(std::string_view datagram) {
     return datagram.size() > 4 && datagram.substr(4).starts_with("infostring");
 }
@@ -38,13 +43,14 @@ std::string Text(std::string_view text) {
 }  // namespace
 
 std::optional<Mode> ModeNamed(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, Mode>, 6> kModes{{
+    static constexpr std::array<std::pair<std::string_view, Mode>, 7> kModes{{
         {"challenge", Mode::Challenge},
         {"flood", Mode::Flood},
         {"spoof", Mode::Spoof},
         {"long", Mode::Long},
         {"random", Mode::Random},
         {"mixed", Mode::Mixed},
+        {"players", Mode::Players},
     }};
     for (const auto& [text, mode] : kModes) {
         if (text == name) {
@@ -92,6 +98,14 @@ std::string RandomSourceInfo(std::uint32_t& state) {
     return reply;
 }
 
+std::string PlayersReply(std::string_view name, std::int32_t frags) {
+    std::string reply = kHeader + 'D' + '\x01' + '\x00' + Text(name);
+    for (int i = 0; i < 4; ++i) {
+        reply += static_cast<char>(static_cast<std::uint32_t>(frags) >> (8 * i) & 0xFF);
+    }
+    return reply + std::string(4, '\0');  // duration
+}
+
 int Bind(const Options& options) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -112,7 +126,8 @@ void Run(int fd, const Options& options, Counts& counts, const std::stop_token& 
     std::uint32_t random = options.seed == 0 ? 1 : options.seed;
     std::uint32_t serial = 0;
     const auto end = Clock::now() + options.duration;
-    std::optional<sockaddr_in> victim;  // whom the flood goes to
+    std::optional<sockaddr_in> victim;    // whom the flood goes to
+    std::optional<sockaddr_in> listener;  // whom the players stream goes to
     const auto send = [&](const std::string& datagram, const sockaddr_in& to) {
         if (sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                    sizeof to) == static_cast<ssize_t>(datagram.size())) {
@@ -130,8 +145,14 @@ void Run(int fd, const Options& options, Counts& counts, const std::stop_token& 
                             : SourceInfoReply("Flood " + named),
                  *victim);
         }
+        if (listener) {
+            ++serial;
+            send(
+                PlayersReply("Stream " + std::to_string(serial), static_cast<std::int32_t>(serial)),
+                *listener);
+        }
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, victim ? 0 : 50) <= 0) {
+        if (poll(&p, 1, victim || listener ? 0 : 50) <= 0) {
             continue;
         }
         std::array<char, 4096> buffer{};
@@ -177,6 +198,11 @@ void Run(int fd, const Options& options, Counts& counts, const std::stop_token& 
                          from);
                 } else if (IsInfoQuery(datagram)) {
                     send(kHeader + "I\x11" + "cut", from);  // no text ends: not a server
+                }
+                break;
+            case Mode::Players:
+                if (IsPlayersQuery(datagram)) {
+                    listener = from;
                 }
                 break;
         }

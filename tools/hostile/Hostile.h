@@ -23,6 +23,8 @@ enum class Mode {
     Long,       // every information query answered with a 3,500-byte 'I' reply
     Random,     // every information query answered with 'I' and random bytes
     Mixed,      // a good 'i' reply, then an 'I' reply that does not decode
+    Players,    // from the first players request on, a stream of players
+                // replies, each naming a new player, to the one who asked
 };
 
 std::optional<Mode> ModeNamed(std::string_view name);
@@ -55,5 +57,6 @@ std::string ChallengeReply(std::uint32_t challenge);
 std::string InfoStringReply(std::string_view address, std::string_view name);
 std::string SourceInfoReply(std::string_view name, std::size_t totalSize = 0);
 std::string RandomSourceInfo(std::uint32_t& state);
+std::string PlayersReply(std::string_view name, std::int32_t frags);
 
 }  // namespace hostile

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hostile (challenge|flood|spoof|long|random|mixed) ADDRESS:PORT\n"
+    "usage: hostile (challenge|flood|spoof|long|random|mixed|players) ADDRESS:PORT\n"
     "               [--count N] [--seconds S] [--seed N] [--spoof ADDRESS:PORT]\n";
 
 std::stop_source stopSource;

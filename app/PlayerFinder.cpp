@@ -1,0 +1,118 @@
+#include "app/PlayerFinder.h"
+
+#include <QLineEdit>
+#include <QMetaObject>
+
+#include "app/DetailsRequest.h"
+#include "app/Lang.h"
+#include "query/NameCache.h"
+#include "ui/PlayerSearchWindow.h"
+#include "ui/ServerGridModel.h"
+
+namespace vistral::app {
+
+// Hands what the search finds over to the window thread, tagged with its search.
+class PlayerFinder::Sink : public PlayerSearchSink {
+  public:
+    Sink(PlayerFinder& finder, unsigned search) : finder_(finder), search_(search) {}
+    void ServerAnswered(const Endpoint& server, std::vector<Player> matching) override {
+        QMetaObject::invokeMethod(
+            &finder_,
+            [finder = &finder_, search = search_, server,
+             matching = std::move(matching)]() mutable {
+                finder->Answered(search, server, std::move(matching));
+            },
+            Qt::QueuedConnection);
+    }
+    void SearchFinished(std::size_t, std::size_t) override {
+        QMetaObject::invokeMethod(
+            &finder_, [finder = &finder_, search = search_] { finder->Finished(search); },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    PlayerFinder& finder_;
+    unsigned search_;
+};
+
+PlayerFinder::PlayerFinder(ui::PlayerSearchWindow& window, Hooks hooks, PlayerSearchLimits limits)
+    : window_(window), hooks_(std::move(hooks)), limits_(limits) {
+    window_.SetHooks({.search = [this](const QString& text) { Search(text); },
+                      .join = [this](int result) { Join(result); }});
+}
+
+PlayerFinder::~PlayerFinder() {
+    if (search_) {
+        search_->Stop();
+    }
+}
+
+void PlayerFinder::Open() {
+    const InterfaceTexts& t = Texts();
+    window_.SetTexts(
+        {t.sFindColPlayer, t.sColKills, t.sColServerName, t.sColAddress, t.sFindAnswered});
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
+    window_.FindText()->setFocus();
+}
+
+void PlayerFinder::Search(const QString& text) {
+    if (search_) {
+        search_->Stop();
+    }
+    ++generation_;
+    rows_.clear();
+    servers_.clear();
+    rowOf_.clear();
+    results_.clear();
+    answered_ = 0;
+    finished_ = false;
+    // A name not yet looked up is left out rather than waited for.
+    for (GridRow& row : hooks_.rows()) {
+        const auto server = DetailsServerOf(Cell(row, GridColumn::Address), CachedHostAddress);
+        if (server && rowOf_.emplace(server->Text(), servers_.size()).second) {
+            servers_.push_back(*server);
+            rows_.push_back(std::move(row));
+        }
+    }
+    window_.Begin(static_cast<int>(servers_.size()));
+    sink_ = std::make_unique<Sink>(*this, generation_);
+    search_ = std::make_unique<PlayerSearch>(servers_, text.toStdString(), *sink_, limits_);
+    if (!search_->Start()) {
+        finished_ = true;
+    }
+}
+
+void PlayerFinder::Answered(unsigned search, const Endpoint& server, std::vector<Player> matching) {
+    if (search != generation_) {
+        return;
+    }
+    ++answered_;
+    const auto at = rowOf_.find(server.Text());
+    if (at == rowOf_.end()) {
+        return;
+    }
+    const GridRow& cells = rows_[at->second];
+    for (const Player& player : matching) {
+        window_.AddResult(static_cast<int>(results_.size()), player.name, player.frags,
+                          Cell(cells, GridColumn::Name),
+                          ui::CellShown(Cell(cells, GridColumn::Address)));
+        results_.push_back(at->second);
+    }
+    window_.SetProgress(answered_, static_cast<int>(servers_.size()));
+}
+
+void PlayerFinder::Finished(unsigned search) {
+    if (search == generation_) {
+        finished_ = true;
+    }
+}
+
+void PlayerFinder::Join(int result) {
+    if (result >= 0 && static_cast<std::size_t>(result) < results_.size() && hooks_.join) {
+        hooks_.join(rows_[results_[static_cast<std::size_t>(result)]]);
+    }
+}
+
+}  // namespace vistral::app

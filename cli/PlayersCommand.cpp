@@ -1,0 +1,125 @@
+#include "cli/PlayersCommand.h"
+
+#include <condition_variable>
+#include <iostream>
+#include <map>
+#include <mutex>
+
+#include "cli/Arguments.h"
+#include "cli/EngineRun.h"
+#include "cli/Json.h"
+#include "query/PlayerSearch.h"
+#include "query/ServerRow.h"
+#include "scan/ServerGrid.h"
+
+namespace vistral::cli {
+namespace {
+
+// The matching players of each server, in the order the servers answered.
+class CollectedPlayers : public PlayerSearchSink {
+  public:
+    void ServerAnswered(const Endpoint& server, std::vector<Player> matching) override {
+        const std::lock_guard lock(mutex_);
+        for (Player& player : matching) {
+            found_.emplace_back(server, std::move(player));
+        }
+    }
+    void SearchFinished(std::size_t answered, std::size_t asked) override {
+        const std::lock_guard lock(mutex_);
+        answered_ = answered;
+        asked_ = asked;
+        finished_ = true;
+        done_.notify_all();
+    }
+    void WaitFinished() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return finished_; });
+    }
+    std::vector<std::pair<Endpoint, Player>> Found() const {
+        const std::lock_guard lock(mutex_);
+        return found_;
+    }
+    std::size_t Answered() const {
+        const std::lock_guard lock(mutex_);
+        return answered_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<std::pair<Endpoint, Player>> found_;
+    std::size_t answered_ = 0;
+    std::size_t asked_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+int PlayersCommand(const std::vector<std::string>& args) {
+    std::vector<HostPort> hosts;
+    std::string needle;
+    int wait = 1000;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--find") {
+            needle = OptionValue(args, i);
+        } else if (args[i] == "--wait") {
+            wait = ParseWait(OptionValue(args, i));
+        } else if (!args[i].starts_with("--")) {
+            hosts.push_back(ParseServerArgument(args[i], "players"));
+        } else {
+            throw UsageError("players: unexpected argument " + args[i]);
+        }
+    }
+    if (hosts.empty()) {
+        throw UsageError("players: no HOST[:PORT] given");
+    }
+    std::vector<Endpoint> servers;
+    for (const HostPort& host : hosts) {
+        const auto address = ParseOrResolve(host.host);
+        if (!address) {
+            throw RunError("players: cannot resolve " + host.host);
+        }
+        servers.push_back(Endpoint{*address, host.port});
+    }
+
+    // The engine's own pass gives the servers' names, beside the search.
+    EngineRun run;
+    run.Start();
+    for (const Endpoint& server : servers) {
+        for (const std::string_view query : {kInfoStringQuery, kEngineInfoQuery}) {
+            run.Engine().Clock().InfoQuerySent(server);
+            run.Engine().Udp().Send(server, query);
+        }
+    }
+    CollectedPlayers collected;
+    PlayerSearch search(
+        servers, needle, collected,
+        {.inFlight = PlayerSearchLimits{}.inFlight, .perServer = std::chrono::milliseconds(wait)});
+    if (!search.Start()) {
+        throw RunError("players: " + search.Udp().OpenError());
+    }
+    collected.WaitFinished();
+    search.Stop();
+    run.Collect(std::chrono::milliseconds(0));
+    run.Stop();
+
+    std::map<std::string, std::string, std::less<>> names;
+    for (const std::string& row : run.Found().Snapshot()) {
+        names.emplace(std::string(RowKey(row)), RowToServer(row).Info.ServerName);
+    }
+    for (const auto& [server, player] : collected.Found()) {
+        JsonObject line;
+        line.Text("player", player.name)
+            .Number("score", player.frags)
+            .Text("server", server.Text());
+        if (const auto name = names.find(server.Text()); name != names.end()) {
+            line.Text("name", name->second);
+        }
+        std::cout << line.Str() << "\n";
+    }
+    std::cerr << "vistral-query: players: " << collected.Answered() << " of " << search.Servers()
+              << " servers answered\n";
+    return 0;
+}
+
+}  // namespace vistral::cli

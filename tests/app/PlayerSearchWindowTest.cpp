@@ -1,0 +1,218 @@
+// The player search through the real main window: the menu items open the
+// window, a search asks the servers of the visible grid (fakehlds on
+// 127.59.0.0/16, owned by this file), shows the players found with their
+// servers, and a double click or Return on a result joins that server by the
+// grid's launch.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "../e2e/FakeHlds.h"
+#include "TempDir.h"
+#include "WindowTestSupport.h"
+#include "app/Lang.h"
+#include "app/MainF.h"
+#include "app/PlayerFinder.h"
+#include "launch/GameLaunch.h"
+#include "query/ServerRow.h"
+#include "query/StringList.h"
+#include "ui/PlayerSearchWindow.h"
+#include "ui/ServerGridModel.h"
+
+namespace vistral::app {
+namespace {
+
+using test::RecordingPrompts;
+using test::TempDir;
+using test::WaitUntil;
+
+// Records what the launch would start; nothing runs.
+struct RecordingProcesses : launch::LaunchProcesses {
+    std::vector<std::vector<std::string>> started;
+    bool IsRunning(std::string_view) override { return false; }
+    std::vector<launch::ProcessId> Kill(std::string_view) override { return {}; }
+    void KillLeftovers(const std::vector<launch::ProcessId>&) override {}
+    bool FileExists(const std::string&) override { return true; }
+    std::optional<launch::StartError> Start(const std::vector<std::string>& arguments) override {
+        started.push_back(arguments);
+        return std::nullopt;
+    }
+};
+
+constexpr std::string_view kServers = R"(server 127.59.0.1 goldsrc
+name Old School
+folder valve
+player 12 Привет
+player 3 Bob the Builder
+
+server 127.59.0.2 source
+name Modern
+folder cstrike
+player 7 bobby
+player 1 Алиса
+
+server 127.59.0.3 silent
+)";
+
+// The row the scan would have stored for a server of kServers.
+std::string Row(const char* address, const char* name, const char* folder, const char* engine) {
+    ServerFields fields;
+    fields.texts.fill("0");
+    fields[Field::Address] = address;
+    fields[Field::Name] = name;
+    fields[Field::Folder] = folder;
+    fields[Field::Players] = "2";
+    fields[Field::Max] = "16";
+    fields[Field::Engine] = engine;
+    fields[Field::Password] = "0";
+    return JoinServerRow(fields);
+}
+
+struct Fixture {
+    TempDir temp;
+    std::unique_ptr<SettingsStore> store;
+    RecordingPrompts prompts;
+    RecordingProcesses processes;
+    ui::PlayerSearchWindow search;
+    std::unique_ptr<Tmain> window;
+
+    explicit Fixture(bool russian) {
+        store = std::make_unique<SettingsStore>(temp.Path("settings.conf"));
+        for (const auto& [name, value] : std::map<QString, QString>{{"ip1", "127"},
+                                                                    {"ip2", "0"},
+                                                                    {"subT", "0"},
+                                                                    {"compT", "1"},
+                                                                    {"conf", "0"},
+                                                                    {"CDRun", "0"},
+                                                                    {"Path", "/games/hl_linux"},
+                                                                    {"Param", "-noauth"},
+                                                                    {"Path2", "/games/hl2_linux"},
+                                                                    {"Param2", "-novid"},
+                                                                    {"Rus", russian ? "1" : "0"}}) {
+            store->WriteText(name, value);
+        }
+        store->Sync();
+        MainEnvironment env;
+        env.store = store.get();
+        env.prompts = &prompts;
+        env.watchListPath = temp.Path("servers.scn");
+        env.echo = QueryEngine::Echo::Never;
+        window = std::make_unique<Tmain>(env);
+        window->AttachForms({.playerSearch = &search});
+        window->ApplyLanguage();
+        window->SetLaunchProcesses(processes);
+    }
+
+    // The Scanner grid shows the three servers.
+    void FillGrid() {
+        window->Lists().found.Assign({});
+        for (const std::string& row : {Row("127.59.0.1:27015", "Old School", "valve", "1"),
+                                       Row("127.59.0.2:27015", "Modern", "cstrike", "2"),
+                                       Row("127.59.0.3:27015", "Quiet", "cstrike", "1")}) {
+            StoreServerRow(window->Lists().found, row);
+        }
+        window->Timer1Timer();
+        ui::ServerGridModel* model = window->GridModel(0);
+        WaitUntil([&] { return model->rowCount() == 3 && !model->RowAt(2)[0].empty(); });
+        ASSERT_EQ(model->rowCount(), 3);
+    }
+
+    std::vector<QStringList> Results() const {
+        std::vector<QStringList> rows;
+        for (int r = 0; r < search.Results()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 4; ++c) {
+                cells << search.Results()->item(r, c)->text();
+            }
+            rows.push_back(cells);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+};
+
+TEST(PlayerSearchWindow, EveryFindItemOpensTheWindowInBothLanguages) {
+    for (const bool russian : {true, false}) {
+        Fixture f(russian);
+        const MenuItems& items = f.window->Items();
+        const QString caption =
+            russian ? QStringLiteral("Найти игрока...") : QStringLiteral("Find player...");
+        for (QAction* item : {items.FindPlayer1, items.FindPlayer2, items.FindPlayer3}) {
+            EXPECT_EQ(item->text(), caption);
+            f.search.hide();
+            item->trigger();
+            EXPECT_TRUE(f.search.isVisible()) << item->objectName().toStdString();
+        }
+        EXPECT_EQ(items.FindPlayer1->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+        EXPECT_EQ(f.search.windowTitle(),
+                  russian ? QStringLiteral("Поиск игрока") : QStringLiteral("Find player"));
+        EXPECT_EQ(f.search.Results()->horizontalHeaderItem(0)->text(), Texts().sFindColPlayer);
+        EXPECT_EQ(f.search.Results()->horizontalHeaderItem(2)->text(), Texts().sColServerName);
+        // Modeless: the main window still takes input.
+        EXPECT_FALSE(f.search.isModal());
+    }
+}
+
+TEST(PlayerSearchWindow, ShowsThePlayersFoundAndJoinsTheServerOfAResult) {
+    e2e::FakeHlds fake(kServers);
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    Fixture f(false);
+    f.FillGrid();
+    f.window->Items().FindPlayer1->trigger();
+    f.search.FindText()->setText(QStringLiteral("BoB"));
+    f.search.FindButton()->click();
+    WaitUntil([&] { return !f.window->Finder()->Running(); }, std::chrono::seconds(10));
+    EXPECT_EQ(f.Results(), (std::vector<QStringList>{
+                               {"Bob the Builder", "3", "Old School", "127.59.0.1:27015"},
+                               {"bobby", "7", "Modern", "127.59.0.2:27015"},
+                           }));
+    EXPECT_EQ(f.search.Status()->text(), QStringLiteral("2 of 3 servers answered"));
+
+    // Cyrillic, case ignored, started by Return in the text field. The cycle
+    // may have emptied the grid meanwhile (its sweep finds none of these).
+    f.FillGrid();
+    f.search.FindText()->setText(QStringLiteral("ПРИВ"));
+    QTest::keyClick(f.search.FindText(), Qt::Key_Return);
+    WaitUntil([&] { return !f.window->Finder()->Running(); }, std::chrono::seconds(10));
+    ASSERT_EQ(f.Results(), (std::vector<QStringList>{
+                               {"Привет", "12", "Old School", "127.59.0.1:27015"},
+                           }));
+
+    // A double click joins the GoldSrc server; Return on a row the Source one.
+    QTableWidget* results = f.search.Results();
+    const QRect cell = results->visualItemRect(results->item(0, 0));
+    // The press and release a double click starts with, then the second press.
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, cell.center());
+    WaitUntil([&] { return !f.processes.started.empty(); }, std::chrono::seconds(10));
+    ASSERT_EQ(f.processes.started.size(), 1u) << f.prompts.shown.join("|").toStdString();
+    EXPECT_EQ(f.processes.started[0],
+              (std::vector<std::string>{"/games/hl_linux", "-game", "valve", "-noauth", "+connect",
+                                        "127.59.0.1:27015"}));
+
+    f.FillGrid();
+    f.search.FindText()->setText(QStringLiteral("АЛИ"));
+    f.search.FindButton()->click();
+    WaitUntil([&] { return !f.window->Finder()->Running(); }, std::chrono::seconds(10));
+    ASSERT_EQ(results->rowCount(), 1);
+    EXPECT_EQ(results->item(0, 0)->text(), QStringLiteral("Алиса"));
+    results->setFocus();
+    results->setCurrentCell(0, 0);
+    QTest::keyClick(results, Qt::Key_Return);
+    WaitUntil([&] { return f.processes.started.size() == 2; }, std::chrono::seconds(10));
+    ASSERT_EQ(f.processes.started.size(), 2u);
+    EXPECT_EQ(f.processes.started[1],
+              (std::vector<std::string>{"/games/hl2_linux", "-game", "cstrike", "-novid",
+                                        "+connect", "127.59.0.2:27015"}));
+}
+
+}  // namespace
+}  // namespace vistral::app

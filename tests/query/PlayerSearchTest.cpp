@@ -1,0 +1,241 @@
+// The player search step by step: whose replies it hears, how often it answers
+// a challenge, how many servers it asks at once, and which names match. The
+// tests in this file own the addresses 127.57.0.0/16.
+
+#include "query/PlayerSearch.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "ReplyBuilder.h"
+#include "query/Packets.h"
+
+namespace vistral {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using test::ReplyBuilder;
+using Clock = PlayerSearch::Clock;
+
+Endpoint At(std::uint32_t host, std::uint16_t port = 27015) {
+    return Endpoint{htonl(host), port};
+}
+// Nothing listens on these unless a test binds them.
+const Endpoint kOne = At(0x7F390001);    // 127.57.0.1
+const Endpoint kTwo = At(0x7F390002);    // 127.57.0.2
+const Endpoint kOther = At(0x7F390003);  // 127.57.0.3, never asked
+
+std::string PlayersReply(const std::vector<std::pair<std::string, std::int32_t>>& players) {
+    ReplyBuilder reply('D');
+    reply.Byte(static_cast<std::uint8_t>(players.size()));
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        reply.Byte(static_cast<std::uint8_t>(i)).Text(players[i].first).Int32(players[i].second);
+        reply.Int32(0);  // duration
+    }
+    return reply.Take();
+}
+
+class RecordingSink : public PlayerSearchSink {
+  public:
+    void ServerAnswered(const Endpoint& server, std::vector<Player> matching) override {
+        answers.emplace_back(server, std::move(matching));
+    }
+    void SearchFinished(std::size_t answered, std::size_t asked) override {
+        finished.emplace_back(answered, asked);
+        finishedCount = finished.size();
+    }
+    std::atomic<std::size_t> finishedCount{0};
+    std::vector<std::pair<Endpoint, std::vector<Player>>> answers;
+    std::vector<std::pair<std::size_t, std::size_t>> finished;
+};
+
+// A UDP socket standing in for a server, to count what the search sends it.
+class FakeServer {
+  public:
+    explicit FakeServer(const Endpoint& at) {
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in address = ToSockaddr(at);
+        bound_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~FakeServer() { close(fd_); }
+    bool bound() const { return bound_; }
+    // What came within `wait` of the last datagram.
+    std::vector<std::string> Take(std::chrono::milliseconds wait = 200ms) {
+        std::vector<std::string> got;
+        pollfd p{fd_, POLLIN, 0};
+        while (poll(&p, 1, static_cast<int>(wait.count())) > 0) {
+            char buffer[2048];
+            const ssize_t size = recv(fd_, buffer, sizeof buffer, 0);
+            if (size < 0) {
+                break;
+            }
+            got.emplace_back(buffer, static_cast<std::size_t>(size));
+        }
+        return got;
+    }
+
+  private:
+    int fd_ = -1;
+    bool bound_ = false;
+};
+
+TEST(PlayerSearchMatch, CaseIsIgnoredInLatinAndCyrillic) {
+    struct Case {
+        std::string name;  // as the server sent it
+        std::string needle;
+        bool matches;
+    };
+    // "Привет" and "ёЖик" as Windows-1251 bytes, as old servers send them.
+    const std::string privet1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    const std::string yozhik1251 = "\xB8\xC6\xE8\xEA";
+    const Case cases[]{
+        {"Alice", "ali", true},
+        {"alice", "ALICE", true},
+        {"Bob", "ali", false},
+        {"[CLAN] Émile", "émile", true},
+        {"Привет", "ПРИВ", true},
+        {"ПРИВЕТ", "привет", true},
+        {privet1251, "ивЕ", true},
+        {privet1251, "пока", false},
+        {"Ёжик", "ёж", true},
+        {yozhik1251, "ЁЖИК", true},
+        {"Їжак", "ї", true},
+        {"Ґанок", "ґ", true},
+        {"anything", "", true},
+        {"", "a", false},
+        // A Cyrillic letter is not its Latin look-alike.
+        {"Сasha", "casha", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NameMatches(c.name, c.needle), c.matches) << c.name << " / " << c.needle;
+    }
+}
+
+TEST(PlayerSearch, HearsOnlyTheServersItAsksAndEachOnce) {
+    RecordingSink sink;
+    PlayerSearch search({kOne, kTwo}, "ali", sink);
+    const auto t = Clock::now();
+    search.Launch(t);
+    ASSERT_EQ(search.Waiting(), 2u);
+    const std::string reply =
+        PlayersReply({{"Alice", 5}, {"Bob", 3}, {"MALIK", -1}, {"Привет", 7}});
+
+    search.Handle({reply, kOther}, t);  // never asked
+    EXPECT_TRUE(sink.answers.empty());
+
+    search.Handle({reply, kOne}, t + 10ms);
+    ASSERT_EQ(sink.answers.size(), 1u);
+    EXPECT_EQ(sink.answers[0].first, kOne);
+    EXPECT_EQ(sink.answers[0].second, (std::vector<Player>{{"Alice", 5}, {"MALIK", -1}}));
+
+    search.Handle({reply, kOne}, t + 20ms);  // answered already
+    EXPECT_EQ(sink.answers.size(), 1u);
+    EXPECT_EQ(search.Answered(), 1u);
+
+    // After its time a server is not heard.
+    search.Handle({reply, kTwo}, t + PlayerSearchLimits{}.perServer);
+    EXPECT_EQ(sink.answers.size(), 1u);
+    EXPECT_TRUE(sink.finished.empty());
+    search.Expire(t + PlayerSearchLimits{}.perServer);
+    EXPECT_EQ(sink.finished, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 2}}));
+}
+
+TEST(PlayerSearch, ServerWithNoMatchingPlayerStillCountsAsAnswered) {
+    RecordingSink sink;
+    PlayerSearch search({kOne}, "zzz", sink);
+    const auto t = Clock::now();
+    search.Launch(t);
+    search.Handle({PlayersReply({{"Alice", 1}}), kOne}, t);
+    ASSERT_EQ(sink.answers.size(), 1u);
+    EXPECT_TRUE(sink.answers[0].second.empty());
+    search.Expire(t);
+    EXPECT_EQ(sink.finished, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}}));
+}
+
+TEST(PlayerSearch, ChallengesAreAnsweredABoundedNumberOfTimes) {
+    FakeServer server(kOne);
+    ASSERT_TRUE(server.bound());
+    RecordingSink sink;
+    PlayerSearch search({kOne}, "", sink);
+    const auto t = Clock::now();
+    search.Launch(t);
+    const std::vector<std::string> requests = server.Take();
+    EXPECT_EQ(requests, (std::vector<std::string>{std::string(kPlayersProbe),
+                                                  std::string(kPlayersChallengeProbe),
+                                                  std::string(kPlayersQuery)}));
+
+    const std::string challenge = ReplyBuilder('A').Raw("\x12\x00\x34\x56"s).Bytes();
+    for (int i = 0; i < 10; ++i) {
+        search.Handle({challenge, kOne}, t);
+        search.Handle({challenge, kOther}, t);  // not asked: never answered
+    }
+    const std::vector<std::string> answers = server.Take();
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(PlayerSearch::kChallengesPerServer));
+    for (const std::string& answer : answers) {
+        EXPECT_EQ(answer, "\xFF\xFF\xFF\xFFU\x12\x00\x34\x56"s);
+    }
+    EXPECT_EQ(search.Udp().SentCount(), 3u + PlayerSearch::kChallengesPerServer);
+}
+
+TEST(PlayerSearch, AsksEachServerOnceWithABoundedNumberWaiting) {
+    std::vector<Endpoint> servers;
+    for (std::uint32_t n = 1; n <= 40; ++n) {
+        servers.push_back(At(0x7F390100 + n));  // 127.57.1.n
+    }
+    servers.push_back(servers[3]);  // named twice, asked once
+    RecordingSink sink;
+    PlayerSearch search(servers, "", sink, {.inFlight = 7, .perServer = 500ms});
+    EXPECT_EQ(search.Servers(), 40u);
+    auto t = Clock::now();
+    int rounds = 0;
+    while (!search.Done() && rounds++ < 100) {
+        search.Launch(t);
+        EXPECT_LE(search.Waiting(), 7u);
+        // Every other server answers; the rest have their time run out.
+        for (std::size_t i = 0; i < search.Asked(); i += 2) {
+            search.Handle({PlayersReply({{"p", 1}}), servers[i]}, t);
+        }
+        t += 500ms;
+        search.Expire(t);
+    }
+    EXPECT_EQ(search.Asked(), 40u);
+    EXPECT_EQ(search.MostWaiting(), 7u);
+    EXPECT_EQ(search.Udp().SentCount(), 40u * 3);
+    EXPECT_EQ(sink.answers.size(), 20u);
+    EXPECT_EQ(sink.finished, (std::vector<std::pair<std::size_t, std::size_t>>{{20, 40}}));
+}
+
+TEST(PlayerSearch, StopEndsAWaitAtOnce) {
+    RecordingSink sink;
+    PlayerSearch search({kOne, kTwo}, "", sink, {.inFlight = 1, .perServer = 60s});
+    ASSERT_TRUE(search.Start());
+    std::this_thread::sleep_for(50ms);
+    const auto before = Clock::now();
+    search.Stop();
+    // The fault this guards against is a wait of the whole minute.
+    EXPECT_LT(Clock::now() - before, 1s);
+    EXPECT_TRUE(sink.finished.empty());
+}
+
+TEST(PlayerSearch, AnEmptyListFinishesAtOnce) {
+    RecordingSink sink;
+    PlayerSearch search({}, "x", sink);
+    ASSERT_TRUE(search.Start());
+    for (int i = 0; i < 200 && sink.finishedCount == 0; ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    search.Stop();
+    EXPECT_EQ(sink.finished, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}}));
+}
+
+}  // namespace
+}  // namespace vistral

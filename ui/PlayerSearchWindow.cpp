@@ -1,0 +1,111 @@
+#include "ui/PlayerSearchWindow.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "query/TextCodec.h"
+#include "ui/ServerGridModel.h"
+
+namespace vistral::ui {
+namespace {
+
+constexpr int kResultRole = Qt::UserRole;
+
+QTableWidgetItem* Cell(const QString& text, int result) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setData(kResultRole, result);
+    return item;
+}
+
+}  // namespace
+
+PlayerSearchWindow::PlayerSearchWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("FindPlayer"));
+    resize(560, 360);
+    Label1_ = new QLabel(this);
+    Label1_->setObjectName(QStringLiteral("Label1"));
+    FindText_ = new QLineEdit(this);
+    FindText_->setObjectName(QStringLiteral("FindText"));
+    FindButton_ = new QPushButton(this);
+    FindButton_->setObjectName(QStringLiteral("FindButton"));
+    FindButton_->setDefault(true);
+    Results_ = new QTableWidget(0, 4, this);
+    Results_->setObjectName(QStringLiteral("Results"));
+    Results_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Results_->setSelectionMode(QAbstractItemView::SingleSelection);
+    Results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Results_->verticalHeader()->hide();
+    Results_->setWordWrap(false);
+    Results_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    Results_->horizontalHeader()->setStretchLastSection(true);
+    Results_->setColumnWidth(0, 150);
+    Results_->setColumnWidth(1, 50);
+    Results_->setColumnWidth(2, 190);
+    Status_ = new QLabel(this);
+    Status_->setObjectName(QStringLiteral("Status"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Label1_);
+    top->addWidget(FindText_, 1);
+    top->addWidget(FindButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Results_, 1);
+    layout->addWidget(Status_);
+
+    const auto search = [this] {
+        if (hooks_.search) {
+            hooks_.search(FindText_->text());
+        }
+    };
+    connect(FindButton_, &QPushButton::clicked, this, search);
+    connect(FindText_, &QLineEdit::returnPressed, this, search);
+    // A double click or Return on a row.
+    connect(Results_, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { Activated(index.row()); });
+}
+
+void PlayerSearchWindow::SetTexts(const PlayerSearchTexts& texts) {
+    texts_ = texts;
+    Results_->setHorizontalHeaderLabels(
+        {texts.player, texts.score, texts.serverName, texts.address});
+}
+
+void PlayerSearchWindow::Begin(int servers) {
+    Results_->setRowCount(0);
+    SetProgress(0, servers);
+}
+
+void PlayerSearchWindow::AddResult(int result, const std::string& playerName, int score,
+                                   const std::string& serverName, const QString& address) {
+    const int row = Results_->rowCount();
+    Results_->insertRow(row);
+    Results_->setItem(row, 0, Cell(QString::fromStdString(DisplayName(playerName)), result));
+    auto* scoreCell = Cell(QString::number(score), result);
+    scoreCell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Results_->setItem(row, 1, scoreCell);
+    Results_->setItem(row, 2, Cell(CellShown(serverName), result));
+    Results_->setItem(row, 3, Cell(address, result));
+    if (row == 0) {
+        Results_->selectRow(0);
+    }
+}
+
+void PlayerSearchWindow::SetProgress(int answered, int servers) {
+    Status_->setText(texts_.answered.arg(answered).arg(servers));
+}
+
+void PlayerSearchWindow::Activated(int row) {
+    const QTableWidgetItem* item = Results_->item(row, 0);
+    if (item && hooks_.join) {
+        hooks_.join(item->data(kResultRole).toInt());
+    }
+}
+
+}  // namespace vistral::ui

@@ -1,0 +1,60 @@
+#pragma once
+// The player search window: a text field, the players found (name, score,
+// server name, address) and a line saying how many servers answered. It shows
+// and forwards; the search itself belongs to the application.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace vistral::ui {
+
+// The texts it shows besides its captions, in the language in force.
+struct PlayerSearchTexts {
+    QString player, score, serverName, address;  // column headers
+    QString answered;                            // "%1 of %2 servers answered"
+};
+
+class PlayerSearchWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PlayerSearchWindow(QWidget* parent = nullptr);
+
+    struct Hooks {
+        std::function<void(const QString& text)> search;
+        std::function<void(int result)> join;  // by the number AddResult gave
+    };
+    void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    void SetTexts(const PlayerSearchTexts& texts);
+
+    // A new search: the list emptied, nothing answered of `servers`.
+    void Begin(int servers);
+    // One player found; `result` is handed back by a join on its row.
+    // `playerName` and `serverName` are server bytes, made visible as the grids do.
+    void AddResult(int result, const std::string& playerName, int score,
+                   const std::string& serverName, const QString& address);
+    void SetProgress(int answered, int servers);
+
+    QLineEdit* FindText() const { return FindText_; }
+    QPushButton* FindButton() const { return FindButton_; }
+    QTableWidget* Results() const { return Results_; }
+    QLabel* Status() const { return Status_; }
+
+  private:
+    void Activated(int row);
+
+    Hooks hooks_;
+    PlayerSearchTexts texts_;
+    QLineEdit* FindText_ = nullptr;
+    QPushButton* FindButton_ = nullptr;
+    QTableWidget* Results_ = nullptr;
+    QLabel* Status_ = nullptr;
+    QLabel* Label1_ = nullptr;
+};
+
+}  // namespace vistral::ui

@@ -115,6 +115,19 @@ const InterfaceTexts& TextsOf(Language language) {
             "пока вы не измените список."),
         .sWineNotFound = QStringLiteral(
             "Программа wine не найдена в папках PATH: игра для Windows запускается через неё."),
+        .sProgramNotOnPath = QStringLiteral(
+            "Программа %1 не найдена в папках PATH. Укажите её путь в настройках запуска игры."),
+        .sSteamOnPath = QStringLiteral("Путь к steam: из папок PATH"),
+        .sSteamPath = QStringLiteral("Путь к steam: %1"),
+        .sTipListenServer = QStringLiteral("Сервер игрока (listen)"),
+        .sTipDedicatedServer = QStringLiteral("Выделенный сервер"),
+        .sTipPassword = QStringLiteral(", закрыт паролем"),
+        .sTipSecure = QStringLiteral("Защищён античитом"),
+        .sTipLinux = QStringLiteral("Сервер на Linux"),
+        .sTipWindows = QStringLiteral("Сервер на Windows"),
+        .sTipOtherGoldSrcGame = QStringLiteral("Игра на движке GoldSrc"),
+        .sTipOtherSourceGame = QStringLiteral("Игра на движке Source"),
+        .sTipDeathmatch = QStringLiteral("Deathmatch (каждый сам за себя)"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -162,6 +175,20 @@ const InterfaceTexts& TextsOf(Language language) {
             "written over unless you change the list."),
         .sWineNotFound = QStringLiteral(
             "wine was not found in the folders of PATH: a Windows game is started through it."),
+        .sProgramNotOnPath = QStringLiteral(
+            "%1 was not found in the folders of PATH. Give its path in the game's launch "
+            "settings."),
+        .sSteamOnPath = QStringLiteral("steam path: from the folders of PATH"),
+        .sSteamPath = QStringLiteral("steam path: %1"),
+        .sTipListenServer = QStringLiteral("Listen server (run by a player)"),
+        .sTipDedicatedServer = QStringLiteral("Dedicated server"),
+        .sTipPassword = QStringLiteral(", locked with a password"),
+        .sTipSecure = QStringLiteral("Protected by an anti-cheat"),
+        .sTipLinux = QStringLiteral("Server on Linux"),
+        .sTipWindows = QStringLiteral("Server on Windows"),
+        .sTipOtherGoldSrcGame = QStringLiteral("A GoldSrc game"),
+        .sTipOtherSourceGame = QStringLiteral("A Source game"),
+        .sTipDeathmatch = QStringLiteral("Deathmatch (every player for himself)"),
     };
     return language == Language::Russian ? russian : english;
 }
@@ -242,6 +269,18 @@ const std::vector<Caption>& Captions() {
         {"plrs", "Label4", QStringLiteral("Аддоны:"), QStringLiteral("Addons:")},
         {"plrs", "Label5", QStringLiteral("Античиты:"), QStringLiteral("Anticheat Tools:")},
         {"plrs", "Label6", QStringLiteral("Версия:"), QStringLiteral("Version:")},
+        {"main", "CopyAddress1", QStringLiteral("Копировать адрес"),
+         QStringLiteral("Copy address")},
+        {"main", "CopyConnect1", QStringLiteral("Копировать команду connect"),
+         QStringLiteral("Copy connect command")},
+        {"main", "CopyAddress2", QStringLiteral("Копировать адрес"),
+         QStringLiteral("Copy address")},
+        {"main", "CopyConnect2", QStringLiteral("Копировать команду connect"),
+         QStringLiteral("Copy connect command")},
+        {"Setth", "SteamBox", QStringLiteral("Запуск через Steam"),
+         QStringLiteral("Start through Steam")},
+        {"Setth2", "SteamBox", QStringLiteral("Запуск через Steam"),
+         QStringLiteral("Start through Steam")},
     };
     return captions;
 }

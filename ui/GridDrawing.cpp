@@ -1,6 +1,7 @@
 #include "ui/GridDrawing.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QTableView>
@@ -72,6 +73,8 @@ class HeaderPainter final : public QObject {
     HeaderPainter(QHeaderView* header, bool headerLine)
         : QObject(header), header_(header), viewport_(header->viewport()), headerLine_(headerLine) {
         viewport_->installEventFilter(this);
+        header_->installEventFilter(this);
+        FitHeight();
     }
 
   protected:
@@ -82,10 +85,22 @@ class HeaderPainter final : public QObject {
             Paint();
             return true;
         }
+        if (watched == header_ && event->type() == QEvent::FontChange) {
+            FitHeight();
+        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
+    // The designed row height, grown by what a font larger than the designed
+    // one needs more.
+    void FitHeight() {
+        const int designed =
+            QFontMetrics(PixelFont(header_->font(), kFormFontPixels)).height();
+        const int needed = QFontMetrics(header_->font()).height();
+        header_->setFixedHeight(kRowSection + std::max(0, needed - designed));
+    }
+
     void Paint() const {
         QWidget* surface = viewport_;
         QPainter painter(surface);
@@ -251,7 +266,6 @@ void InstallServerGridDrawing(QTableView* grid, bool headerLine) {
     QHeaderView* rows = grid->verticalHeader();
     rows->setMinimumSectionSize(kRowSection);
     rows->setDefaultSectionSize(kRowSection);
-    grid->horizontalHeader()->setFixedHeight(kRowSection);
     grid->setItemDelegate(new ServerGridDelegate(grid));
     new HeaderPainter(grid->horizontalHeader(), headerLine);
 }

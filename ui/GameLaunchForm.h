@@ -31,12 +31,12 @@ struct GameLaunchHooks {
     std::function<void()> saveSettings;  // writes the whole settings set
     BrowseFile browse;
     // Start through Steam (Steam or Steam2), and the steam program's path.
-    std::function<bool()> steam;
-    std::function<void(bool)> setSteam;
-    std::function<QString()> steamPath;
-    std::function<void(const QString&)> setSteamPath;
+    std::function<bool()> steam{};
+    std::function<void(bool)> setSteam{};
+    std::function<QString()> steamPath{};
+    std::function<void(const QString&)> setSteamPath{};
     // The steam button's tip: the path chosen, or that steam is found on PATH.
-    std::function<QString(const QString& path)> steamTip;
+    std::function<QString(const QString& path)> steamTip{};
 };
 
 // The folder holding `path`, empty when it names none this system knows.

@@ -24,6 +24,8 @@ constexpr int kTextAfterPicture = 18;
 constexpr int kSecureFromRight = 34;  // column 0's two pictures at its right end
 constexpr int kSystemFromRight = 17;
 constexpr int kUnclippedWidth = 1 << 16;
+// The header's captions take the desktop's font, designed at 9 points at 96 dpi.
+constexpr int kDesktopFontPixels = 12;
 
 // ASCII letters only: a folder such as "cſtrike" must not pass for CSTRIKE.
 QString AsciiUpper(const QString& text) {
@@ -95,9 +97,9 @@ class HeaderPainter final : public QObject {
     // The designed row height, grown by what a font larger than the designed
     // one needs more.
     void FitHeight() {
-        const int designed =
-            QFontMetrics(PixelFont(header_->font(), kFormFontPixels)).height();
-        const int needed = QFontMetrics(header_->font()).height();
+        const QFont font = header_->font();
+        const int designed = QFontMetrics(PixelFont(font, kDesktopFontPixels)).height();
+        const int needed = QFontMetrics(font).height();
         header_->setFixedHeight(kRowSection + std::max(0, needed - designed));
     }
 

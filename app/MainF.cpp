@@ -645,8 +645,7 @@ void Tmain::AttachLaunchDialogs() {
             .setSteamPath = [&steamPath](const QString& chosen) { steamPath = chosen; },
             .steamTip =
                 [](const QString& chosen) {
-                    return chosen.isEmpty() ? Texts().sSteamOnPath
-                                            : Texts().sSteamPath.arg(chosen);
+                    return chosen.isEmpty() ? Texts().sSteamOnPath : Texts().sSteamPath.arg(chosen);
                 }};
     };
     if (forms_.halfLife) {
@@ -817,8 +816,7 @@ void Tmain::TrayIcon1DblClick() {
 
 void Tmain::TrayIcon1Click() {
     TrayIcon1_->showMessage(QStringLiteral("Info:"), OneLineBreak(trayHint_),
-                            QSystemTrayIcon::Information,
-                            10'000);
+                            QSystemTrayIcon::Information, 10'000);
 }
 
 // --- the cycle ---------------------------------------------------------------

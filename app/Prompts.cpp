@@ -80,8 +80,8 @@ FileDialogStart OpenFileStart(const QString& startFolder, const QString& fileNam
         return {folder, {}};
     }
     const QFileInfo file(fileName);
-    return {folder, file.isAbsolute() && !QFileInfo(file.path()).isDir() ? file.fileName()
-                                                                          : fileName};
+    return {folder,
+            file.isAbsolute() && !QFileInfo(file.path()).isDir() ? file.fileName() : fileName};
 }
 
 std::optional<QString> QtPrompts::OpenFile(const QString& startFolder, const QString& fileName,

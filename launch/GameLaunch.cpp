@@ -34,7 +34,7 @@ std::optional<StartError> SystemProcesses::Start(const std::vector<std::string>&
     const auto program = ProgramArguments(arguments, pathList ? pathList : "");
     if (!program) {
         return StartError{IsWindowsProgram(arguments.front()) ? StartError::Kind::NoWine
-                                                               : StartError::Kind::NotOnPath,
+                                                              : StartError::Kind::NotOnPath,
                           arguments.front(), 0};
     }
     const StartResult result = StartDetached(*program);
@@ -133,8 +133,8 @@ void GameLaunch::Finish(const LaunchRow& row, const LaunchSettings& settings,
     }
     std::vector<std::string> arguments;
     if (goldSrc ? settings.Steam : settings.Steam2) {
-        arguments = SteamArguments(goldSrc ? settings.SteamPath : settings.SteamPath2,
-                                   row.address, password);
+        arguments = SteamArguments(goldSrc ? settings.SteamPath : settings.SteamPath2, row.address,
+                                   password);
         lastCommandLine_ = QuoteArgument(arguments[0]) + " " + QuoteArgument(arguments[1]);
     } else {
         const GameCommand command{goldSrc ? settings.Path : settings.Path2, row.gameFolder,

@@ -555,9 +555,8 @@ TEST(SteamLaunch, SteamGetsTheServerAsOneArgument) {
         if (c.password) {
             expected.push_back("Password Enter Password|Password:");
         }
-        expected.insert(expected.end(), {"CloseDetails", "Minimise", "Kill hl.exe",
-                                         "Kill hl2.exe", "After 1000", "KillLeftovers 500 501",
-                                         start});
+        expected.insert(expected.end(), {"CloseDetails", "Minimise", "Kill hl.exe", "Kill hl2.exe",
+                                         "After 1000", "KillLeftovers 500 501", start});
         EXPECT_THAT(host.events, ElementsAreArray(expected));
     }
 }

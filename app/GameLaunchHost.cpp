@@ -78,7 +78,11 @@ launch::LaunchSettings LaunchSettingsOf(const MainSettings& s) {
             .Param = s.Param.toStdString(),
             .Path2 = s.Path2.toStdString(),
             .Param2 = s.Param2.toStdString(),
-            .cdp = s.cdp.toStdString()};
+            .cdp = s.cdp.toStdString(),
+            .Steam = s.Steam,
+            .Steam2 = s.Steam2,
+            .SteamPath = s.SteamPath.toStdString(),
+            .SteamPath2 = s.SteamPath2.toStdString()};
 }
 
 launch::LaunchTexts LaunchTextsOf(const InterfaceTexts& t) {
@@ -93,7 +97,8 @@ launch::LaunchTexts LaunchTextsOf(const InterfaceTexts& t) {
             t.sLaunchError.toStdString(),
             t.sBadGameFolder.toStdString(),
             t.sPasswordControlCharacter.toStdString(),
-            t.sWineNotFound.toStdString()};
+            t.sWineNotFound.toStdString(),
+            t.sProgramNotOnPath.toStdString()};
 }
 
 }  // namespace vistral::app

@@ -117,6 +117,19 @@ const InterfaceTexts& TextsOf(Language language) {
             "Программа wine не найдена в папках PATH: игра для Windows запускается через неё."),
         .sFindColPlayer = QStringLiteral("Игрок"),
         .sFindAnswered = QStringLiteral("Ответили %1 из %2 серверов"),
+        .sProgramNotOnPath = QStringLiteral(
+            "Программа %1 не найдена в папках PATH. Укажите её путь в настройках запуска игры."),
+        .sSteamOnPath = QStringLiteral("Путь к steam: из папок PATH"),
+        .sSteamPath = QStringLiteral("Путь к steam: %1"),
+        .sTipListenServer = QStringLiteral("Сервер игрока (listen)"),
+        .sTipDedicatedServer = QStringLiteral("Выделенный сервер"),
+        .sTipPassword = QStringLiteral(", закрыт паролем"),
+        .sTipSecure = QStringLiteral("Защищён античитом"),
+        .sTipLinux = QStringLiteral("Сервер на Linux"),
+        .sTipWindows = QStringLiteral("Сервер на Windows"),
+        .sTipOtherGoldSrcGame = QStringLiteral("Игра на движке GoldSrc"),
+        .sTipOtherSourceGame = QStringLiteral("Игра на движке Source"),
+        .sTipDeathmatch = QStringLiteral("Deathmatch (каждый сам за себя)"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -166,6 +179,20 @@ const InterfaceTexts& TextsOf(Language language) {
             "wine was not found in the folders of PATH: a Windows game is started through it."),
         .sFindColPlayer = QStringLiteral("Player"),
         .sFindAnswered = QStringLiteral("%1 of %2 servers answered"),
+        .sProgramNotOnPath = QStringLiteral(
+            "%1 was not found in the folders of PATH. Give its path in the game's launch "
+            "settings."),
+        .sSteamOnPath = QStringLiteral("steam path: from the folders of PATH"),
+        .sSteamPath = QStringLiteral("steam path: %1"),
+        .sTipListenServer = QStringLiteral("Listen server (run by a player)"),
+        .sTipDedicatedServer = QStringLiteral("Dedicated server"),
+        .sTipPassword = QStringLiteral(", locked with a password"),
+        .sTipSecure = QStringLiteral("Protected by an anti-cheat"),
+        .sTipLinux = QStringLiteral("Server on Linux"),
+        .sTipWindows = QStringLiteral("Server on Windows"),
+        .sTipOtherGoldSrcGame = QStringLiteral("A GoldSrc game"),
+        .sTipOtherSourceGame = QStringLiteral("A Source game"),
+        .sTipDeathmatch = QStringLiteral("Deathmatch (every player for himself)"),
     };
     return language == Language::Russian ? russian : english;
 }
@@ -255,6 +282,18 @@ const std::vector<Caption>& Captions() {
         {"FindPlayer", "", QStringLiteral("Поиск игрока"), QStringLiteral("Find player")},
         {"FindPlayer", "Label1", QStringLiteral("Имя:"), QStringLiteral("Name:")},
         {"FindPlayer", "FindButton", QStringLiteral("Найти"), QStringLiteral("Find")},
+        {"main", "CopyAddress1", QStringLiteral("Копировать адрес"),
+         QStringLiteral("Copy address")},
+        {"main", "CopyConnect1", QStringLiteral("Копировать команду connect"),
+         QStringLiteral("Copy connect command")},
+        {"main", "CopyAddress2", QStringLiteral("Копировать адрес"),
+         QStringLiteral("Copy address")},
+        {"main", "CopyConnect2", QStringLiteral("Копировать команду connect"),
+         QStringLiteral("Copy connect command")},
+        {"Setth", "SteamBox", QStringLiteral("Запуск через Steam"),
+         QStringLiteral("Start through Steam")},
+        {"Setth2", "SteamBox", QStringLiteral("Запуск через Steam"),
+         QStringLiteral("Start through Steam")},
     };
     return captions;
 }

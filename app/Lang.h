@@ -64,6 +64,23 @@ struct InterfaceTexts {
     // servers answered of %2 asked).
     QString sFindColPlayer;
     QString sFindAnswered;
+    // Shown under sLaunchError when a program named without a folder (steam)
+    // is on no folder of PATH; %1 the program.
+    QString sProgramNotOnPath;
+    // The steam button's tip in the game dialogs: the steam found on PATH, or
+    // %1 the path chosen.
+    QString sSteamOnPath;
+    QString sSteamPath;
+    // The grid pictures' tips.
+    QString sTipListenServer;
+    QString sTipDedicatedServer;
+    QString sTipPassword;  // added to a server's tip when it is locked
+    QString sTipSecure;
+    QString sTipLinux;
+    QString sTipWindows;
+    QString sTipOtherGoldSrcGame;
+    QString sTipOtherSourceGame;
+    QString sTipDeathmatch;
 };
 
 const InterfaceTexts& TextsOf(Language language);

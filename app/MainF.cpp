@@ -19,6 +19,8 @@
 
 #include "app/DetailsWindowView.h"
 #include "app/PlayerFinder.h"
+#include "app/GridKeys.h"
+#include "app/LineBreaks.h"
 #include "app/ProgramTitle.h"
 #include "app/TrayClicks.h"
 #include "app/WatchListEditing.h"
@@ -30,6 +32,7 @@
 #include "ui/GameLaunchForm.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridMouse.h"
+#include "ui/ModalPlacement.h"
 #include "ui/MyAbout.h"
 #include "ui/PlayerSearchWindow.h"
 #include "ui/Pls.h"
@@ -181,6 +184,16 @@ void Tmain::BuildMenus() {
          &T::Deleteserver1Click},
         {E::Item, "Edit1", "PopupMenu2", "Edit...", &I::Edit1, &T::Edit1Click},
         {E::Item, "FindPlayer3", "PopupMenu2", nullptr, &I::FindPlayer3, &T::FindPlayerClick},
+        {E::Separator, "N21", "PopupMenu1"},
+        {E::Item, "CopyAddress1", "PopupMenu1", "Copy address", &I::CopyAddress1,
+         &T::CopyAddressClick},
+        {E::Item, "CopyConnect1", "PopupMenu1", "Copy connect command", &I::CopyConnect1,
+         &T::CopyConnectClick},
+        {E::Separator, "N22", "PopupMenu2"},
+        {E::Item, "CopyAddress2", "PopupMenu2", "Copy address", &I::CopyAddress2,
+         &T::CopyAddressClick},
+        {E::Item, "CopyConnect2", "PopupMenu2", "Copy connect command", &I::CopyConnect2,
+         &T::CopyConnectClick},
     };
 
     QMenuBar* bar = menuBar();
@@ -263,6 +276,13 @@ void Tmain::BuildPages() {
             (*menu)->popup(grid->viewport()->mapToGlobal(at));
         });
     }
+    InstallGridKeys(*SG_, {.join = items_.Connect1,
+                           .copyAddress = items_.CopyAddress1,
+                           .copyConnect = items_.CopyConnect1});
+    InstallGridKeys(*sg2_, {.join = items_.N10,
+                            .copyAddress = items_.CopyAddress2,
+                            .copyConnect = items_.CopyConnect2,
+                            .remove = items_.Deleteserver1});
     for (QTableView* grid : {SG_, sg2_}) {
         connect(grid, &QAbstractItemView::clicked, this,
                 [this] { Serverinfo1Click(DetailsRequest::Source::GridClick); });
@@ -376,7 +396,7 @@ void Tmain::AttachForms(const Forms& forms) {
                 .setTrayHint =
                     [this](const QString& hint) {
                         trayHint_ = hint;
-                        TrayIcon1_->setToolTip(hint);
+                        TrayIcon1_->setToolTip(OneLineBreak(hint));
                     },
             });
     }
@@ -577,6 +597,9 @@ void Tmain::Server1Click() {
     }
     session_->Cycle().RangeDialogOpened();
     ShowCycleState();
+    if (forms_.range) {
+        ui::PlaceAbove(*forms_.range, this);
+    }
     rangeEditing_->Exec(this);
 }
 
@@ -630,21 +653,32 @@ void Tmain::AttachLaunchDialogs() {
                                          const QStringList& filters) {
         return env_.prompts->OpenFile(folder, file, filters);
     };
-    // Both game dialogs edit a path and its parameters, held in settings_.
-    const auto gameHooks = [this, &browse](QString& path, QString& parameters) {
+    // Both game dialogs edit a path, its parameters and the Steam choice, held in settings_.
+    const auto gameHooks = [this, &browse](QString& path, QString& parameters, bool& steam,
+                                           QString& steamPath) {
         return ui::GameLaunchHooks{
             .path = [&path] { return path; },
             .setPath = [&path](const QString& chosen) { path = chosen; },
             .parameters = [&parameters] { return parameters; },
             .setParameters = [&parameters](const QString& text) { parameters = text; },
             .saveSettings = [this] { SaveSettings(); },
-            .browse = browse};
+            .browse = browse,
+            .steam = [&steam] { return steam; },
+            .setSteam = [&steam](bool on) { steam = on; },
+            .steamPath = [&steamPath] { return steamPath; },
+            .setSteamPath = [&steamPath](const QString& chosen) { steamPath = chosen; },
+            .steamTip =
+                [](const QString& chosen) {
+                    return chosen.isEmpty() ? Texts().sSteamOnPath : Texts().sSteamPath.arg(chosen);
+                }};
     };
     if (forms_.halfLife) {
-        forms_.halfLife->SetHooks(gameHooks(settings_.Path, settings_.Param));
+        forms_.halfLife->SetHooks(
+            gameHooks(settings_.Path, settings_.Param, settings_.Steam, settings_.SteamPath));
     }
     if (forms_.halfLife2) {
-        forms_.halfLife2->SetHooks(gameHooks(settings_.Path2, settings_.Param2));
+        forms_.halfLife2->SetHooks(
+            gameHooks(settings_.Path2, settings_.Param2, settings_.Steam2, settings_.SteamPath2));
     }
     if (forms_.anticheatPath) {
         forms_.anticheatPath->SetHooks(
@@ -656,19 +690,22 @@ void Tmain::AttachLaunchDialogs() {
 
 void Tmain::HalfLifedir1Click() {
     if (forms_.halfLife) {
-        forms_.halfLife->Open();
+        ui::PlaceAbove(*forms_.halfLife, this);
+        forms_.halfLife->Open(this);
     }
 }
 
 void Tmain::HalfLife21Click() {
     if (forms_.halfLife2) {
-        forms_.halfLife2->Open();
+        ui::PlaceAbove(*forms_.halfLife2, this);
+        forms_.halfLife2->Open(this);
     }
 }
 
 void Tmain::CDeath1Click() {
     if (forms_.anticheatPath) {
-        forms_.anticheatPath->Open();
+        ui::PlaceAbove(*forms_.anticheatPath, this);
+        forms_.anticheatPath->Open(this);
     }
 }
 
@@ -712,6 +749,14 @@ void Tmain::FindPlayerClick() {
     if (playerFinder_) {
         playerFinder_->Open();
     }
+}
+
+void Tmain::CopyAddressClick() {
+    CopyRow(CurrentRow(), RowCopy::Address);
+}
+
+void Tmain::CopyConnectClick() {
+    CopyRow(CurrentRow(), RowCopy::ConnectCommand);
 }
 
 void Tmain::Exit2Click() {
@@ -804,8 +849,8 @@ void Tmain::TrayIcon1DblClick() {
 }
 
 void Tmain::TrayIcon1Click() {
-    TrayIcon1_->showMessage(QStringLiteral("Info:"), trayHint_, QSystemTrayIcon::Information,
-                            10'000);
+    TrayIcon1_->showMessage(QStringLiteral("Info:"), OneLineBreak(trayHint_),
+                            QSystemTrayIcon::Information, 10'000);
 }
 
 // --- the cycle ---------------------------------------------------------------

@@ -74,6 +74,8 @@ struct MenuItems {
     QAction *Serverinfo2, *N10, *Addserver1, *Deleteserver1, *Edit1;
     // Find player: the main menu's (Ctrl+F), PopupMenu1's and PopupMenu2's
     QAction *FindPlayer1, *FindPlayer2, *FindPlayer3;
+    // The copy commands of PopupMenu1 and PopupMenu2
+    QAction *CopyAddress1, *CopyConnect1, *CopyAddress2, *CopyConnect2;
 };
 
 // The four lines a new watch list starts with.
@@ -133,6 +135,8 @@ class Tmain : public QMainWindow {
     void HalfLifedir1Click();
     void HalfLife21Click();
     void CDeath1Click();
+    void CopyAddressClick();  // the selected row's host:port to the clipboard
+    void CopyConnectClick();  // "connect host:port"
     // The address of the server last chosen for the launch.
     const std::string& SelectedAddress() const { return selectedAddress_; }
     // The launch with other processes, for tests.

@@ -2,11 +2,14 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "app/LineBreaks.h"
 #include "app/ProgramTitle.h"
+#include "ui/ModalPlacement.h"
 
 namespace vistral::app {
 namespace {
@@ -15,54 +18,82 @@ QString Title() {
     return QString::fromUtf8(kProgramTitle);
 }
 
+// A box over every window of the program, its text broken at either order of
+// CR and LF; the button that answered it.
+QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, Title(), OneLineBreak(text), buttons, ui::TopmostWindow(parent));
+    ui::PlaceAbove(box, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& label,
+                               QLineEdit::EchoMode echo, const QString& text) {
+    QInputDialog dialog(ui::TopmostWindow(parent));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(OneLineBreak(label));
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(text);
+    ui::PlaceAbove(dialog, parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.textValue();
+}
+
 }  // namespace
 
 void QtPrompts::Error(const QString& text) {
-    QMessageBox::critical(parent_, Title(), text);
+    ShowBox(parent_, QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
 void QtPrompts::Warning(const QString& text) {
-    QMessageBox::warning(parent_, Title(), text);
+    ShowBox(parent_, QMessageBox::Warning, text, QMessageBox::Ok);
 }
 
 bool QtPrompts::Confirm(const QString& text) {
-    return QMessageBox::question(parent_, Title(), text, QMessageBox::Yes | QMessageBox::No) ==
+    return ShowBox(parent_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
 void QtPrompts::Message(const QString& text) {
-    QMessageBox::information(parent_, Title(), text);
+    // A plain message: no picture beside it.
+    ShowBox(parent_, QMessageBox::NoIcon, text, QMessageBox::Ok);
 }
 
 std::optional<QString> QtPrompts::Input(const QString& caption, const QString& label,
                                         const QString& text) {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(parent_, caption, label, QLineEdit::Normal, text, &ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return answer;
+    return AskText(parent_, caption, label, QLineEdit::Normal, text);
 }
 
 std::optional<QString> QtPrompts::Password(const QString& caption, const QString& label) {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(parent_, caption, label, QLineEdit::Password, QString(), &ok);
-    if (!ok) {
-        return std::nullopt;
+    return AskText(parent_, caption, label, QLineEdit::Password, QString());
+}
+
+FileDialogStart OpenFileStart(const QString& startFolder, const QString& fileName) {
+    QString folder = startFolder;
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).path();
+        folder = up == folder ? QString() : up;
     }
-    return answer;
+    if (fileName.isEmpty()) {
+        return {folder, {}};
+    }
+    const QFileInfo file(fileName);
+    return {folder,
+            file.isAbsolute() && !QFileInfo(file.path()).isDir() ? file.fileName() : fileName};
 }
 
 std::optional<QString> QtPrompts::OpenFile(const QString& startFolder, const QString& fileName,
                                            const QStringList& filters) {
-    QFileDialog dialog(parent_, QString(), startFolder);
+    const FileDialogStart start = OpenFileStart(startFolder, fileName);
+    QFileDialog dialog(ui::TopmostWindow(parent_), QString(), start.folder);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
-    if (!fileName.isEmpty()) {
-        dialog.selectFile(fileName);
+    if (!start.file.isEmpty()) {
+        dialog.selectFile(start.file);
     }
+    ui::PlaceAbove(dialog, parent_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -30,6 +30,16 @@ class Prompts {
     virtual void OpenUrl(const QUrl& url) = 0;
 };
 
+// Where a real open-file dialog starts: the start folder, else its nearest
+// folder that exists; and the file it names, whole where its folder exists,
+// else by its name alone (a path under a missing folder would show cut).
+struct FileDialogStart {
+    QString folder;
+    QString file;
+    bool operator==(const FileDialogStart&) const = default;
+};
+FileDialogStart OpenFileStart(const QString& startFolder, const QString& fileName);
+
 class QtPrompts : public Prompts {
   public:
     explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}

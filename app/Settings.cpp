@@ -110,6 +110,10 @@ constexpr std::array kSettings{
     DetailsWidth<1>("7", 8),
     DetailsWidth<2>("8", 9),
     DetailsWidth<3>("9", 10),
+    Flag<&M::Steam>("Steam", false, 35),
+    Flag<&M::Steam2>("Steam2", false, 36),
+    Text<&M::SteamPath>("SteamPath", "", 37),
+    Text<&M::SteamPath2>("SteamPath2", "", 38),
 };
 
 // Every setting has a place of its own in the save.

@@ -39,6 +39,9 @@ struct MainSettings {
     bool Rus = true, Eoc = false, Sot = false, Per = true, Brc = false;
     QString Param, Param2;
     bool CD = true;
+    // Each game started through Steam, and the steam program (empty: found on PATH).
+    bool Steam = false, Steam2 = false;
+    QString SteamPath, SteamPath2;
     bool operator==(const MainSettings&) const = default;
 };
 

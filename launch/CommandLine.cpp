@@ -128,7 +128,20 @@ std::optional<std::string> FindOnPath(std::string_view name, std::string_view pa
 
 std::optional<std::vector<std::string>> ProgramArguments(std::vector<std::string> arguments,
                                                          std::string_view pathList) {
-    if (arguments.empty() || !IsWindowsProgram(arguments.front())) {
+    if (arguments.empty()) {
+        return arguments;
+    }
+    if (!IsWindowsProgram(arguments.front())) {
+        // A bare name is looked up as a shell would, never taken from the
+        // working folder.
+        if (arguments.front().find('/') != std::string::npos) {
+            return arguments;
+        }
+        auto found = FindOnPath(arguments.front(), pathList);
+        if (!found) {
+            return std::nullopt;
+        }
+        arguments.front() = std::move(*found);
         return arguments;
     }
     auto wine = FindOnPath("wine", pathList);

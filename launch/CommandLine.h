@@ -40,7 +40,8 @@ bool IsWindowsProgram(std::string_view path);
 std::optional<std::string> FindOnPath(std::string_view name, std::string_view pathList);
 
 // What to execute for `arguments`: a Windows program through the wine found on
-// `pathList` (nothing when there is none), anything else as it stands.
+// `pathList` (nothing when there is none), a program named without a folder as
+// found on `pathList` (nothing when it is on none), anything else as it stands.
 std::optional<std::vector<std::string>> ProgramArguments(std::vector<std::string> arguments,
                                                          std::string_view pathList);
 

@@ -7,6 +7,7 @@
 #include "launch/ArgumentCheck.h"
 #include "launch/CommandLine.h"
 #include "launch/ProcessStart.h"
+#include "launch/SteamLaunch.h"
 #include "scan/RowRules.h"
 
 namespace vistral::launch {
@@ -32,7 +33,9 @@ std::optional<StartError> SystemProcesses::Start(const std::vector<std::string>&
     const char* pathList = std::getenv("PATH");
     const auto program = ProgramArguments(arguments, pathList ? pathList : "");
     if (!program) {
-        return StartError{StartError::Kind::NoWine, arguments.front(), 0};
+        return StartError{IsWindowsProgram(arguments.front()) ? StartError::Kind::NoWine
+                                                              : StartError::Kind::NotOnPath,
+                          arguments.front(), 0};
     }
     const StartResult result = StartDetached(*program);
     if (!result.started) {
@@ -43,8 +46,15 @@ std::optional<StartError> SystemProcesses::Start(const std::vector<std::string>&
 }
 
 std::string StartErrorReason(const StartError& failure, const LaunchTexts& texts) {
-    return failure.kind == StartError::Kind::NoWine ? texts.sWineNotFound
-                                                    : SystemErrorText(failure);
+    switch (failure.kind) {
+        case StartError::Kind::NoWine:
+            return texts.sWineNotFound;
+        case StartError::Kind::NotOnPath:
+            return FillIn(texts.sProgramNotOnPath, failure.program);
+        case StartError::Kind::NotExecuted:
+            break;
+    }
+    return SystemErrorText(failure);
 }
 
 std::string ConfirmationText(const LaunchRow& row, const LaunchTexts& texts) {
@@ -121,10 +131,19 @@ void GameLaunch::Finish(const LaunchRow& row, const LaunchSettings& settings,
             }
         }
     }
-    const GameCommand command{goldSrc ? settings.Path : settings.Path2, row.gameFolder, password,
-                              goldSrc ? settings.Param : settings.Param2, row.address};
-    lastCommandLine_ = CommandLineText(command);
-    if (const auto failure = processes_.Start(CommandArguments(command))) {
+    std::vector<std::string> arguments;
+    if (goldSrc ? settings.Steam : settings.Steam2) {
+        arguments = SteamArguments(goldSrc ? settings.SteamPath : settings.SteamPath2, row.address,
+                                   password);
+        lastCommandLine_ = QuoteArgument(arguments[0]) + " " + QuoteArgument(arguments[1]);
+    } else {
+        const GameCommand command{goldSrc ? settings.Path : settings.Path2, row.gameFolder,
+                                  password, goldSrc ? settings.Param : settings.Param2,
+                                  row.address};
+        lastCommandLine_ = CommandLineText(command);
+        arguments = CommandArguments(command);
+    }
+    if (const auto failure = processes_.Start(arguments)) {
         host_.Restore();
         host_.Message(texts.sLaunchError + "\n" + StartErrorReason(*failure, texts));
         return;

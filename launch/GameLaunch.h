@@ -30,6 +30,10 @@ struct LaunchSettings {
     bool CDRun = true;  // restart the anti-cheat client
     bool Eoc = false;   // exit on connect
     std::string Path, Param, Path2, Param2, cdp;
+    // Start through Steam instead of the game's executable, per engine; the
+    // steam program, empty for the one on PATH.
+    bool Steam = false, Steam2 = false;
+    std::string SteamPath, SteamPath2;
 };
 
 // Interface texts, UTF-8.
@@ -43,6 +47,8 @@ struct LaunchTexts {
     std::string sPasswordControlCharacter;
     // Why a Windows game cannot start: no wine on PATH.
     std::string sWineNotFound;
+    // Why a program named without a folder cannot start: %1 the program.
+    std::string sProgramNotOnPath;
 };
 
 // What the launch asks of the windows.

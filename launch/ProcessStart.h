@@ -17,6 +17,7 @@ struct StartError {
     enum class Kind {
         NoWine,       // a Windows program, and no wine on PATH to run it through
         NotExecuted,  // the system refused: `error` says why
+        NotOnPath,    // a program named without a folder, on no folder of PATH
     };
     Kind kind = Kind::NotExecuted;
     std::string program;  // what was to be executed

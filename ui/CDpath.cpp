@@ -39,7 +39,11 @@ QStringList TCDF::Filters() {
     return {QStringLiteral("Cheating Death (cdeath.exe)")};
 }
 
-int TCDF::Open() {
+int TCDF::Open(const QWidget* over) {
+    if (over != nullptr) {
+        winId();  // a window that exists knows its frame where the system tells it
+        CentreOver(*this, *over);
+    }
     Edit1_->setText(hooks_.cdp ? hooks_.cdp() : QString());
     return exec();
 }

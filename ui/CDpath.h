@@ -39,8 +39,8 @@ class TCDF : public QDialog {
     static QString UsualPath();
     static QStringList Filters();
 
-    // Shows the stored path, then the dialog modally.
-    int Open();
+    // Shows the stored path, then the dialog modally, centred on `over` when given.
+    int Open(const QWidget* over = nullptr);
 
     void SpeedButton1Click();  // Browse: a chosen file becomes cdp at once
     void Button1Click();       // OK: cdp as typed, unchecked

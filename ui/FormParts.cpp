@@ -39,6 +39,9 @@ QFont PixelFont(const QFont& base, int pixels, bool bold) {
 void SetBackground(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
+    // A fixed background gets a fixed ink: a dark desktop theme's light text
+    // would not show on it.
+    palette.setColor(QPalette::WindowText, Qt::black);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }

@@ -21,7 +21,7 @@ constexpr int kFormFontPixels = 11;
 
 QFont PixelFont(const QFont& base, int pixels, bool bold = false);
 
-// Fills the widget's background with `colour`.
+// Fills the widget's background with `colour`, its text black.
 void SetBackground(QWidget* widget, const QColor& colour);
 
 // A component of `T` named `name` at `geometry` in `parent`.

@@ -1,5 +1,6 @@
 #include "ui/GameLaunchForm.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -57,14 +58,27 @@ GameLaunchForm::GameLaunchForm(const GameLaunchCaptions& captions, GameLaunchCho
     Button2_->setText(QStringLiteral("Ок"));
     Button2_->setAutoDefault(false);
 
+    // Start through Steam, between the two buttons; its "..." picks the steam program.
+    SteamBox_ = Place<QCheckBox>(this, "SteamBox", QRect(89, 116, 120, 25));
+    SteamBox_->setText(QStringLiteral("Запуск через Steam"));
+    SteamButton_ = Place<QToolButton>(this, "SteamButton", QRect(right - 99, 118, 20, 21));
+    SteamButton_->setText(QStringLiteral("..."));
+
     connect(SpeedButton1_, &QToolButton::clicked, this, &GameLaunchForm::SpeedButton1Click);
+    connect(SteamButton_, &QToolButton::clicked, this, &GameLaunchForm::SteamButtonClick);
     connect(Button1_, &QPushButton::clicked, this, &GameLaunchForm::Button1Click);
     connect(Button2_, &QPushButton::clicked, this, &GameLaunchForm::Button2Click);
 }
 
-int GameLaunchForm::Open() {
+int GameLaunchForm::Open(const QWidget* over) {
+    if (over != nullptr) {
+        winId();  // a window that exists knows its frame where the system tells it
+        CentreOver(*this, *over);
+    }
     Label2_->setText(hooks_.path ? hooks_.path() : QString());
     Edit1_->setText(hooks_.parameters ? hooks_.parameters() : QString());
+    SteamBox_->setChecked(hooks_.steam && hooks_.steam());
+    ShowSteamPath();
     return exec();
 }
 
@@ -89,10 +103,35 @@ void GameLaunchForm::Button2Click() {
     if (hooks_.setParameters) {
         hooks_.setParameters(Edit1_->text());
     }
+    if (hooks_.setSteam) {
+        hooks_.setSteam(SteamBox_->isChecked());
+    }
     if (hooks_.saveSettings) {
         hooks_.saveSettings();
     }
     accept();
+}
+
+}  // namespace vistral::ui
+
+namespace vistral::ui {
+
+void GameLaunchForm::SteamButtonClick() {
+    const QString stored = hooks_.steamPath ? hooks_.steamPath() : QString();
+    const std::optional<QString> chosen =
+        hooks_.browse ? hooks_.browse(FolderOf(stored), QString(), {}) : std::nullopt;
+    if (chosen && hooks_.setSteamPath) {
+        hooks_.setSteamPath(*chosen);
+        if (hooks_.saveSettings) {
+            hooks_.saveSettings();
+        }
+    }
+    ShowSteamPath();
+}
+
+void GameLaunchForm::ShowSteamPath() {
+    const QString path = hooks_.steamPath ? hooks_.steamPath() : QString();
+    SteamButton_->setToolTip(hooks_.steamTip ? hooks_.steamTip(path) : path);
 }
 
 }  // namespace vistral::ui

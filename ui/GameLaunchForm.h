@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,13 @@ struct GameLaunchHooks {
     std::function<void(const QString&)> setParameters;
     std::function<void()> saveSettings;  // writes the whole settings set
     BrowseFile browse;
+    // Start through Steam (Steam or Steam2), and the steam program's path.
+    std::function<bool()> steam{};
+    std::function<void(bool)> setSteam{};
+    std::function<QString()> steamPath{};
+    std::function<void(const QString&)> setSteamPath{};
+    // The steam button's tip: the path chosen, or that steam is found on PATH.
+    std::function<QString(const QString& path)> steamTip{};
 };
 
 // The folder holding `path`, empty when it names none this system knows.
@@ -60,17 +68,21 @@ class GameLaunchForm : public QDialog {
     QToolButton* SpeedButton1() const { return SpeedButton1_; }  // Default
     QPushButton* Button1() const { return Button1_; }            // Browse...
     QPushButton* Button2() const { return Button2_; }            // OK
+    QCheckBox* SteamBox() const { return SteamBox_; }            // start through Steam
+    QToolButton* SteamButton() const { return SteamButton_; }    // the steam program
 
     const GameLaunchChoices& Choices() const { return choices_; }
 
     void SetHooks(GameLaunchHooks hooks) { hooks_ = std::move(hooks); }
 
-    // Shows the stored path and parameters, then the dialog modally.
-    int Open();
+    // Shows the stored path and parameters, then the dialog modally, centred
+    // on `over` when given.
+    int Open(const QWidget* over = nullptr);
 
     void SpeedButton1Click();  // Default: the standard parameters, nothing stored
     void Button1Click();       // Browse: a new path, and the settings written even on cancel
     void Button2Click();       // OK: the parameters as typed, written, closed
+    void SteamButtonClick();   // a steam program instead of the one on PATH, written
 
   protected:
     GameLaunchForm(const GameLaunchCaptions& captions, GameLaunchChoices choices, int clientWidth,
@@ -86,6 +98,10 @@ class GameLaunchForm : public QDialog {
     QToolButton* SpeedButton1_;
     QPushButton* Button1_;
     QPushButton* Button2_;
+    QCheckBox* SteamBox_;
+    QToolButton* SteamButton_;
+
+    void ShowSteamPath();
 };
 
 }  // namespace vistral::ui

@@ -1,6 +1,7 @@
 #include "ui/GridDrawing.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QTableView>
@@ -23,6 +24,8 @@ constexpr int kTextAfterPicture = 18;
 constexpr int kSecureFromRight = 34;  // column 0's two pictures at its right end
 constexpr int kSystemFromRight = 17;
 constexpr int kUnclippedWidth = 1 << 16;
+// The header's captions take the desktop's font, designed at 9 points at 96 dpi.
+constexpr int kDesktopFontPixels = 12;
 
 // ASCII letters only: a folder such as "cſtrike" must not pass for CSTRIKE.
 QString AsciiUpper(const QString& text) {
@@ -72,6 +75,8 @@ class HeaderPainter final : public QObject {
     HeaderPainter(QHeaderView* header, bool headerLine)
         : QObject(header), header_(header), viewport_(header->viewport()), headerLine_(headerLine) {
         viewport_->installEventFilter(this);
+        header_->installEventFilter(this);
+        FitHeight();
     }
 
   protected:
@@ -82,10 +87,22 @@ class HeaderPainter final : public QObject {
             Paint();
             return true;
         }
+        if (watched == header_ && event->type() == QEvent::FontChange) {
+            FitHeight();
+        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
+    // The designed row height, grown by what a font larger than the designed
+    // one needs more.
+    void FitHeight() {
+        const QFont font = header_->font();
+        const int designed = QFontMetrics(PixelFont(font, kDesktopFontPixels)).height();
+        const int needed = QFontMetrics(font).height();
+        header_->setFixedHeight(kRowSection + std::max(0, needed - designed));
+    }
+
     void Paint() const {
         QWidget* surface = viewport_;
         QPainter painter(surface);
@@ -251,7 +268,6 @@ void InstallServerGridDrawing(QTableView* grid, bool headerLine) {
     QHeaderView* rows = grid->verticalHeader();
     rows->setMinimumSectionSize(kRowSection);
     rows->setDefaultSectionSize(kRowSection);
-    grid->horizontalHeader()->setFixedHeight(kRowSection);
     grid->setItemDelegate(new ServerGridDelegate(grid));
     new HeaderPainter(grid->horizontalHeader(), headerLine);
 }

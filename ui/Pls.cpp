@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <algorithm>
@@ -141,6 +142,11 @@ Tplrs::Tplrs(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopH
 
     // Button releases over the grid, its header (after dragging a column
     // border) or its scroll bar: the window's width follows the columns.
+    // Escape closes it, as it closes a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     PSG_->viewport()->installEventFilter(this);
     PSG_->horizontalHeader()->viewport()->installEventFilter(this);
     PSG_->verticalScrollBar()->installEventFilter(this);

@@ -489,5 +489,113 @@ TEST(Passwords, PassedAsTypedUnlessTheyHoldAControlCharacter) {
     }
 }
 
+// Through Steam, the game's own start is replaced by steam with one
+// steam://connect argument, after the same checks, prompts and client ends; a
+// password with blanks and quotes stays one argument. The steam that really
+// starts is the recording one, on PATH or at the path set.
+TEST(SteamLaunch, SteamGetsTheServerAsOneArgument) {
+    testing::TempFolder folder;
+    const auto log = folder.path() / "starts";
+    const auto bin = folder.path() / "bin";
+    std::filesystem::create_directory(bin);
+    std::filesystem::create_symlink(testing::kFakeWineFolder / "wine", bin / "steam");
+    const auto elsewhere = folder.path() / "my steam";
+    std::filesystem::create_symlink(testing::kFakeWineFolder / "wine", elsewhere);
+    testing::ScopedEnv record("VISTRAL_WINE_LOG", log.string());
+    testing::ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+    struct Case {
+        const char* what;
+        LaunchRow row;
+        bool steam, steam2;
+        std::string steamPath;
+        std::optional<std::string> password;
+        testing::Args recorded;
+    };
+    const std::string quoted = "two \"quoted\" words";
+    const Case cases[] = {
+        {"GoldSrc", kGoldSrc, true, false, "", {}, {"steam://connect/127.0.0.4:27015"}},
+        {"Source with a password",
+         kSource,
+         false,
+         true,
+         "",
+         quoted,
+         {"steam://connect/127.0.0.5:27016/" + quoted}},
+        {"the steam path set",
+         kGoldSrc,
+         true,
+         false,
+         elsewhere.string(),
+         "pw",
+         {"steam://connect/127.0.0.4:27015/pw"}},
+    };
+    std::size_t started = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder host;
+        host.throughWine = true;
+        host.passwordAnswer = c.password;
+        GameLaunch launch(host, host);
+        LaunchRow row = c.row;
+        row.passwordFlag = c.password ? "1" : "0";
+        LaunchSettings s = Settings();
+        s.conf = true;
+        s.Steam = c.steam;
+        s.Steam2 = c.steam2;
+        (c.steam ? s.SteamPath : s.SteamPath2) = c.steamPath;
+        EXPECT_EQ(launch.Run(row, s, Texts()), row.address);
+        host.RunPending();
+        const auto starts = testing::WaitForStarts(log, ++started);
+        ASSERT_EQ(starts.size(), started);
+        EXPECT_EQ(starts.back(), c.recorded);
+        const std::string program = c.steamPath.empty() ? "steam" : c.steamPath;
+        const std::string start = "Start [" + program + "] [" + c.recorded[0] + "]";
+        // Confirmed, asked, the clients ended, then steam: nothing else is started.
+        std::vector<std::string> expected{"Confirm " + ConfirmationText(row, Texts())};
+        if (c.password) {
+            expected.push_back("Password Enter Password|Password:");
+        }
+        expected.insert(expected.end(), {"CloseDetails", "Minimise", "Kill hl.exe", "Kill hl2.exe",
+                                         "After 1000", "KillLeftovers 500 501", start});
+        EXPECT_THAT(host.events, ElementsAreArray(expected));
+    }
+}
+
+// Steam is a choice per game: the other game still starts its own executable.
+TEST(SteamLaunch, TheOtherGameStartsAsBefore) {
+    Recorder host;
+    GameLaunch launch(host, host);
+    LaunchSettings s = Settings();
+    s.Steam2 = true;
+    launch.Run(kGoldSrc, s, Texts());
+    host.RunPending();
+    EXPECT_EQ(host.events.back(), kGame);
+    s.Steam = true;
+    s.Steam2 = false;
+    launch.Run(kSource, s, Texts());
+    host.RunPending();
+    EXPECT_EQ(host.events.back(),
+              "Start [/games/hl2_linux] [-game] [tf] [-steam] [+connect] [127.0.0.5:27016]");
+}
+
+// No steam on PATH and none set: the launch error says so, and the window comes back.
+TEST(SteamLaunch, NoSteamShowsWhy) {
+    testing::TempFolder folder;
+    testing::ScopedEnv path("PATH", folder.path().string());
+    Recorder host;
+    host.throughWine = true;
+    GameLaunch launch(host, host);
+    LaunchSettings s = Settings();
+    s.Steam = true;
+    LaunchTexts texts = Texts();
+    texts.sProgramNotOnPath = "%1 not on PATH";
+    launch.Run(kGoldSrc, s, texts);
+    host.RunPending();
+    ASSERT_GE(host.events.size(), 3u);
+    EXPECT_THAT(Events(host.events.end() - 3, host.events.end()),
+                ElementsAre("Start [steam] [steam://connect/127.0.0.4:27015]", "Restore",
+                            "Message Lounch  hl.exe\nsteam not on PATH"));
+}
+
 }  // namespace
 }  // namespace vistral::launch

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "app/Lang.h"
 #include "query/Details.h"
+#include "ui/FormParts.h"
 #include "ui/Pls.h"
 
 namespace vistral::ui {
@@ -582,6 +584,48 @@ TEST(DetailsShow, BigServerShowsEveryPlayerAndRule) {
     const QPoint grid_empty(window.width() - 25, window.PSG()->height() - 5);
     EXPECT_EQ(QColor(picture.pixel(grid_empty)), kFace);
     EXPECT_EQ(QColor(picture.pixel(window.width() - 5, window.height() - 20)), kFace);
+}
+
+// WCAG's contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Under a dark desktop theme the summary's text on its fixed background stays
+// readable: its ink is fixed with the background.
+TEST(DarkTheme, TheSummaryTextStandsOutOnItsBackground) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    QApplication::setPalette(dark);
+    {
+        Tplrs window;
+        window.FormCreate();
+        window.CaptionLabel(0)->setText(QStringLiteral("WWWWWW"));
+        window.show();
+        const QImage picture = window.grab().toImage();
+        const QLabel* label = window.CaptionLabel(0);
+        const QRect box(label->mapTo(&window, QPoint(0, 0)), label->size());
+        double best = 1.0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                best = std::max(best, Contrast(QColor(picture.pixel(x, y)), FaceColour()));
+            }
+        }
+        EXPECT_GE(best, 4.5);
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace

@@ -569,5 +569,17 @@ TEST(GridDrawing, AHugeWatchListEntryIsShownCutAndNoMoreIsLaidOut) {
     EXPECT_GT(Count(shot, QRect(address.left() + 2, address.top(), 14, address.height()), Ink), 10);
 }
 
+// The header keeps its 18 pixels at the desktop's usual font and grows with a
+// larger one, so its captions are not cut.
+TEST(GridDrawing, TheHeaderGrowsWithALargerFont) {
+    GridUnderTest t(true);
+    QHeaderView* header = t.grid->horizontalHeader();
+    EXPECT_EQ(header->height(), 18);
+    QFont large = header->font();
+    large.setPixelSize(24);
+    header->setFont(large);
+    EXPECT_GE(header->height(), QFontMetrics(large).height());
+}
+
 }  // namespace
 }  // namespace vistral::ui

@@ -65,6 +65,8 @@ struct MainFixture {
     TempDir temp;
     std::unique_ptr<SettingsStore> store;
     RecordingPrompts prompts;
+    // Made before the window and freed after it, as the program does.
+    std::unique_ptr<Application> application;
     std::unique_ptr<Tmain> window;
 
     explicit MainFixture(const std::map<QString, QString>& stored = {}) {
@@ -86,8 +88,15 @@ struct MainFixture {
         env.prompts = &prompts;
         env.watchListPath = temp.Path("servers.scn");
         env.echo = QueryEngine::Echo::Never;
-        window = std::make_unique<Tmain>(env);
+        Open(env);
         window->ApplyLanguage();
+        return *window;
+    }
+
+    Tmain& Open(const MainEnvironment& env) {
+        window.reset();
+        application = std::make_unique<Application>(env);
+        window = std::make_unique<Tmain>(*application);
         return *window;
     }
 };
@@ -119,7 +128,7 @@ TEST(Tmain, AWatchListThatCannotBeWrittenIsReported) {
     // The first start's default list cannot be made either: start-up shows no
     // box for it, but leaves a line naming the file.
     ::testing::internal::CaptureStderr();
-    f.window = std::make_unique<Tmain>(env);
+    f.Open(env);
     const std::string startErr = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(startErr.find("vistral: the default server list could not be written to " +
                             path.toStdString() + ": "),
@@ -232,7 +241,7 @@ TEST(Tmain, AnEditAfterAnUnreadableWatchListIsSaved) {
     env.prompts = &prompts;
     env.watchListPath = f.temp.Path("servers.scn");
     env.echo = QueryEngine::Echo::Never;
-    f.window = std::make_unique<Tmain>(env);
+    f.Open(env);
     f.window->ApplyLanguage();
     ASSERT_EQ(prompts.shown.size(), 1);
     f.window->Addserver1Click();

@@ -95,7 +95,7 @@ TEST(RangeDialogHandlers, OkOnAnInvalidRangeReportsAndStaysOpen) {
         {"010", "0", "0", "92", "1", "50"},
         {"1 27", "0", "0", "92", "1", "50"},
         {"127", "0", "0", "92", "1", "5\t"},
-        {QStringLiteral("1٢7"), "0", "0", "92", "1", "50"},
+        {"1٢7", "0", "0", "92", "1", "50"},
     };
     for (const auto& typed : cases) {
         RangeFixture f;

@@ -27,7 +27,6 @@
 #include "assets/AppIcon.h"
 #include "query/TextCodec.h"
 #include "scan/ServerGrid.h"
-#include "scan/WatchListFile.h"
 #include "ui/CDpath.h"
 #include "ui/GameLaunchForm.h"
 #include "ui/GridGeometry.h"
@@ -86,13 +85,13 @@ GridHeaders CurrentHeaders() {
 
 }  // namespace
 
-std::vector<std::string> DefaultWatchList() {
-    // Lines 3 and 4 name a host of a reserved domain: it never resolves, so a new
-    // list sends nothing to anyone's server until the user enters real ones.
-    return {"10.0.0.4:27015", "10.0.0.4:27016", "cs.example.net:27015", "cs.example.net:27016"};
-}
-
-Tmain::Tmain(const MainEnvironment& environment) : env_(environment) {
+Tmain::Tmain(Application& application)
+    : app_(application),
+      env_(application.Environment()),
+      settings_(application.Settings()),
+      details_(application.DetailsWindowSettings()),
+      loaded_(application.Loaded()),
+      session_(&application.Session()) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromUtf8(kProgramTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -114,15 +113,13 @@ Tmain::Tmain(const MainEnvironment& environment) : env_(environment) {
     auto* clicks = new TrayClicks([this] { TrayIcon1Click(); }, [this] { TrayIcon1DblClick(); },
                                   QApplication::doubleClickInterval(), this);
     connect(TrayIcon1_, &QSystemTrayIcon::activated, clicks, &TrayClicks::Activated);
-    SetLaunchProcesses(systemProcesses_);
+    AttachLaunch();
     FormCreate();
 }
 
 Tmain::~Tmain() {
     Timer1_.stop();
-    if (session_) {
-        session_->Stop();
-    }
+    session_->Stop();
 }
 
 void Tmain::BuildMenus() {
@@ -309,33 +306,17 @@ void Tmain::BuildStatusBar() {
 }
 
 void Tmain::FormCreate() {
-    session_ = std::make_unique<ScanSession>(
-        env_.echo,
-        ScanSession::Hooks{
-            .headers = CurrentHeaders,
-            .gridReady = [this](Page page,
-                                std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
-            .cycleChanged = [this] { ShowCycleState(); },
-            .detailsReceived =
-                [this](DetailsReply reply) {
-                    if (detailsRequest_) {
-                        detailsRequest_->Received(reply);
-                    }
-                },
-        },
-        this);
+    app_.SetWindowHooks({
+        .headers = CurrentHeaders,
+        .gridReady = [this](Page page,
+                            std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
+        .cycleChanged = [this] { ShowCycleState(); },
+        .detailsReceived = nullptr,  // the application hands them to the details request
+    });
     if (env_.store) {
-        MainSettings loaded = settings_;
-        loaded_ = LoadSettings(*env_.store, loaded);
-        ApplySettings(loaded, loaded_.complete);
-        if (!loaded_.complete) {
-            // What was read stays; nothing unread is written back (see Settings.h).
-            SaveSettings();
-        }
+        ApplySettings(app_.StoredSettings(), loaded_.complete);
     }
-    LoadMonitorList();
-    session_->SetSweepRange(Range());
-    session_->StartCycle(settings_.AutoS, settings_.Per);
+    app_.Start(CurrentSettings());
     ShowCycleState();
     if (const std::string& error = session_->Engine().SocketError(); !error.empty()) {
         // Nothing can be scanned; say so where the user looks.
@@ -345,32 +326,6 @@ void Tmain::FormCreate() {
     }
 }
 
-void Tmain::LoadMonitorList() {
-    const std::string path = env_.watchListPath.toStdString();
-    WatchListRead read = ReadWatchList(path);
-    if (read.missing) {
-        // The first start: the file is made with the default list. No box at
-        // start-up for that; a file that cannot be made leaves the run an
-        // empty list and a line on stderr.
-        if (const std::string error = WriteWatchList(path, DefaultWatchList()); !error.empty()) {
-            std::fprintf(stderr,
-                         "vistral: the default server list could not be written to %s: %s\n",
-                         path.c_str(), error.c_str());
-        }
-        read = ReadWatchList(path);
-    } else if (!read.error.empty()) {
-        // The user's list is there but unreadable: the run starts empty, and the
-        // file is written only once the user changes the list. The language is
-        // not applied yet, so the text is taken from the tick it will follow.
-        keepWatchListFile_ = true;
-        const InterfaceTexts& texts =
-            TextsOf(settings_.Rus ? Language::Russian : Language::English);
-        env_.prompts->Error(
-            texts.sWatchListNotRead.arg(env_.watchListPath, QString::fromStdString(read.error)));
-    }
-    Lists().monitor.Assign(std::move(read.entries));
-}
-
 void Tmain::AttachForms(const Forms& forms) {
     forms_ = forms;
     AttachLaunchDialogs();
@@ -378,15 +333,12 @@ void Tmain::AttachForms(const Forms& forms) {
         forms_.about->SetUrlOpener([this](const QUrl& url) { env_.prompts->OpenUrl(url); });
     }
     if (forms_.details) {
-        if (env_.store) {
-            loaded_.unread.unite(LoadDetailsSettings(*env_.store, details_).unread);
-        }
+        app_.LoadDetailsSettings();
         forms_.details->FormCreate(details_.PHeight, details_.columns,
                                    screen()->availableGeometry());
-        detailsView_ = std::make_unique<DetailsWindowView>(*forms_.details, *this,
-                                                           [this] { return settings_.Rus; });
-        detailsRequest_ = std::make_unique<DetailsRequest>(
-            *detailsView_,
+        app_.SetDetailsRequest(
+            std::make_unique<DetailsWindowView>(*forms_.details, *this,
+                                                [this] { return settings_.Rus; }),
             DetailsRequest::Hooks{
                 .send = [this](const Endpoint& server) { session_->RequestDetails(server); },
                 .after =
@@ -419,21 +371,11 @@ void Tmain::AttachForms(const Forms& forms) {
     }
     if (forms_.range) {
         rangeEditing_ = new ui::RangeEditing(
-            *forms_.range, {.settings =
-                                [this] {
-                                    return ui::RangeSettings{settings_.ip1,   settings_.ip2,
-                                                             settings_.subF,  settings_.subT,
-                                                             settings_.compF, settings_.compT};
-                                },
+            *forms_.range, {.settings = [this] { return settings_.range; },
                             .store =
-                                [this](const ui::RangeSettings& r) {
-                                    settings_.ip1 = r.ip1;
-                                    settings_.ip2 = r.ip2;
-                                    settings_.subF = r.subF;
-                                    settings_.subT = r.subT;
-                                    settings_.compF = r.compF;
-                                    settings_.compT = r.compT;
-                                    session_->SetSweepRange(Range());
+                                [this](const SweepRange& range) {
+                                    settings_.range = range;
+                                    app_.SweepRangeChanged();
                                 },
                             .inputError = [this] { env_.prompts->Message(Texts().sInputError); },
                             .closed =
@@ -442,12 +384,6 @@ void Tmain::AttachForms(const Forms& forms) {
                                     ShowCycleState();
                                 }});
     }
-}
-
-SweepRange Tmain::Range() const {
-    return SweepRange{settings_.ip1.toStdString(),   settings_.ip2.toStdString(),
-                      settings_.subF.toStdString(),  settings_.subT.toStdString(),
-                      settings_.compF.toStdString(), settings_.compT.toStdString()};
 }
 
 MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
@@ -538,9 +474,7 @@ void Tmain::SaveSettings() {
         details_.PHeight = forms_.details->PHeight();
         details_.columns = forms_.details->ColumnWidths();
     }
-    if (env_.store) {
-        app::SaveSettings(*env_.store, CurrentSettings(), details_, loaded_.unread);
-    }
+    app_.SaveSettings(CurrentSettings());
 }
 
 LanguageScope Tmain::Scope() const {
@@ -605,22 +539,9 @@ void Tmain::Server1Click() {
 
 void Tmain::WatchListChanged(bool changed) {
     if (changed) {
-        keepWatchListFile_ = false;  // the user's edit is what is to be kept now
-        // Saved at once, so a crash or a kill never loses an edit.
-        StoreWatchList();
-        session_->Cycle().WatchListChanged();
+        app_.WatchListEdited();
         ShowCycleState();
     }
-}
-
-bool Tmain::StoreWatchList() {
-    const std::string error =
-        WriteWatchList(env_.watchListPath.toStdString(), Lists().monitor.Snapshot());
-    if (!error.empty()) {
-        env_.prompts->Error(
-            Texts().sWatchListNotSaved.arg(env_.watchListPath, QString::fromStdString(error)));
-    }
-    return error.empty();
 }
 
 void Tmain::Addserver1Click() {
@@ -709,29 +630,30 @@ void Tmain::CDeath1Click() {
     }
 }
 
+void Tmain::AttachLaunch() {
+    app_.SetLaunchWindow(GameLaunchHost::Window{
+                             .closeDetails =
+                                 [this] {
+                                     if (forms_.details && forms_.details->isVisible()) {
+                                         forms_.details->close();
+                                     }
+                                 },
+                             .minimise = [this] { Minimise(); },
+                             .restore =
+                                 [this] {
+                                     if (inTray_) {
+                                         TrayIcon1DblClick();
+                                     } else {
+                                         showNormal();
+                                     }
+                                 },
+                             .closeMain = [this] { close(); },
+                         },
+                         *this);
+}
+
 void Tmain::SetLaunchProcesses(launch::LaunchProcesses& processes) {
-    launchHost_ = std::make_unique<GameLaunchHost>(
-        *env_.prompts,
-        GameLaunchHost::Window{
-            .closeDetails =
-                [this] {
-                    if (forms_.details && forms_.details->isVisible()) {
-                        forms_.details->close();
-                    }
-                },
-            .minimise = [this] { Minimise(); },
-            .restore =
-                [this] {
-                    if (inTray_) {
-                        TrayIcon1DblClick();
-                    } else {
-                        showNormal();
-                    }
-                },
-            .closeMain = [this] { close(); },
-        },
-        *this);
-    launch_ = std::make_unique<launch::GameLaunch>(*launchHost_, processes);
+    app_.SetLaunchProcesses(processes);
 }
 
 void Tmain::SGDblClick() {
@@ -739,8 +661,8 @@ void Tmain::SGDblClick() {
 }
 
 void Tmain::JoinRow(const GridRow& row) {
-    if (auto address = launch_->Run(LaunchRowOf(row), LaunchSettingsOf(CurrentSettings()),
-                                    LaunchTextsOf(Texts()))) {
+    if (auto address = app_.Launch().Run(LaunchRowOf(row), LaunchSettingsOf(CurrentSettings()),
+                                         LaunchTextsOf(Texts()))) {
         selectedAddress_ = std::move(*address);
     }
 }
@@ -774,11 +696,7 @@ void Tmain::closeEvent(QCloseEvent* event) {
 void Tmain::FormCloseQuery() {
     SaveSettings();
     Timer1_.stop();
-    session_->Stop();
-    if (!closed_ && !keepWatchListFile_) {
-        StoreWatchList();
-    }
-    closed_ = true;
+    app_.Close();
 }
 
 QTableView* Tmain::CurrentGrid() const {
@@ -795,8 +713,8 @@ void Tmain::ServerinfoItemClick() {
 }
 
 void Tmain::Serverinfo1Click(DetailsRequest::Source source) {
-    if (detailsRequest_) {
-        detailsRequest_->Request(CurrentRow(), source);
+    if (DetailsRequest* details = app_.Details()) {
+        details->Request(CurrentRow(), source);
     }
 }
 

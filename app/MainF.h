@@ -1,13 +1,15 @@
 #pragma once
 // The main window (unit MainF): menus, the Scanner and Monitor tabs with their
 // server grids, the status bar, the cycle timer and the tray icon. It is a
-// window, not the program's owner: the scanning belongs to the ScanSession it
-// talks to, and its handlers hand each job to the part that owns it.
+// window, not the program's owner: what lives for the run belongs to the
+// Application it is made with, and its handlers hand each job to the part that
+// owns it.
 
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
 
+#include "app/Application.h"
 #include "app/DetailsRequest.h"
 #include "app/GameLaunchHost.h"
 #include "app/Lang.h"
@@ -40,14 +42,6 @@ namespace vistral::app {
 
 class PlayerFinder;
 
-// What the main window is started with.
-struct MainEnvironment {
-    SettingsStore* store = nullptr;
-    Prompts* prompts = nullptr;
-    QString watchListPath = QStringLiteral("servers.scn");
-    QueryEngine::Echo echo = QueryEngine::Echo::IfAllowed;
-};
-
 // The program's other windows, created after the main window and handed to it once.
 struct Forms {
     ui::TMyAboutForm* about = nullptr;
@@ -78,13 +72,10 @@ struct MenuItems {
     QAction *CopyAddress1, *CopyConnect1, *CopyAddress2, *CopyConnect2;
 };
 
-// The four lines a new watch list starts with.
-std::vector<std::string> DefaultWatchList();
-
 class Tmain : public QMainWindow {
     Q_OBJECT
   public:
-    explicit Tmain(const MainEnvironment& environment);  // runs FormCreate
+    explicit Tmain(Application& application);  // runs FormCreate
     ~Tmain() override;
 
     void AttachForms(const Forms& forms);
@@ -94,7 +85,7 @@ class Tmain : public QMainWindow {
     DetailsSettings& DetailsWindowSettings() { return details_; }
     const LoadOutcome& Loaded() const { return loaded_; }
     ScanSession& Session() { return *session_; }
-    ScanLists& Lists() { return session_->Lists(); }
+    ScanLists& Lists() { return app_.Lists(); }
     const ScanCycle& Cycle() const { return session_->Cycle(); }
 
     const MenuItems& Items() const { return items_; }
@@ -158,7 +149,7 @@ class Tmain : public QMainWindow {
     GridRow CurrentRow() const;
     // The text the tray icon shows for the server last asked about.
     const QString& TrayHint() const { return trayHint_; }
-    DetailsRequest* Details() { return detailsRequest_.get(); }
+    DetailsRequest* Details() { return app_.Details(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
@@ -170,9 +161,9 @@ class Tmain : public QMainWindow {
     void BuildPages();
     void BuildStatusBar();
     void AttachLaunchDialogs();
+    void AttachLaunch();
     void FormCreate();
     void FormCloseQuery();
-    void LoadMonitorList();
     // The stored geometry held to the screen it is on: sizes the design and
     // the screen allow, a place inside the screen's free area.
     MainSettings FitToScreen(MainSettings s, bool widthRule) const;
@@ -181,35 +172,24 @@ class Tmain : public QMainWindow {
     void ShowCycleState();
     void ApplyGrid(Page page, std::vector<GridRow> grid);
     void WatchListChanged(bool changed);
-    // Writes the watch list; tells the user which file could not be written and why.
-    bool StoreWatchList();
-    SweepRange Range() const;
     LanguageScope Scope() const;
 
-    MainEnvironment env_;
-    // The settings in force: the menus' ticks show them and write them here.
-    // Only the geometry and the column widths live in the widgets.
-    MainSettings settings_;
+    Application& app_;
+    const MainEnvironment& env_;
+    // The settings in force, the application's: the menus' ticks show them and
+    // write them there. Only the geometry and the column widths live in the widgets.
+    MainSettings& settings_;
     std::vector<std::pair<QAction*, bool MainSettings::*>> ticks_;
-    DetailsSettings details_;
-    LoadOutcome loaded_;
+    DetailsSettings& details_;
+    LoadOutcome& loaded_;
     Forms forms_;
     ui::RangeEditing* rangeEditing_ = nullptr;  // owned by its form
-    std::unique_ptr<ScanSession> session_;
-    std::unique_ptr<DetailsView> detailsView_;
-    std::unique_ptr<DetailsRequest> detailsRequest_;
+    ScanSession* session_;
     std::unique_ptr<PlayerFinder> playerFinder_;
     QString trayHint_;
     std::string selectedAddress_;
-    launch::SystemProcesses systemProcesses_;
-    std::unique_ptr<GameLaunchHost> launchHost_;
-    std::unique_ptr<launch::GameLaunch> launch_;
     bool inTray_ = false;  // minimised: in the tray, or on the taskbar where there is none
     QTimer Timer1_;
-    bool closed_ = false;
-    // The watch-list file was there but could not be read: it is not written
-    // over in this run unless the user changes the list.
-    bool keepWatchListFile_ = false;
 
     MenuItems items_{};
     QTabWidget* PC_ = nullptr;

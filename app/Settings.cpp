@@ -49,6 +49,17 @@ constexpr Setting Flag(const char* name, bool fallback, int written) {
     return {name, PartOf<Member>(), &ValueOf<Member>, fallback, written};
 }
 
+template <std::string SweepRange::*Part>
+std::string& RangePart(MainSettings& main, DetailsSettings&) {
+    return main.range.*Part;
+}
+
+// A part of the sweep range, with the default range's part as its default.
+template <std::string SweepRange::*Part>
+constexpr Setting RangeText(const char* name, int written) {
+    return {name, SettingsPart::Main, &RangePart<Part>, Part, written};
+}
+
 template <std::size_t I>
 int& MainColumn(MainSettings& main, DetailsSettings&) {
     return main.columns[I];
@@ -74,7 +85,7 @@ using M = MainSettings;
 using D = DetailsSettings;
 
 // The defaults here are the load's, not the window's design values: a first
-// start places the window at 20,100 with the sweep range 10.0.0-92.2-50.
+// start places the window at 20,100 and sweeps the default SweepRange.
 constexpr std::array kSettings{
     Column<0>("0", 1),
     Column<1>("1", 2),
@@ -91,12 +102,12 @@ constexpr std::array kSettings{
     Integer<&M::Top>("Top", 100, 19),
     Integer<&M::Height>("Height", 230, 20),
     Flag<&M::conf>("conf", true, 22),
-    Text<&M::ip1>("ip1", "10", 23),
-    Text<&M::ip2>("ip2", "0", 24),
-    Text<&M::subF>("subF", "0", 25),
-    Text<&M::subT>("subT", "92", 26),
-    Text<&M::compF>("compF", "2", 27),
-    Text<&M::compT>("compT", "50", 28),
+    RangeText<&SweepRange::ip1>("ip1", 23),
+    RangeText<&SweepRange::ip2>("ip2", 24),
+    RangeText<&SweepRange::subF>("subF", 25),
+    RangeText<&SweepRange::subT>("subT", 26),
+    RangeText<&SweepRange::compF>("compF", 27),
+    RangeText<&SweepRange::compT>("compT", 28),
     Flag<&M::Rus>("Rus", true, 29),
     Flag<&M::Eoc>("Eoc", false, 30),
     Flag<&M::Sot>("Sot", false, 32),
@@ -134,7 +145,9 @@ T FallbackOf(const Setting& s, const T& before) {
     if (std::holds_alternative<std::monostate>(s.fallback)) {
         return before;
     }
-    if constexpr (std::is_same_v<T, QString>) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return SweepRange{}.*std::get<std::string SweepRange::*>(s.fallback);
+    } else if constexpr (std::is_same_v<T, QString>) {
         return QString::fromUtf8(std::get<const char*>(s.fallback));
     } else {
         return std::get<T>(s.fallback);
@@ -152,6 +165,10 @@ bool Read(SettingsStore& store, const Setting& s, MainSettings& main, DetailsSet
             std::optional<T> read;
             if constexpr (std::is_same_v<T, QString>) {
                 read = store.ReadText(name, fallback);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (const auto text = store.ReadText(name, QString::fromStdString(fallback))) {
+                    read = text->toStdString();
+                }
             } else if constexpr (std::is_same_v<T, int>) {
                 read = store.ReadInteger(name, fallback);
             } else {
@@ -172,6 +189,8 @@ QString StoredText(const Setting& s, MainSettings& main, DetailsSettings& detail
             using T = std::remove_cvref_t<decltype(value)>;
             if constexpr (std::is_same_v<T, QString>) {
                 return value;
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return QString::fromStdString(value);
             } else if constexpr (std::is_same_v<T, int>) {
                 return QString::number(value);
             } else {
@@ -212,8 +231,9 @@ LoadOutcome LoadDetailsSettings(SettingsStore& store, DetailsSettings& settings)
     return Load(store, SettingsPart::Details, unused, settings);
 }
 
-void SaveSettings(SettingsStore& store, const MainSettings& main, const DetailsSettings& details,
-                  const QSet<QString>& unread) {
+std::optional<StoreError> SaveSettings(SettingsStore& store, const MainSettings& main,
+                                       const DetailsSettings& details,
+                                       const QSet<QString>& unread) {
     MainSettings m = main;
     DetailsSettings d = details;
     std::vector<const Setting*> order;
@@ -228,7 +248,7 @@ void SaveSettings(SettingsStore& store, const MainSettings& main, const DetailsS
             store.WriteText(name, StoredText(*s, m, d));
         }
     }
-    store.Sync();
+    return store.Sync();
 }
 
 }  // namespace vistral::app

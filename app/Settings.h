@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "app/SettingsStore.h"
+#include "scan/ScanTargets.h"
 #include "ui/GridGeometry.h"
 #include "ui/Pls.h"
 
@@ -35,7 +36,8 @@ struct MainSettings {
     int Left = kMainDesignGeometry.left, Top = kMainDesignGeometry.top,
         Height = kMainDesignGeometry.height;
     bool conf = true;
-    QString ip1, ip2, subF, subT, compF, compT;
+    // Empty until loaded, as every text setting; a load's defaults are SweepRange's.
+    SweepRange range{"", "", "", "", "", ""};
     bool Rus = true, Eoc = false, Sot = false, Per = true, Brc = false;
     QString Param, Param2;
     bool CD = true;
@@ -56,8 +58,9 @@ struct DetailsSettings {
 // window's once that window is made.
 enum class SettingsPart { Main, Details };
 
-// Where a value lives; its type is the value's type in the store: a text, a
-// whole number, or a flag stored as 1 or 0.
+// Where a value lives; its type is the value's type in the store: a text (a
+// QString, or the engine's std::string for the sweep range), a whole number,
+// or a flag stored as 1 or 0.
 template <typename T>
 using SettingPlace = T& (*)(MainSettings&, DetailsSettings&);
 
@@ -65,10 +68,12 @@ using SettingPlace = T& (*)(MainSettings&, DetailsSettings&);
 struct Setting {
     const char* name;
     SettingsPart part;
-    std::variant<SettingPlace<QString>, SettingPlace<int>, SettingPlace<bool>> place;
+    std::variant<SettingPlace<QString>, SettingPlace<std::string>, SettingPlace<int>,
+                 SettingPlace<bool>>
+        place;
     // What a load gives when the store holds no value; none: the value the
-    // settings held before the load.
-    std::variant<std::monostate, const char*, int, bool> fallback;
+    // settings held before the load; a range part: that part of the default range.
+    std::variant<std::monostate, const char*, int, bool, std::string SweepRange::*> fallback;
     int written;  // its place (from 1) in the order the save writes
 };
 
@@ -87,8 +92,9 @@ struct LoadOutcome {
 LoadOutcome LoadSettings(SettingsStore& store, MainSettings& settings);
 LoadOutcome LoadDetailsSettings(SettingsStore& store, DetailsSettings& settings);
 
-// Writes every value, changed or not, but those in `unread`.
-void SaveSettings(SettingsStore& store, const MainSettings& main, const DetailsSettings& details,
-                  const QSet<QString>& unread);
+// Writes every value, changed or not, but those in `unread`; why the file was
+// not written, if it was not (also left on standard error by the store).
+std::optional<StoreError> SaveSettings(SettingsStore& store, const MainSettings& main,
+                                       const DetailsSettings& details, const QSet<QString>& unread);
 
 }  // namespace vistral::app

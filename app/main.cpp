@@ -47,8 +47,11 @@ int main(int argc, char** argv) {
     environment.store = &store;
     environment.prompts = &prompts;
 
-    // The windows in their order; the main window's creation starts the engine.
-    app::Tmain main(environment);
+    // The application before the windows (it starts the engine and reads the
+    // settings), freed after them.
+    app::Application program(environment);
+    // The windows in their order; the main window's creation starts the scan.
+    app::Tmain main(program);
     prompts.SetParent(&main);
     ui::TMyAboutForm about;
     ui::TSett range;

@@ -90,6 +90,7 @@ std::string EngineRun::StatsJson(std::size_t rows) const {
                 MsSinceStart(Clock::time_point(Clock::duration(firstReply_.load()))))
         .Number("last_row_ms", MsSinceStart(engine_.Rows().LastStored()))
         .Number("dropped", static_cast<long long>(engine_.DroppedReplies()))
+        .Number("failures", static_cast<long long>(engine_.Failures()))
         .Str();
 }
 

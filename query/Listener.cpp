@@ -40,6 +40,7 @@ void Listener::Read(const std::stop_token& stop) {
             // Nothing but a datagram or the stop is a reason to wake.
             queue_.Push(udp_.Receive(std::nullopt, &stopReading_));
         } catch (...) {
+            ++failures_;
         }
     }
 }
@@ -62,6 +63,7 @@ void Listener::Work(const std::stop_token& stop) {
                 try {
                     Handle(datagram);
                 } catch (...) {
+                    ++failures_;
                 }
             }
             queue_.Handled();
@@ -69,6 +71,7 @@ void Listener::Work(const std::stop_token& stop) {
                 DeliverSplit(std::move(reply));
             }
         } catch (...) {
+            ++failures_;
         }
     }
 }

@@ -6,6 +6,7 @@
 // challenges, and hands players and rules replies of the server whose details
 // were asked for to the details sink.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -95,6 +96,9 @@ class Listener {
     bool Idle() const { return queue_.Idle(); }
     // Datagrams read but dropped because too many waited to be handled.
     std::size_t DroppedCount() const { return queue_.DroppedCount(); }
+    // Datagrams dropped because handling them failed, and reads or turns of
+    // the loop that failed: none is expected, so each is counted, not hidden.
+    std::size_t FailureCount() const { return failures_.load(); }
 
     // One received datagram; the loop's body, callable directly by tests.
     // A failure inside it drops that datagram and nothing else.
@@ -116,6 +120,7 @@ class Listener {
     Observer observer_;
     DatagramQueue queue_;
     Wakeup stopReading_;
+    std::atomic<std::size_t> failures_{0};
     std::jthread worker_;
     std::jthread reader_;
 };

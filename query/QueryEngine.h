@@ -33,6 +33,8 @@ class QueryEngine {
     // Replies lost because a receive queue was full: the system's, or the one
     // of datagrams read but not yet handled.
     std::size_t DroppedReplies() const { return udp_.DroppedCount() + listener_.DroppedCount(); }
+    // Datagrams and rows dropped because handling them failed.
+    std::size_t Failures() const { return listener_.FailureCount() + rows_.FailureCount(); }
 
     // The five details datagrams to `server`, whose challenge, players and rules
     // replies the listener then takes.

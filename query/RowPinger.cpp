@@ -145,6 +145,7 @@ void RowPinger::Turn(WaitLimit wait, const std::stop_token& stop) {
             Complete(entry.rows,
                      std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.sent), stop);
         } catch (...) {
+            ++failures_;
         }
     }
     if (!done.empty()) {
@@ -159,6 +160,7 @@ void RowPinger::Run(const std::stop_token& stop) {
             // With no row waiting only an echo reply, a row or the stop wakes it.
             Turn(std::nullopt, stop);
         } catch (...) {
+            ++failures_;
         }
     }
 }

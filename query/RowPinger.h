@@ -66,6 +66,9 @@ class RowPinger {
     std::size_t WaitingRows() const;
     // When the latest row was stored; the epoch when none was.
     Clock::time_point LastStored() const;
+    // Hosts whose rows were dropped because storing them failed, and turns of
+    // the loop that failed: none is expected, so each is counted, not hidden.
+    std::size_t FailureCount() const { return failures_.load(); }
 
     // One turn of the loop: waits at most `wait` (no limit when empty; less
     // when a row's wait ends sooner, or a row comes to wait while none did)
@@ -107,6 +110,7 @@ class RowPinger {
     std::deque<std::pair<in_addr_t, Clock::time_point>> deadlines_;
     std::size_t storing_ = 0;  // rows taken off the waiting list, not yet stored
     std::atomic<Clock::rep> lastStored_{0};
+    std::atomic<std::size_t> failures_{0};
     // Ends the wait for an echo reply: at the stop, and when a row comes to
     // wait while none did, as its deadline is then the soonest.
     Wakeup wakeup_;

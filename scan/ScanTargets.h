@@ -21,14 +21,16 @@ inline constexpr std::uint16_t kSweepPort = kDefaultServerPort;
 inline constexpr std::uint16_t kFirstBroadcastPort = kDefaultServerPort;
 inline constexpr std::uint16_t kLastBroadcastPort = 27024;
 
-// The sweep range as the settings hold it: texts.
+// The sweep range as the settings hold it: texts, as the user typed them. Its
+// default is the range a first start sweeps, 10.0.(0...92).(2...50).
 struct SweepRange {
     std::string ip1 = "10";
     std::string ip2 = "0";
-    std::string subF = "0";     // first third number
-    std::string subT = "254";   // last third number
-    std::string compF = "1";    // first fourth number
-    std::string compT = "254";  // last fourth number
+    std::string subF = "0";    // first third number
+    std::string subT = "92";   // last third number
+    std::string compF = "2";   // first fourth number
+    std::string compT = "50";  // last fourth number
+    bool operator==(const SweepRange&) const = default;
 };
 
 struct ScanTarget {

@@ -11,23 +11,14 @@
 #include "ui/setts.h"
 
 namespace vistral::ui {
-namespace {
-
-SweepRange ToSweepRange(const RangeSettings& r) {
-    return SweepRange{r.ip1.toStdString(),  r.ip2.toStdString(),   r.subF.toStdString(),
-                      r.subT.toStdString(), r.compF.toStdString(), r.compT.toStdString()};
+QString RangeSummaryOf(const SweepRange& range) {
+    return QString::fromStdString(RangeSummary(range));
 }
 
-}  // namespace
-
-QString RangeSummaryOf(const RangeSettings& range) {
-    return QString::fromStdString(RangeSummary(ToSweepRange(range)));
-}
-
-bool RangeAcceptedOf(const RangeSettings& range) {
+bool RangeAcceptedOf(const SweepRange& range) {
     // Typed texts are held to digits without a leading zero: the first two become
     // part of an address as typed, where "127 " resolves to nothing and "010" to 8.
-    return RangeAccepted(ToSweepRange(range), NumberStyle::Plain);
+    return RangeAccepted(range, NumberStyle::Plain);
 }
 
 RangeEditing::RangeEditing(TSett& form, Hooks hooks)
@@ -57,23 +48,24 @@ bool RangeEditing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RangeEditing::FormShow() {
-    const RangeSettings s = hooks_.settings ? hooks_.settings() : RangeSettings{};
-    form_.Edit1()->setText(s.ip1);
-    form_.Edit2()->setText(s.ip2);
-    form_.subF()->setText(s.subF);
-    form_.subT()->setText(s.subT);
-    form_.compF()->setText(s.compF);
-    form_.compT()->setText(s.compT);
+    const SweepRange s = hooks_.settings ? hooks_.settings() : SweepRange{"", "", "", "", "", ""};
+    form_.Edit1()->setText(QString::fromStdString(s.ip1));
+    form_.Edit2()->setText(QString::fromStdString(s.ip2));
+    form_.subF()->setText(QString::fromStdString(s.subF));
+    form_.subT()->setText(QString::fromStdString(s.subT));
+    form_.compF()->setText(QString::fromStdString(s.compF));
+    form_.compT()->setText(QString::fromStdString(s.compT));
     form_.Label9()->setText(RangeSummaryOf(s));
 }
 
-RangeSettings RangeEditing::Typed() const {
-    return RangeSettings{form_.Edit1()->text(), form_.Edit2()->text(), form_.subF()->text(),
-                         form_.subT()->text(),  form_.compF()->text(), form_.compT()->text()};
+SweepRange RangeEditing::Typed() const {
+    return SweepRange{form_.Edit1()->text().toStdString(), form_.Edit2()->text().toStdString(),
+                      form_.subF()->text().toStdString(),  form_.subT()->text().toStdString(),
+                      form_.compF()->text().toStdString(), form_.compT()->text().toStdString()};
 }
 
 void RangeEditing::Button1Click() {
-    const RangeSettings typed = Typed();
+    const SweepRange typed = Typed();
     if (!RangeAcceptedOf(typed)) {
         if (hooks_.inputError) {
             hooks_.inputError();

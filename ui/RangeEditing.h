@@ -7,31 +7,27 @@
 #include <QString>
 #include <functional>
 
+#include "scan/ScanTargets.h"
+
 class QWidget;
 
 namespace vistral::ui {
 
 class TSett;
 
-// The settings ip1, ip2, subF, subT, compF, compT.
-struct RangeSettings {
-    QString ip1, ip2, subF, subT, compF, compT;
-    bool operator==(const RangeSettings&) const = default;
-};
-
 // "ip1.ip2.(subF...subT).(compF...compT)".
-QString RangeSummaryOf(const RangeSettings& range);
+QString RangeSummaryOf(const SweepRange& range);
 
 // Each text a whole number written in digits only, within the range the dialog accepts for it.
-bool RangeAcceptedOf(const RangeSettings& range);
+bool RangeAcceptedOf(const SweepRange& range);
 
 class RangeEditing : public QObject {
   public:
     struct Hooks {
-        std::function<RangeSettings()> settings;          // the texts in force
-        std::function<void(const RangeSettings&)> store;  // OK on a valid range
-        std::function<void()> inputError;                 // sInputError, plain message box
-        std::function<void()> closed;                     // any closing: Timer1 on, at 500 ms
+        std::function<SweepRange()> settings;          // the texts in force
+        std::function<void(const SweepRange&)> store;  // OK on a valid range
+        std::function<void()> inputError;              // sInputError, plain message box
+        std::function<void()> closed;                  // any closing: Timer1 on, at 500 ms
     };
 
     // Takes over the form's buttons, showing and closing; lives as long as the form.
@@ -47,7 +43,7 @@ class RangeEditing : public QObject {
     void FormClose();
 
     // The six fields as typed.
-    RangeSettings Typed() const;
+    SweepRange Typed() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

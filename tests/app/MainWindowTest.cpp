@@ -71,6 +71,8 @@ struct MainFixture {
     TempDir temp;
     std::unique_ptr<SettingsStore> store;
     RecordingPrompts prompts;
+    // Made before the window and freed after it, as the program does.
+    std::unique_ptr<Application> application;
     std::unique_ptr<Tmain> window;
 
     explicit MainFixture(const std::map<QString, QString>& stored = {}) {
@@ -92,8 +94,15 @@ struct MainFixture {
         env.prompts = &prompts;
         env.watchListPath = temp.Path("servers.scn");
         env.echo = QueryEngine::Echo::Never;
-        window = std::make_unique<Tmain>(env);
+        Open(env);
         window->ApplyLanguage();
+        return *window;
+    }
+
+    Tmain& Open(const MainEnvironment& env) {
+        window.reset();
+        application = std::make_unique<Application>(env);
+        window = std::make_unique<Tmain>(*application);
         return *window;
     }
 };
@@ -125,7 +134,7 @@ TEST(Tmain, AWatchListThatCannotBeWrittenIsReported) {
     // The first start's default list cannot be made either: start-up shows no
     // box for it, but leaves a line naming the file.
     ::testing::internal::CaptureStderr();
-    f.window = std::make_unique<Tmain>(env);
+    f.Open(env);
     const std::string startErr = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(startErr.find("vistral: the default server list could not be written to " +
                             path.toStdString() + ": "),
@@ -238,7 +247,7 @@ TEST(Tmain, AnEditAfterAnUnreadableWatchListIsSaved) {
     env.prompts = &prompts;
     env.watchListPath = f.temp.Path("servers.scn");
     env.echo = QueryEngine::Echo::Never;
-    f.window = std::make_unique<Tmain>(env);
+    f.Open(env);
     f.window->ApplyLanguage();
     ASSERT_EQ(prompts.shown.size(), 1);
     f.window->Addserver1Click();
@@ -915,7 +924,7 @@ TEST(GridKeys, DeleteOnTheMonitorGridDeletesTheSelectedEntry) {
     env.prompts = &prompts;
     env.watchListPath = f.temp.Path("servers.scn");
     env.echo = QueryEngine::Echo::Never;
-    Tmain w(env);
+    Tmain& w = f.Open(env);
     w.ApplyLanguage();
     w.Lists().monitor.Assign({"127.0.0.3:27016", "127.0.0.4:27017"});
     w.PC()->setCurrentIndex(1);

@@ -68,7 +68,8 @@ TEST(NoSocket, TheStatusBarSaysWhyAndTheProgramIdlesWithoutCpuTime) {
     env.prompts = &prompts;
     env.watchListPath = temp.Path("servers.scn");
     env.echo = QueryEngine::Echo::Never;
-    Tmain window(env);
+    Application application(env);
+    Tmain window(application);
     window.ApplyLanguage();
 
     const auto* reason = window.statusBar()->findChild<QLabel*>(QStringLiteral("SocketError"));

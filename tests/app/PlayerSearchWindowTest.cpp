@@ -82,6 +82,7 @@ struct Fixture {
     RecordingPrompts prompts;
     RecordingProcesses processes;
     ui::PlayerSearchWindow search;
+    std::unique_ptr<Application> application;
     std::unique_ptr<Tmain> window;
 
     explicit Fixture(bool russian) {
@@ -105,7 +106,8 @@ struct Fixture {
         env.prompts = &prompts;
         env.watchListPath = temp.Path("servers.scn");
         env.echo = QueryEngine::Echo::Never;
-        window = std::make_unique<Tmain>(env);
+        application = std::make_unique<Application>(env);
+        window = std::make_unique<Tmain>(*application);
         window->AttachForms({.playerSearch = &search});
         window->ApplyLanguage();
         window->SetLaunchProcesses(processes);

@@ -92,8 +92,11 @@ TEST(Settings, FirstLoadGivesEveryDefaultAndTheWindowWidthIs640) {
     EXPECT_EQ(s.cdp, "C:\\Program Files\\Cheating-Death\\cdeath.exe");
     EXPECT_EQ(s.Left, 20);
     EXPECT_EQ(s.Height, 230);
-    EXPECT_EQ(s.subT, "92");
-    EXPECT_EQ(s.compF, "2");
+    EXPECT_EQ(s.range.subT, "92");
+    EXPECT_EQ(s.range.compF, "2");
+    // The scanner's default range is the load's, whole.
+    EXPECT_EQ(s.range, (SweepRange{"10", "0", "0", "92", "2", "50"}));
+    EXPECT_EQ(s.range, SweepRange{});
     EXPECT_EQ(s.Param, "-console -unsecure -noauth -nomaster");
     EXPECT_TRUE(s.Per);
     EXPECT_FALSE(s.Brc);
@@ -114,12 +117,12 @@ TEST(Settings, SaveThenLoadGivesBackEveryValue) {
     saved.Top = 7;
     saved.Height = 300;
     saved.conf = false;
-    saved.ip1 = "127";
-    saved.ip2 = "1";
-    saved.subF = "50";
-    saved.subT = "10";
-    saved.compF = "3";
-    saved.compT = "4";
+    saved.range.ip1 = "127";
+    saved.range.ip2 = "1";
+    saved.range.subF = "50";
+    saved.range.subT = "10";
+    saved.range.compF = "3";
+    saved.range.compT = "4";
     saved.Rus = false;
     saved.Eoc = true;
     saved.Sot = true;
@@ -144,7 +147,7 @@ TEST(Settings, SaveThenLoadGivesBackEveryValue) {
     EXPECT_EQ(loaded.Path, saved.Path);
     EXPECT_EQ(loaded.Path2, saved.Path2);
     EXPECT_EQ(loaded.Left, saved.Left);
-    EXPECT_EQ(loaded.subF, saved.subF);
+    EXPECT_EQ(loaded.range.subF, saved.range.subF);
     EXPECT_EQ(loaded.Param, saved.Param);
     EXPECT_EQ(loaded.Param2, saved.Param2);
     EXPECT_EQ(loaded.CDRun, saved.CDRun);
@@ -173,12 +176,12 @@ MainSettings EveryValueSet(bool flags) {
     s.Left = -11;
     s.Top = 12;
     s.Height = 313;
-    s.ip1 = "127";
-    s.ip2 = "2";
-    s.subF = "3";
-    s.subT = "4";
-    s.compF = "5";
-    s.compT = "6";
+    s.range.ip1 = "127";
+    s.range.ip2 = "2";
+    s.range.subF = "3";
+    s.range.subT = "4";
+    s.range.compF = "5";
+    s.range.compT = "6";
     s.Param = "-a -b";
     s.Param2 = "-c";
     bool next = flags;
@@ -247,6 +250,41 @@ TEST(Settings, EveryNameIsDefinedOnce) {
     EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()), names);
 }
 
+// A save that does not reach the file tells its caller why, and leaves a line
+// on standard error, since the program shows no box for it.
+TEST(Settings, ASaveThatCannotBeWrittenIsReported) {
+    TempDir temp;
+    {
+        QFile plain(temp.Path("plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString file;
+        bool written;
+    };
+    const Case cases[] = {
+        {temp.Path("s.conf"), true},
+        {temp.Path("plain/s.conf"), false},  // its folder is a plain file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        SettingsStore store(c.file);
+        ::testing::internal::CaptureStderr();
+        const std::optional<StoreError> failure =
+            SaveSettings(store, MainSettings{}, DetailsSettings{}, {});
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(failure.has_value(), !c.written);
+        if (failure) {
+            EXPECT_EQ(failure->kind, StoreError::Kind::Access);
+            EXPECT_TRUE(failure->reason.startsWith(c.file)) << failure->reason.toStdString();
+            EXPECT_EQ(err, "vistral: settings not saved: " + failure->reason.toStdString() + "\n");
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(SettingsStore(c.file).ReadText("Per", {}), QString("1"));
+        }
+    }
+}
+
 TEST(Settings, AnUnreadableValueEndsTheLoadAndWhatFollowsIsNeverWritten) {
     TempDir temp;
     {
@@ -263,14 +301,14 @@ TEST(Settings, AnUnreadableValueEndsTheLoadAndWhatFollowsIsNeverWritten) {
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ(s.Path, "/hl");  // read before the failure
     EXPECT_EQ(s.Top, 368);     // after it: the state from before loading
-    EXPECT_EQ(s.ip1, "");
+    EXPECT_EQ(s.range.ip1, "");
     EXPECT_TRUE(outcome.unread.contains("Left"));
     EXPECT_TRUE(outcome.unread.contains("CD"));
     EXPECT_FALSE(outcome.unread.contains("Path"));
 
     s.Path = "/changed";
     s.Top = 1;
-    s.ip1 = "10";
+    s.range.ip1 = "10";
     SaveSettings(store, s, DetailsSettings{}, outcome.unread);
     SettingsStore reread(temp.Path("s.conf"));
     EXPECT_EQ(reread.ReadText("Path", ""), QString("/changed"));

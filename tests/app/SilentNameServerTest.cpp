@@ -48,7 +48,8 @@ TEST(SilentNameServer, TheMonitorGridFillsWithinACycleAndTheWindowClosesAtOnce) 
     env.prompts = &prompts;
     env.watchListPath = temp.Path("servers.scn");
     env.echo = QueryEngine::Echo::Never;
-    auto window = std::make_unique<Tmain>(env);
+    Application application(env);
+    auto window = std::make_unique<Tmain>(application);
     window->ApplyLanguage();
 
     window->PC()->setCurrentIndex(1);

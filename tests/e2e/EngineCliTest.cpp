@@ -93,7 +93,7 @@ server 127.34.3.1 goldsrc
     EXPECT_TRUE(std::regex_match(
         stats[0],
         std::regex(
-            R"(\{"sent":12,"received":5,"rows":3,"first_reply_ms":\d+,"last_row_ms":\d+,"dropped":0\})")))
+            R"(\{"sent":12,"received":5,"rows":3,"first_reply_ms":\d+,"last_row_ms":\d+,"dropped":0,"failures":0\})")))
         << stats[0];
 }
 

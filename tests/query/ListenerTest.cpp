@@ -238,6 +238,8 @@ TEST(Listener, AFailureHandlingOneDatagramDropsItAndTheLoopGoesOn) {
     rig.listener.Stop();
     close(peer);
     EXPECT_EQ(rig.Addresses(), (std::vector<std::string>{peerEnd.Text()}));
+    // Dropped, but not unseen: the failure is counted once.
+    EXPECT_EQ(rig.listener.FailureCount(), 1u);
 }
 
 // A socket of the test's own on 127.0.0.1 that sends to the listener's.

@@ -33,6 +33,9 @@ Endpoint At(std::uint32_t host, std::uint16_t port = 27015) {
 const Endpoint kOne = At(0x7F390001);    // 127.57.0.1
 const Endpoint kTwo = At(0x7F390002);    // 127.57.0.2
 const Endpoint kOther = At(0x7F390003);  // 127.57.0.3, never asked
+// The only address a test listens on: the other tests' searches send to kOne
+// and kTwo, and ctest may run them beside it.
+const Endpoint kListened = At(0x7F390004);  // 127.57.0.4
 
 std::string PlayersReply(const std::vector<std::pair<std::string, std::int32_t>>& players) {
     ReplyBuilder reply('D');
@@ -162,10 +165,10 @@ TEST(PlayerSearch, ServerWithNoMatchingPlayerStillCountsAsAnswered) {
 }
 
 TEST(PlayerSearch, ChallengesAreAnsweredABoundedNumberOfTimes) {
-    FakeServer server(kOne);
+    FakeServer server(kListened);
     ASSERT_TRUE(server.bound());
     RecordingSink sink;
-    PlayerSearch search({kOne}, "", sink);
+    PlayerSearch search({kListened}, "", sink);
     const auto t = Clock::now();
     search.Launch(t);
     const std::vector<std::string> requests = server.Take();
@@ -175,7 +178,7 @@ TEST(PlayerSearch, ChallengesAreAnsweredABoundedNumberOfTimes) {
 
     const std::string challenge = ReplyBuilder('A').Raw("\x12\x00\x34\x56"s).Bytes();
     for (int i = 0; i < 10; ++i) {
-        search.Handle({challenge, kOne}, t);
+        search.Handle({challenge, kListened}, t);
         search.Handle({challenge, kOther}, t);  // not asked: never answered
     }
     const std::vector<std::string> answers = server.Take();

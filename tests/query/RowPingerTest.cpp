@@ -201,7 +201,9 @@ TEST(RowPinger, AFailureStoringOneHostsRowsDropsThemAlone) {
     rig.rows.Add(Row(Host(2), "bad"), Host(2), ReplyKind::SourceInfo);
     rig.rows.Add(Row(Host(3)), Host(3), ReplyKind::InfoString);
     rig.now += RowPinger::kEchoWait;
+    EXPECT_EQ(rig.rows.FailureCount(), 0u);
     EXPECT_NO_THROW(rig.rows.Turn(0ms));
+    EXPECT_EQ(rig.rows.FailureCount(), 1u);  // the dropped host is counted
     EXPECT_EQ(
         stored,
         (std::vector<std::pair<std::string, ReplyKind>>{{Host(3).Text(), ReplyKind::InfoString}}));

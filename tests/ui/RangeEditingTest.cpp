@@ -16,14 +16,14 @@ namespace {
 
 // The dialog over settings held here, counting what it asks of the window.
 struct RangeFixture {
-    RangeSettings stored{"10", "0", "0", "92", "1", "50"};
+    SweepRange stored{"10", "0", "0", "92", "1", "50"};
     int inputErrors = 0;
     int closings = 0;
     int stores = 0;
     TSett form;
     RangeEditing dialog{form, RangeEditing::Hooks{
                                   [this] { return stored; },
-                                  [this](const RangeSettings& s) {
+                                  [this](const SweepRange& s) {
                                       ++stores;
                                       stored = s;
                                   },
@@ -31,13 +31,13 @@ struct RangeFixture {
                                   [this] { ++closings; },
                               }};
 
-    void Type(const RangeSettings& s) {
-        form.Edit1()->setText(s.ip1);
-        form.Edit2()->setText(s.ip2);
-        form.subF()->setText(s.subF);
-        form.subT()->setText(s.subT);
-        form.compF()->setText(s.compF);
-        form.compT()->setText(s.compT);
+    void Type(const SweepRange& s) {
+        form.Edit1()->setText(QString::fromStdString(s.ip1));
+        form.Edit2()->setText(QString::fromStdString(s.ip2));
+        form.subF()->setText(QString::fromStdString(s.subF));
+        form.subT()->setText(QString::fromStdString(s.subT));
+        form.compF()->setText(QString::fromStdString(s.compF));
+        form.compT()->setText(QString::fromStdString(s.compT));
     }
 };
 
@@ -53,7 +53,7 @@ TEST(RangeDialogHandlers, ShowingFillsTheFieldsAndTheSummary) {
 }
 
 TEST(RangeDialogHandlers, OkStoresAValidRangeAsTypedAndCloses) {
-    const RangeSettings cases[] = {
+    const SweepRange cases[] = {
         {"127", "0", "50", "10", "1", "254"},  // first above last
         {"1", "0", "0", "0", "1", "1"},
         {"254", "254", "254", "254", "254", "254"},
@@ -63,7 +63,7 @@ TEST(RangeDialogHandlers, OkStoresAValidRangeAsTypedAndCloses) {
         f.form.show();
         f.Type(typed);
         f.form.Button1()->click();
-        EXPECT_EQ(f.stored, typed) << typed.subF.toStdString();
+        EXPECT_EQ(f.stored, typed) << typed.subF;
         EXPECT_EQ(f.stores, 1);
         EXPECT_EQ(f.inputErrors, 0);
         EXPECT_EQ(f.closings, 1);
@@ -72,7 +72,7 @@ TEST(RangeDialogHandlers, OkStoresAValidRangeAsTypedAndCloses) {
 }
 
 TEST(RangeDialogHandlers, OkOnAnInvalidRangeReportsAndStaysOpen) {
-    const RangeSettings cases[] = {
+    const SweepRange cases[] = {
         {"0", "0", "0", "92", "1", "50"},
         {"255", "0", "0", "92", "1", "50"},
         {"10", "255", "0", "92", "1", "50"},
@@ -95,11 +95,11 @@ TEST(RangeDialogHandlers, OkOnAnInvalidRangeReportsAndStaysOpen) {
         {"010", "0", "0", "92", "1", "50"},
         {"1 27", "0", "0", "92", "1", "50"},
         {"127", "0", "0", "92", "1", "5\t"},
-        {QStringLiteral("1٢7"), "0", "0", "92", "1", "50"},
+        {"1٢7", "0", "0", "92", "1", "50"},
     };
     for (const auto& typed : cases) {
         RangeFixture f;
-        const RangeSettings before = f.stored;
+        const SweepRange before = f.stored;
         f.form.show();
         f.Type(typed);
         f.form.Button1()->click();
@@ -116,7 +116,7 @@ TEST(RangeDialogHandlers, OkOnAnInvalidRangeReportsAndStaysOpen) {
 TEST(RangeDialogHandlers, CancelAndTheCloseBoxStoreNothingButHandTheTimerBack) {
     for (const bool byCloseBox : {false, true}) {
         RangeFixture f;
-        const RangeSettings before = f.stored;
+        const SweepRange before = f.stored;
         f.form.show();
         f.Type({"127", "0", "1", "2", "3", "4"});
         if (byCloseBox) {
@@ -142,14 +142,14 @@ TEST(RangeDialogHandlers, OpeningAgainShowsWhatWasLastStored) {
     EXPECT_EQ(f.closings, 1);
 
     QTimer::singleShot(0, &f.form, [&] {
-        EXPECT_EQ(f.dialog.Typed(), (RangeSettings{"127", "0", "5", "9", "2", "30"}));
+        EXPECT_EQ(f.dialog.Typed(), (SweepRange{"127", "0", "5", "9", "2", "30"}));
         EXPECT_EQ(f.form.Label9()->text(), "127.0.(5...9).(2...30)");
         f.Type({"0", "0", "0", "0", "0", "0"});
         f.form.Button2()->click();
     });
     f.dialog.Exec();
     EXPECT_EQ(f.closings, 2);
-    EXPECT_EQ(f.stored, (RangeSettings{"127", "0", "5", "9", "2", "30"}));
+    EXPECT_EQ(f.stored, (SweepRange{"127", "0", "5", "9", "2", "30"}));
 }
 
 void PressKey(QWidget* focused, int key) {
@@ -171,7 +171,7 @@ TEST(RangeDialogKeys, ReturnInAnyFieldPressesOk) {
         field->setFocus();
         PressKey(field, Qt::Key_Return);
         EXPECT_EQ(f.stores, 1);
-        EXPECT_EQ(f.stored, (RangeSettings{"127", "0", "5", "9", "2", "30"}));
+        EXPECT_EQ(f.stored, (SweepRange{"127", "0", "5", "9", "2", "30"}));
         EXPECT_FALSE(f.form.isVisible());
     }
     // Return on invalid input is the same OK: the error, and the dialog stays.

@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
+
+#include "query/Interfaces.h"
 
 class QWidget;
 
@@ -32,6 +35,9 @@ class RangeEditing : public QObject {
         std::function<void(const RangeSettings&)> store;  // OK on a valid range
         std::function<void()> inputError;                 // sInputError, plain message box
         std::function<void()> closed;                     // any closing: Timer1 on, at 500 ms
+        // This computer's networks, read each time the menu opens; the
+        // system's (LocalNetworks) when not given.
+        std::function<std::vector<LocalNetwork>()> networks;
     };
 
     // Takes over the form's buttons, showing and closing; lives as long as the form.
@@ -48,6 +54,12 @@ class RangeEditing : public QObject {
 
     // The six fields as typed.
     RangeSettings Typed() const;
+
+    // The networks menu of the form, made anew from the networks in force.
+    void FillNetworksMenu();
+    // Fills the fields with the range covering `network`, and says whether
+    // it was clipped.
+    void ChooseNetwork(const LocalNetwork& network);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

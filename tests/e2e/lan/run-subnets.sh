@@ -3,7 +3,8 @@
 #
 #   run-subnets.sh FAKEHLDS DIR COMMAND...
 #
-# The script runs in network and PID namespaces of its own, with three
+# The script runs in network, host name and PID namespaces of its own (the host
+# named localhost, which /etc/hosts names), with three
 # interfaces, made in this order:
 #   dead0  198.18.3.1/24  up, but its broadcast address has no route: sends to it fail
 #   lan1   198.18.1.1/24  peer namespace 1 at 198.18.1.2, the limited broadcast's route
@@ -19,7 +20,7 @@ set -euo pipefail
 if [ "${VISTRAL_SUBNETS_INNER:-}" != 1 ]; then
     userns=()
     [ "$(id -u)" -eq 0 ] || userns=(--map-root-user)
-    exec unshare "${userns[@]}" --net --pid --mount-proc --kill-child -- \
+    exec unshare "${userns[@]}" --net --uts --pid --mount-proc --kill-child -- \
         env VISTRAL_SUBNETS_INNER=1 bash "$0" "$@"
 fi
 
@@ -57,6 +58,7 @@ other_netns() {
     [ "$(readlink "/proc/$1/ns/net")" != "$(readlink /proc/self/ns/net)" ]
 }
 
+hostname localhost
 ip link set lo up
 
 # An interface that is up and says it broadcasts, but cannot send a broadcast.

@@ -115,6 +115,7 @@ const InterfaceTexts& TextsOf(Language language) {
             "пока вы не измените список."),
         .sWineNotFound = QStringLiteral(
             "Программа wine не найдена в папках PATH: игра для Windows запускается через неё."),
+        .sBroadcastFailed = QStringLiteral("Широковещательный запрос не отправлен: %1"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -162,6 +163,7 @@ const InterfaceTexts& TextsOf(Language language) {
             "written over unless you change the list."),
         .sWineNotFound = QStringLiteral(
             "wine was not found in the folders of PATH: a Windows game is started through it."),
+        .sBroadcastFailed = QStringLiteral("Broadcast not sent: %1"),
     };
     return language == Language::Russian ? russian : english;
 }
@@ -242,6 +244,10 @@ const std::vector<Caption>& Captions() {
         {"plrs", "Label4", QStringLiteral("Аддоны:"), QStringLiteral("Addons:")},
         {"plrs", "Label5", QStringLiteral("Античиты:"), QStringLiteral("Anticheat Tools:")},
         {"plrs", "Label6", QStringLiteral("Версия:"), QStringLiteral("Version:")},
+        {"Sett", "Nets", QStringLiteral("Мои сети"), QStringLiteral("My networks")},
+        {"Sett", "NetsClipped", QStringLiteral("сеть урезана"), QStringLiteral("net clipped")},
+        {"Sett", "StepNote", QStringLiteral("Подсети идут через 2: 0, 2, 4, …"),
+         QStringLiteral("Subnets go by 2: 0, 2, 4, …")},
     };
     return captions;
 }

@@ -60,6 +60,9 @@ struct InterfaceTexts {
     QString sWatchListNotRead;
     // Shown under sLaunchError when a Windows game cannot start for want of wine.
     QString sWineNotFound;
+    // In the status bar when a broadcast pass could send to no network (%1
+    // each broadcast address tried, and why it failed).
+    QString sBroadcastFailed;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/BroadcastStatus.h"
 #include "app/DetailsWindowView.h"
 #include "app/ProgramTitle.h"
 #include "app/TrayClicks.h"
@@ -295,6 +296,8 @@ void Tmain::FormCreate() {
                         detailsRequest_->Received(reply);
                     }
                 },
+            .broadcastFailure =
+                [this](const std::string& why) { ShowBroadcastFailure(*statusBar(), why); },
         },
         this);
     if (env_.store) {

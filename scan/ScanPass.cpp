@@ -26,7 +26,8 @@ BroadcastSends& SendsTo(std::vector<BroadcastSends>& all, in_addr_t address) {
 
 std::string BroadcastFailure(const ScanPassResult& result) {
     if (result.broadcasts.empty() ||
-        std::ranges::any_of(result.broadcasts, [](const BroadcastSends& b) { return b.error == 0; })) {
+        std::ranges::any_of(result.broadcasts,
+                            [](const BroadcastSends& b) { return b.error == 0; })) {
         return {};
     }
     std::string why;
@@ -84,8 +85,8 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
                 }
                 if (const int error = udp.SendBroadcast(target.to, query); error != 0) {
                     sends.error = error;
-                    return std::ranges::any_of(result.broadcasts,
-                                               [](const BroadcastSends& b) { return b.error == 0; });
+                    return std::ranges::any_of(
+                        result.broadcasts, [](const BroadcastSends& b) { return b.error == 0; });
                 }
                 ++sends.sent;
                 ++result.sent;
@@ -115,9 +116,9 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
         case ScanMode::Broadcast: {
             result.broadcasts.push_back(BroadcastSends{"", INADDR_BROADCAST});
             std::vector<in_addr_t> directed;
-            for (const LocalNetwork& network :
-                 inputs.broadcastNetworks ? inputs.broadcastNetworks()
-                                          : std::vector<LocalNetwork>{}) {
+            for (const LocalNetwork& network : inputs.broadcastNetworks
+                                                   ? inputs.broadcastNetworks()
+                                                   : std::vector<LocalNetwork>{}) {
                 // Two interfaces on one network share its broadcast: one send.
                 if (network.broadcast && !HasAddress(result.broadcasts, *network.broadcast)) {
                     result.broadcasts.push_back(

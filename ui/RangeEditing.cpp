@@ -76,7 +76,8 @@ void RangeEditing::FormShow() {
 void RangeEditing::FillNetworksMenu() {
     QMenu* menu = form_.Nets()->menu();
     menu->clear();
-    const std::vector<LocalNetwork> networks = hooks_.networks ? hooks_.networks() : LocalNetworks();
+    const std::vector<LocalNetwork> networks =
+        networks_ ? networks_() : std::vector<LocalNetwork>{};
     for (const LocalNetwork& network : networks) {
         const QString text = QString::fromStdString(NetworkText(network)) + QStringLiteral("  ") +
                              QString::fromStdString(network.interface);

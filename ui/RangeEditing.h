@@ -35,10 +35,8 @@ class RangeEditing : public QObject {
         std::function<void(const RangeSettings&)> store;  // OK on a valid range
         std::function<void()> inputError;                 // sInputError, plain message box
         std::function<void()> closed;                     // any closing: Timer1 on, at 500 ms
-        // This computer's networks, read each time the menu opens; the
-        // system's (LocalNetworks) when not given.
-        std::function<std::vector<LocalNetwork>()> networks;
     };
+    using NetworkSource = std::function<std::vector<LocalNetwork>()>;
 
     // Takes over the form's buttons, showing and closing; lives as long as the form.
     RangeEditing(TSett& form, Hooks hooks);
@@ -55,6 +53,9 @@ class RangeEditing : public QObject {
     // The six fields as typed.
     RangeSettings Typed() const;
 
+    // Where the networks menu reads this computer's networks, each time it
+    // opens; LocalNetworks unless set.
+    void SetNetworkSource(NetworkSource source) { networks_ = std::move(source); }
     // The networks menu of the form, made anew from the networks in force.
     void FillNetworksMenu();
     // Fills the fields with the range covering `network`, and says whether
@@ -67,6 +68,7 @@ class RangeEditing : public QObject {
   private:
     TSett& form_;
     Hooks hooks_;
+    NetworkSource networks_ = LocalNetworks;
 };
 
 }  // namespace vistral::ui

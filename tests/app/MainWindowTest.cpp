@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
@@ -31,6 +32,7 @@
 #include "app/Lang.h"
 #include "app/MainF.h"
 #include "launch/GameLaunch.h"
+#include "query/Interfaces.h"
 #include "scan/WatchListFile.h"
 #include "ui/GridDrawing.h"
 #include "ui/GridGeometry.h"
@@ -806,6 +808,29 @@ TEST(Tmain, AGameThatCannotStartShowsWhy) {
         EXPECT_EQ(f.prompts.shown, QStringList{Texts().sLaunchError + "\n" + reason});
         EXPECT_FALSE(w.isMinimized());
     }
+}
+
+// With no network to broadcast on, the status bar says so beside where a
+// socket failure shows, and a pass of another mode takes it away.
+TEST(Tmain, ABroadcastThatReachesNoNetworkIsShownInTheStatusBar) {
+    if (!LocalNetworks().empty()) {
+        GTEST_SKIP() << "broadcasts only where loopback is the one interface";
+    }
+    MainFixture f({{"Per", "0"}, {"Brc", "1"}});
+    Tmain& w = f.Start();
+    const auto failure = [&]() -> QLabel* {
+        return w.statusBar()->findChild<QLabel*>(QStringLiteral("BroadcastError"));
+    };
+    WaitUntil([&] { return failure() != nullptr; });
+    ASSERT_NE(failure(), nullptr);
+    EXPECT_TRUE(failure()->isVisibleTo(&w));
+    EXPECT_EQ(failure()->text(),
+              Texts().sBroadcastFailed.arg("255.255.255.255: Network is unreachable"));
+
+    w.perClick();
+    w.Timer1Timer();
+    WaitUntil([&] { return !failure()->isVisibleTo(&w); });
+    EXPECT_FALSE(failure()->isVisibleTo(&w));
 }
 
 }  // namespace

@@ -145,11 +145,12 @@ TEST(EngineInterfaces, QueryToolCountsWhatEachInterfaceSent) {
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"("address":"198\.18\.2\.2:27017")")))
         << run.out;
     EXPECT_TRUE(std::regex_search(
-        run.err, std::regex(R"(^\{"sent":60,"received":3,"rows":2,.*,"broadcast":\[)"
-                            R"(\{"interface":"","address":"255\.255\.255\.255","sent":20\},)"
-                            R"(\{"interface":"dead0","address":"198\.18\.3\.255","sent":0,)"
-                            R"("error":"No route to host"\},)"
-                            R"(\{"interface":"lan2","address":"198\.18\.2\.255","sent":20\}\]\}\n$)")))
+        run.err,
+        std::regex(R"(^\{"sent":60,"received":3,"rows":2,.*,"broadcast":\[)"
+                   R"(\{"interface":"","address":"255\.255\.255\.255","sent":20\},)"
+                   R"(\{"interface":"dead0","address":"198\.18\.3\.255","sent":0,)"
+                   R"("error":"No route to host"\},)"
+                   R"(\{"interface":"lan2","address":"198\.18\.2\.255","sent":20\}\]\}\n$)")))
         << run.err;
 }
 

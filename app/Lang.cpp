@@ -244,7 +244,7 @@ const std::vector<Caption>& Captions() {
         {"plrs", "Label4", QStringLiteral("Аддоны:"), QStringLiteral("Addons:")},
         {"plrs", "Label5", QStringLiteral("Античиты:"), QStringLiteral("Anticheat Tools:")},
         {"plrs", "Label6", QStringLiteral("Версия:"), QStringLiteral("Version:")},
-        {"Sett", "Nets", QStringLiteral("Мои сети"), QStringLiteral("My networks")},
+        {"Sett", "Nets", QStringLiteral("Мои сети"), QStringLiteral("Networks")},
         {"Sett", "NetsClipped", QStringLiteral("сеть урезана"), QStringLiteral("net clipped")},
         {"Sett", "StepNote", QStringLiteral("Подсети идут через 2: 0, 2, 4, …"),
          QStringLiteral("Subnets go by 2: 0, 2, 4, …")},

@@ -31,6 +31,10 @@ Application::Application(const MainEnvironment& environment) : env_(environment)
                                                       detailsRequest_->Received(reply);
                                                   }
                                               },
+                                          .broadcastFailure =
+                                              [this](const std::string& why) {
+                                                  windowHooks_.broadcastFailure(why);
+                                              },
                                       },
                                       this);
     if (env_.store) {

@@ -130,6 +130,7 @@ const InterfaceTexts& TextsOf(Language language) {
         .sTipOtherGoldSrcGame = QStringLiteral("Игра на движке GoldSrc"),
         .sTipOtherSourceGame = QStringLiteral("Игра на движке Source"),
         .sTipDeathmatch = QStringLiteral("Deathmatch (каждый сам за себя)"),
+        .sBroadcastFailed = QStringLiteral("Широковещательный запрос не отправлен: %1"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -193,6 +194,7 @@ const InterfaceTexts& TextsOf(Language language) {
         .sTipOtherGoldSrcGame = QStringLiteral("A GoldSrc game"),
         .sTipOtherSourceGame = QStringLiteral("A Source game"),
         .sTipDeathmatch = QStringLiteral("Deathmatch (every player for himself)"),
+        .sBroadcastFailed = QStringLiteral("Broadcast not sent: %1"),
     };
     return language == Language::Russian ? russian : english;
 }
@@ -294,6 +296,10 @@ const std::vector<Caption>& Captions() {
          QStringLiteral("Start through Steam")},
         {"Setth2", "SteamBox", QStringLiteral("Запуск через Steam"),
          QStringLiteral("Start through Steam")},
+        {"Sett", "Nets", QStringLiteral("Мои сети"), QStringLiteral("Networks")},
+        {"Sett", "NetsClipped", QStringLiteral("сеть урезана"), QStringLiteral("net clipped")},
+        {"Sett", "StepNote", QStringLiteral("Подсети идут через 2: 0, 2, 4, …"),
+         QStringLiteral("Subnets go by 2: 0, 2, 4, …")},
     };
     return captions;
 }

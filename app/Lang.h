@@ -81,6 +81,9 @@ struct InterfaceTexts {
     QString sTipOtherGoldSrcGame;
     QString sTipOtherSourceGame;
     QString sTipDeathmatch;
+    // In the status bar when a broadcast pass could send to no network (%1
+    // each broadcast address tried, and why it failed).
+    QString sBroadcastFailed;
 };
 
 const InterfaceTexts& TextsOf(Language language);

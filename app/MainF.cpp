@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/BroadcastStatus.h"
 #include "app/DetailsWindowView.h"
 #include "app/PlayerFinder.h"
 #include "app/GridKeys.h"
@@ -312,6 +313,8 @@ void Tmain::FormCreate() {
                             std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
         .cycleChanged = [this] { ShowCycleState(); },
         .detailsReceived = nullptr,  // the application hands them to the details request
+        .broadcastFailure =
+            [this](const std::string& why) { ShowBroadcastFailure(*statusBar(), why); },
     });
     if (env_.store) {
         ApplySettings(app_.StoredSettings(), loaded_.complete);

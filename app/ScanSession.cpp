@@ -45,8 +45,10 @@ void ScanSession::StartScanPass() {
         std::stop_source either;
         const std::stop_callback onTab(tabStop, [&either] { either.request_stop(); });
         const std::stop_callback onClose(closing, [&either] { either.request_stop(); });
+        std::string broadcastFailure;
         try {
-            RunScanPass(inputs, engine_.Udp(), engine_.Clock(), either.get_token());
+            broadcastFailure = BroadcastFailure(
+                RunScanPass(inputs, engine_.Udp(), engine_.Clock(), either.get_token()));
         } catch (const std::exception& failure) {
             // A failed pass ends like a finished one: the cycle goes on. It
             // should never happen, so it is not kept quiet.
@@ -56,8 +58,11 @@ void ScanSession::StartScanPass() {
         }
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, broadcastFailure = std::move(broadcastFailure)] {
                 if (!stopped_) {
+                    if (hooks_.broadcastFailure) {
+                        hooks_.broadcastFailure(broadcastFailure);
+                    }
                     cycle_->PassEnded();
                     hooks_.cycleChanged();
                 }

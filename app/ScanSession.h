@@ -37,6 +37,9 @@ class ScanSession : public QObject, private CycleActions, private DetailsSink {
         std::function<void(Page, std::vector<GridRow>)> gridReady;
         std::function<void()> cycleChanged;  // the cycle's state moved on its own
         std::function<void(DetailsReply)> detailsReceived;
+        // After each pass: why its broadcast reached no network, empty when
+        // it did or the pass did not broadcast.
+        std::function<void(const std::string&)> broadcastFailure;
     };
 
     // Opens the socket and starts the listener (not when the socket failed:

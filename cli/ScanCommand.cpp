@@ -1,9 +1,11 @@
 #include "cli/ScanCommand.h"
 
+#include <cstring>
 #include <iostream>
 
 #include "cli/Arguments.h"
 #include "cli/EngineRun.h"
+#include "cli/Json.h"
 #include "cli/ReplyJson.h"
 #include "scan/ScanPass.h"
 #include "scan/WatchListFile.h"
@@ -63,6 +65,22 @@ SweepRange ParseSweep(const std::string& spec) {
     return range;
 }
 
+// [{"interface":"","address":"255.255.255.255","sent":20},{"interface":"eth1",…,"error":"…"}]
+std::string BroadcastSendsJson(const std::vector<BroadcastSends>& broadcasts) {
+    std::string json = "[";
+    for (const BroadcastSends& b : broadcasts) {
+        JsonObject one;
+        one.Text("interface", b.interface)
+            .Text("address", Endpoint{b.address, 0}.Dotted())
+            .Number("sent", static_cast<long long>(b.sent));
+        if (b.error != 0) {
+            one.Text("error", std::strerror(b.error));
+        }
+        json += (json.size() > 1 ? "," : "") + one.Str();
+    }
+    return json + "]";
+}
+
 }  // namespace
 
 int ScanCommand(const std::vector<std::string>& args) {
@@ -105,10 +123,8 @@ int ScanCommand(const std::vector<std::string>& args) {
     EngineRun run;
     run.Start();
     const ScanPassResult pass = RunScanPass(inputs, run.Engine().Udp(), run.Engine().Clock());
-    if (inputs.mode == ScanMode::Broadcast && !pass.completed) {
-        if (const std::string why = run.Engine().Udp().BroadcastError(); !why.empty()) {
-            throw RunError("--broadcast: cannot send to 255.255.255.255: " + why);
-        }
+    if (const std::string why = BroadcastFailure(pass); !why.empty()) {
+        throw RunError("--broadcast: cannot send to " + why);
     }
     run.Collect(std::chrono::milliseconds(wait));
     run.Stop();
@@ -118,7 +134,12 @@ int ScanCommand(const std::vector<std::string>& args) {
         std::cout << ServerJson(run.TypeOf(fields[Field::Address]), fields, true) << "\n";
     }
     if (stats) {
-        std::cerr << run.StatsJson(rows.size()) << "\n";
+        JsonObject all;
+        all.Members(run.StatsJson(rows.size()));
+        if (inputs.mode == ScanMode::Broadcast) {
+            all.Raw("broadcast", BroadcastSendsJson(pass.broadcasts));
+        }
+        std::cerr << all.Str() << "\n";
     }
     return 0;
 }

@@ -124,23 +124,29 @@ bool UdpClient::Send(std::string_view host, std::uint16_t port, std::string_view
 }
 
 bool UdpClient::Broadcast(std::uint16_t port, std::string_view datagram) {
+    return SendBroadcast(Endpoint{INADDR_BROADCAST, port}, datagram) == 0;
+}
+
+int UdpClient::SendBroadcast(const Endpoint& to, std::string_view datagram) {
     const std::unique_lock gate(broadcastGate_);
     int on = 1;
     if (setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-        broadcastErrno_ = errno;
-        return false;
+        const int error = errno;
+        broadcastErrno_ = error;
+        return error;
     }
-    const sockaddr_in target = ToSockaddr(Endpoint{INADDR_BROADCAST, port});
+    const sockaddr_in target = ToSockaddr(to);
     const bool sent =
         sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&target),
                sizeof target) == static_cast<ssize_t>(datagram.size());
+    const int error = sent ? 0 : errno;
     if (!sent) {
-        broadcastErrno_ = errno;
+        broadcastErrno_ = error;
     }
     int off = 0;
     setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &off, sizeof off);
     sent_ += sent;
-    return sent;
+    return error;
 }
 
 std::string UdpClient::BroadcastError() const {

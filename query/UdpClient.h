@@ -57,6 +57,9 @@ class UdpClient {
     bool Send(std::string_view host, std::uint16_t port, std::string_view datagram);
     // To 255.255.255.255 at `port`.
     bool Broadcast(std::uint16_t port, std::string_view datagram);
+    // To a broadcast address (the limited one or an interface's); gives 0 when
+    // sent, else the system's error number.
+    int SendBroadcast(const Endpoint& to, std::string_view datagram);
 
     // Each datagram of `datagrams`, in order, to each target in order (target by
     // target), in as few system calls as the socket takes. Stops at the first

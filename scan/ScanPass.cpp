@@ -1,6 +1,8 @@
 #include "scan/ScanPass.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "query/IPWork.h"
@@ -9,6 +11,37 @@
 #include "query/StringWork.h"
 
 namespace vistral {
+namespace {
+
+bool HasAddress(const std::vector<BroadcastSends>& all, in_addr_t address) {
+    return std::ranges::any_of(all,
+                               [address](const BroadcastSends& b) { return b.address == address; });
+}
+
+BroadcastSends& SendsTo(std::vector<BroadcastSends>& all, in_addr_t address) {
+    return *std::ranges::find(all, address, &BroadcastSends::address);
+}
+
+}  // namespace
+
+std::string BroadcastFailure(const ScanPassResult& result) {
+    if (result.broadcasts.empty() ||
+        std::ranges::any_of(result.broadcasts,
+                            [](const BroadcastSends& b) { return b.error == 0; })) {
+        return {};
+    }
+    std::string why;
+    for (const BroadcastSends& b : result.broadcasts) {
+        why += why.empty() ? "" : "; ";
+        why += Endpoint{b.address, 0}.Dotted();
+        if (!b.interface.empty()) {
+            why += " (" + b.interface + ")";
+        }
+        why += std::string(": ") + std::strerror(b.error);
+    }
+    return why;
+}
+
 // A failure inside the pass ends it, as a failed send does; what it had sent is
 // then not counted.
 ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryClock& clock,
@@ -40,11 +73,22 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
             if (!flush()) {
                 return false;
             }
-            clock.InfoQuerySent(target.to);
+            BroadcastSends& sends = SendsTo(result.broadcasts, target.to.address);
+            if (sends.error != 0) {
+                return true;  // it failed before: the others go on
+            }
+            // Any host may answer a broadcast, whichever address it went to.
+            clock.InfoQuerySent(Endpoint{INADDR_BROADCAST, target.to.port});
             for (const std::string_view query : kQueries) {
-                if (stop.stop_requested() || !udp.Broadcast(target.to.port, query)) {
+                if (stop.stop_requested()) {
                     return false;
                 }
+                if (const int error = udp.SendBroadcast(target.to, query); error != 0) {
+                    sends.error = error;
+                    return std::ranges::any_of(
+                        result.broadcasts, [](const BroadcastSends& b) { return b.error == 0; });
+                }
+                ++sends.sent;
                 ++result.sent;
             }
             return true;
@@ -70,9 +114,21 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
             walked = ForEachSweepTarget(inputs.range, visit, CachedHostAddress);
             break;
         case ScanMode::Broadcast: {
+            result.broadcasts.push_back(BroadcastSends{"", INADDR_BROADCAST});
+            std::vector<in_addr_t> directed;
+            for (const LocalNetwork& network : inputs.broadcastNetworks
+                                                   ? inputs.broadcastNetworks()
+                                                   : std::vector<LocalNetwork>{}) {
+                // Two interfaces on one network share its broadcast: one send.
+                if (network.broadcast && !HasAddress(result.broadcasts, *network.broadcast)) {
+                    result.broadcasts.push_back(
+                        BroadcastSends{network.interface, *network.broadcast});
+                    directed.push_back(*network.broadcast);
+                }
+            }
             const std::string own = LocalHostName();
             names.Await({own}, inputs.nameWait, stop);
-            walked = ForEachBroadcastTarget(names.Lookup(own), visit);
+            walked = ForEachBroadcastTarget(names.Lookup(own), visit, directed);
             break;
         }
     }

@@ -68,11 +68,19 @@ bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetV
     return true;
 }
 
-bool ForEachBroadcastTarget(const std::string& ownAddress, const TargetVisitor& visit) {
+bool ForEachBroadcastTarget(const std::string& ownAddress, const TargetVisitor& visit,
+                            const std::vector<in_addr_t>& directed) {
     const auto own = ParseOrResolve(ownAddress);
     for (std::uint16_t port = kFirstBroadcastPort; port <= kLastBroadcastPort; ++port) {
-        if (!visit(ScanTarget{Endpoint{INADDR_BROADCAST, port}, true}) || !own ||
-            !visit(ScanTarget{Endpoint{*own, port}, false})) {
+        if (!visit(ScanTarget{Endpoint{INADDR_BROADCAST, port}, true})) {
+            return false;
+        }
+        for (const in_addr_t address : directed) {
+            if (!visit(ScanTarget{Endpoint{address, port}, true})) {
+                return false;
+            }
+        }
+        if (!own || !visit(ScanTarget{Endpoint{*own, port}, false})) {
             return false;
         }
     }

@@ -34,7 +34,7 @@ struct SweepRange {
 };
 
 struct ScanTarget {
-    Endpoint to;  // 255.255.255.255 for a broadcast
+    Endpoint to;  // a broadcast address for a broadcast
     bool broadcast = false;
     bool operator==(const ScanTarget&) const = default;
 };
@@ -57,8 +57,10 @@ bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit,
 bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetVisitor& visit,
                           const HostResolver& resolve = ResolveHost);
 
-// For each port from 27015 to 27024: the broadcast address, then `ownAddress`;
-// when `ownAddress` does not resolve, the walk ends there.
-bool ForEachBroadcastTarget(const std::string& ownAddress, const TargetVisitor& visit);
+// For each port from 27015 to 27024: the broadcast address, then each of
+// `directed` (the broadcast addresses of this computer's interfaces), then
+// `ownAddress`; when `ownAddress` does not resolve, the walk ends there.
+bool ForEachBroadcastTarget(const std::string& ownAddress, const TargetVisitor& visit,
+                            const std::vector<in_addr_t>& directed = {});
 
 }  // namespace vistral

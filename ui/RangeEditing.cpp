@@ -3,9 +3,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
+#include "scan/NetworkRange.h"
 #include "scan/RangeCheck.h"
 #include "ui/FormParts.h"
 #include "ui/setts.h"
@@ -27,6 +30,8 @@ RangeEditing::RangeEditing(TSett& form, Hooks hooks)
     connect(form_.Button2(), &QPushButton::clicked, this, &RangeEditing::Button2Click);
     // done() runs for OK, Cancel, Escape and the close box alike.
     connect(&form_, &QDialog::finished, this, &RangeEditing::FormClose);
+    // Interfaces come and go: the list is read when it is looked at.
+    connect(form_.Nets()->menu(), &QMenu::aboutToShow, this, &RangeEditing::FillNetworksMenu);
     form_.installEventFilter(this);
 }
 
@@ -56,6 +61,34 @@ void RangeEditing::FormShow() {
     form_.compF()->setText(QString::fromStdString(s.compF));
     form_.compT()->setText(QString::fromStdString(s.compT));
     form_.Label9()->setText(RangeSummaryOf(s));
+    form_.NetsClipped()->hide();
+}
+
+void RangeEditing::FillNetworksMenu() {
+    QMenu* menu = form_.Nets()->menu();
+    menu->clear();
+    const std::vector<LocalNetwork> networks =
+        networks_ ? networks_() : std::vector<LocalNetwork>{};
+    for (const LocalNetwork& network : networks) {
+        const QString text = QString::fromStdString(NetworkText(network)) + QStringLiteral("  ") +
+                             QString::fromStdString(network.interface);
+        connect(menu->addAction(text), &QAction::triggered, this,
+                [this, network] { ChooseNetwork(network); });
+    }
+    if (networks.empty()) {
+        menu->addAction(QStringLiteral("—"))->setEnabled(false);
+    }
+}
+
+void RangeEditing::ChooseNetwork(const LocalNetwork& network) {
+    const NetworkRange fit = RangeOfNetwork(network.address, network.prefix);
+    form_.Edit1()->setText(QString::fromStdString(fit.range.ip1));
+    form_.Edit2()->setText(QString::fromStdString(fit.range.ip2));
+    form_.subF()->setText(QString::fromStdString(fit.range.subF));
+    form_.subT()->setText(QString::fromStdString(fit.range.subT));
+    form_.compF()->setText(QString::fromStdString(fit.range.compF));
+    form_.compT()->setText(QString::fromStdString(fit.range.compT));
+    form_.NetsClipped()->setVisible(fit.clipped);
 }
 
 SweepRange RangeEditing::Typed() const {

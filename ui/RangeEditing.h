@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
+
+#include "query/Interfaces.h"
 
 #include "scan/ScanTargets.h"
 
@@ -29,6 +32,7 @@ class RangeEditing : public QObject {
         std::function<void()> inputError;              // sInputError, plain message box
         std::function<void()> closed;                  // any closing: Timer1 on, at 500 ms
     };
+    using NetworkSource = std::function<std::vector<LocalNetwork>()>;
 
     // Takes over the form's buttons, showing and closing; lives as long as the form.
     RangeEditing(TSett& form, Hooks hooks);
@@ -45,12 +49,22 @@ class RangeEditing : public QObject {
     // The six fields as typed.
     SweepRange Typed() const;
 
+    // Where the networks menu reads this computer's networks, each time it
+    // opens; LocalNetworks unless set.
+    void SetNetworkSource(NetworkSource source) { networks_ = std::move(source); }
+    // The networks menu of the form, made anew from the networks in force.
+    void FillNetworksMenu();
+    // Fills the fields with the range covering `network`, and says whether
+    // it was clipped.
+    void ChooseNetwork(const LocalNetwork& network);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     TSett& form_;
     Hooks hooks_;
+    NetworkSource networks_ = LocalNetworks;
 };
 
 }  // namespace vistral::ui

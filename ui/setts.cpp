@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "ui/FormParts.h"
 
@@ -105,6 +107,19 @@ TSett::TSett(QWidget* parent) : QDialog(parent, Qt::Tool) {
     Button2_->setText(QStringLiteral("Отмена"));
     // A focused Cancel takes Return itself.
     Button2_->setAutoDefault(true);
+
+    // Left of the subnet column, above the two fixed numbers: the space the
+    // form leaves free there.
+    Nets_ = Place<QToolButton>(this, "Nets", QRect(8, 36, 80, 22));
+    Nets_->setText(QStringLiteral("Мои сети"));
+    Nets_->setPopupMode(QToolButton::InstantPopup);
+    Nets_->setMenu(new QMenu(Nets_));
+    NetsClipped_ = PlaceLabel(this, "NetsClipped", QStringLiteral("сеть урезана"),
+                              QRect(8, 59, 80, 14), Qt::AlignHCenter | Qt::AlignTop);
+    NetsClipped_->hide();
+    // Between the ranges and the buttons: why odd subnets are never swept.
+    PlaceLabel(this, "StepNote", QStringLiteral("Подсети идут через 2: 0, 2, 4, …"),
+               QRect(8, 118, kClientWidth - 16, 16), Qt::AlignHCenter | Qt::AlignTop);
 }
 
 }  // namespace vistral::ui

@@ -7,6 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace vistral::ui {
 
@@ -27,6 +28,10 @@ class TSett : public QDialog {
     QLabel* Label9() const { return Label9_; }         // the stored range in one line
     QPushButton* Button1() const { return Button1_; }  // OK
     QPushButton* Button2() const { return Button2_; }  // Cancel
+    // This computer's networks, a menu; choosing one fills the fields.
+    QToolButton* Nets() const { return Nets_; }
+    // Shown while the fields hold a chosen network that they cannot hold whole.
+    QLabel* NetsClipped() const { return NetsClipped_; }
 
   private:
     QLineEdit* Edit1_;
@@ -38,6 +43,8 @@ class TSett : public QDialog {
     QLabel* Label9_;
     QPushButton* Button1_;
     QPushButton* Button2_;
+    QToolButton* Nets_;
+    QLabel* NetsClipped_;
 };
 
 }  // namespace vistral::ui

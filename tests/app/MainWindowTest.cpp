@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
@@ -37,6 +38,7 @@
 #include "app/LineBreaks.h"
 #include "app/MainF.h"
 #include "launch/GameLaunch.h"
+#include "query/Interfaces.h"
 #include "scan/WatchListFile.h"
 #include "ui/GridDrawing.h"
 #include "ui/GridGeometry.h"
@@ -988,6 +990,29 @@ TEST(OpenFileStart, AMissingFolderStartsAtItsNearestFolder) {
     EXPECT_EQ(OpenFileStart(missing, missing + "/sub/cdeath.exe"),
               (FileDialogStart{QFileInfo(temp.Path("x")).path(), "cdeath.exe"}));
     EXPECT_EQ(OpenFileStart(there, QString()), (FileDialogStart{there, QString()}));
+}
+
+// With no network to broadcast on, the status bar says so beside where a
+// socket failure shows, and a pass of another mode takes it away.
+TEST(Tmain, ABroadcastThatReachesNoNetworkIsShownInTheStatusBar) {
+    if (!LocalNetworks().empty()) {
+        GTEST_SKIP() << "broadcasts only where loopback is the one interface";
+    }
+    MainFixture f({{"Per", "0"}, {"Brc", "1"}});
+    Tmain& w = f.Start();
+    const auto failure = [&]() -> QLabel* {
+        return w.statusBar()->findChild<QLabel*>(QStringLiteral("BroadcastError"));
+    };
+    WaitUntil([&] { return failure() != nullptr; });
+    ASSERT_NE(failure(), nullptr);
+    EXPECT_TRUE(failure()->isVisibleTo(&w));
+    EXPECT_EQ(failure()->text(),
+              Texts().sBroadcastFailed.arg("255.255.255.255: Network is unreachable"));
+
+    w.perClick();
+    w.Timer1Timer();
+    WaitUntil([&] { return !failure()->isVisibleTo(&w); });
+    EXPECT_FALSE(failure()->isVisibleTo(&w));
 }
 
 }  // namespace

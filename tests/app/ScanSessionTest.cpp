@@ -35,6 +35,7 @@ struct SessionRig {
                                 std::vector<GridRow> grid) { grids.emplace_back(page, grid); },
             .cycleChanged = [this] { ++cycleChanges; },
             .detailsReceived = [](DetailsReply) {},
+            .broadcastFailure = [](const std::string&) {},
         }};
 
     // Runs the window thread until the pass running now has ended.

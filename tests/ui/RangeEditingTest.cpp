@@ -6,6 +6,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+#include <arpa/inet.h>
 #include <QPushButton>
 #include <QTimer>
 
@@ -214,6 +218,78 @@ TEST(RangeDialogPlace, CentredOnTheMainWindow) {
     });
     dialog.Exec();
     EXPECT_EQ(at, centred(child));
+}
+
+// The networks menu as the user opens it: made anew from the networks in force.
+QList<QAction*> OpenNetworksMenu(TSett& form) {
+    QMenu* menu = form.Nets()->menu();
+    emit menu->aboutToShow();
+    return menu->actions();
+}
+
+TEST(RangeDialogNetworks, ChoosingANetworkFillsTheFieldsAsFarAsTheyReach) {
+    struct Case {
+        const char* address;
+        int prefix;
+        SweepRange fields;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"198.18.1.77", 24, {"198", "18", "1", "1", "1", "254"}, false},
+        // Odd subnets are stepped over, and .0 and .255 inside the network are hosts.
+        {"198.18.4.9", 23, {"198", "18", "4", "5", "1", "254"}, true},
+        {"198.19.200.1", 16, {"198", "19", "0", "254", "1", "254"}, true},
+        {"198.18.0.3", 15, {"198", "18", "0", "254", "1", "254"}, true},
+        {"198.18.3.5", 30, {"198", "18", "3", "3", "5", "6"}, false},
+        {"198.18.3.130", 25, {"198", "18", "3", "3", "129", "254"}, false},
+        {"198.18.3.7", 32, {"198", "18", "3", "3", "7", "7"}, false},
+        {"198.18.3.6", 31, {"198", "18", "3", "3", "6", "7"}, false},
+    };
+    std::vector<LocalNetwork> networks;
+    for (const Case& c : cases) {
+        networks.push_back(
+            {"if" + std::to_string(networks.size()), inet_addr(c.address), c.prefix, std::nullopt});
+    }
+    RangeFixture f;
+    f.dialog.SetNetworkSource([&] { return networks; });
+    f.form.show();
+    const SweepRange shown = f.dialog.Typed();
+    const QList<QAction*> items = OpenNetworksMenu(f.form);
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(cases)));
+    EXPECT_EQ(items[0]->text(), "198.18.1.0/24  if0");
+    EXPECT_EQ(items[1]->text(), "198.18.4.0/23  if1");
+    EXPECT_EQ(items[6]->text(), "198.18.3.7/32  if6");
+    // Opening the menu changes nothing.
+    EXPECT_EQ(f.dialog.Typed(), shown);
+    EXPECT_FALSE(f.form.NetsClipped()->isVisibleTo(&f.form));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].address + std::string("/") + std::to_string(cases[i].prefix));
+        items[static_cast<qsizetype>(i)]->trigger();
+        EXPECT_EQ(f.dialog.Typed(), cases[i].fields);
+        EXPECT_EQ(f.form.NetsClipped()->isVisibleTo(&f.form), cases[i].clipped);
+        EXPECT_TRUE(RangeAcceptedOf(f.dialog.Typed()));
+        // Only OK stores, and the summary keeps showing what is stored.
+        EXPECT_EQ(f.stores, 0);
+        EXPECT_EQ(f.form.Label9()->text(), "10.0.(0...92).(1...50)");
+    }
+    // A new showing forgets the choice.
+    f.form.close();
+    f.form.show();
+    EXPECT_EQ(f.dialog.Typed(), f.stored);
+    EXPECT_FALSE(f.form.NetsClipped()->isVisibleTo(&f.form));
+    f.form.close();
+}
+
+TEST(RangeDialogNetworks, WithoutNetworksTheMenuOffersNothing) {
+    RangeFixture f;
+    f.dialog.SetNetworkSource([] { return std::vector<LocalNetwork>{}; });
+    f.form.show();
+    const QList<QAction*> items = OpenNetworksMenu(f.form);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_FALSE(items[0]->isEnabled());
+    items[0]->trigger();
+    EXPECT_EQ(f.dialog.Typed(), f.stored);
+    f.form.close();
 }
 
 }  // namespace

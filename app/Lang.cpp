@@ -115,6 +115,8 @@ const InterfaceTexts& TextsOf(Language language) {
             "пока вы не измените список."),
         .sWineNotFound = QStringLiteral(
             "Программа wine не найдена в папках PATH: игра для Windows запускается через неё."),
+        .sHiddenRows = QStringLiteral("Скрыто строк: %1"),
+        .sFilterHint = QStringLiteral("Фильтр: адрес, сервер, карта или мод (Esc — сбросить)"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -162,6 +164,8 @@ const InterfaceTexts& TextsOf(Language language) {
             "written over unless you change the list."),
         .sWineNotFound = QStringLiteral(
             "wine was not found in the folders of PATH: a Windows game is started through it."),
+        .sHiddenRows = QStringLiteral("%1 rows hidden"),
+        .sFilterHint = QStringLiteral("Filter: address, server name, map or mod (Esc clears)"),
     };
     return language == Language::Russian ? russian : english;
 }
@@ -242,6 +246,14 @@ const std::vector<Caption>& Captions() {
         {"plrs", "Label4", QStringLiteral("Аддоны:"), QStringLiteral("Addons:")},
         {"plrs", "Label5", QStringLiteral("Античиты:"), QStringLiteral("Anticheat Tools:")},
         {"plrs", "Label6", QStringLiteral("Версия:"), QStringLiteral("Version:")},
+        {"main", "View1", QStringLiteral("Вид"), QStringLiteral("View")},
+        {"main", "HideEmpty1", QStringLiteral("Скрыть пустые серверы"),
+         QStringLiteral("Hide empty servers")},
+        {"main", "HideFull1", QStringLiteral("Скрыть полные серверы"),
+         QStringLiteral("Hide full servers")},
+        {"main", "HidePassword1", QStringLiteral("Скрыть серверы с паролем"),
+         QStringLiteral("Hide servers with a password")},
+        {"main", "Filter1", QStringLiteral("Фильтр..."), QStringLiteral("Filter...")},
     };
     return captions;
 }

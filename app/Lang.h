@@ -60,6 +60,10 @@ struct InterfaceTexts {
     QString sWatchListNotRead;
     // Shown under sLaunchError when a Windows game cannot start for want of wine.
     QString sWineNotFound;
+    // The status bar's count of rows the grid's filter hides (%1).
+    QString sHiddenRows;
+    // What the empty filter field says it looks in.
+    QString sFilterHint;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -25,6 +25,7 @@ class QTabWidget;
 class QTableView;
 
 namespace vistral::ui {
+class GridFilterField;
 class RangeEditing;
 class ServerGridModel;
 class TCDF;
@@ -68,6 +69,8 @@ struct MenuItems {
     QAction *Serverinfo1, *Connect1, *Exit2;
     // PopupMenu2 (sg2)
     QAction *Serverinfo2, *N10, *Addserver1, *Deleteserver1, *Edit1;
+    // View (in Settings): the grids' filter
+    QAction *HideEmpty1, *HideFull1, *HidePassword1, *Filter1;
 };
 
 // The four lines a new watch list starts with.
@@ -96,6 +99,8 @@ class Tmain : public QMainWindow {
     QTabWidget* PC() const { return PC_; }
     QTimer* Timer1() { return &Timer1_; }
     QLabel* StatusPanel(int panel) const { return panel == 0 ? panel0_ : panel1_; }
+    QLabel* HiddenRowsLabel() const { return hiddenRows_; }
+    ui::GridFilterField* FilterField() const { return filterField_; }
     ui::ServerGridModel* GridModel(int page) const {
         return page == 0 ? scannerModel_ : monitorModel_;
     }
@@ -123,6 +128,8 @@ class Tmain : public QMainWindow {
     void HalfLifedir1Click();
     void HalfLife21Click();
     void CDeath1Click();
+    void GridFilterChanged();  // the filter text or a View tick changed
+    void Filter1Click();
     // The address of the server last chosen for the launch.
     const std::string& SelectedAddress() const { return selectedAddress_; }
     // The launch with other processes, for tests.
@@ -166,6 +173,7 @@ class Tmain : public QMainWindow {
     void ApplyWidthRule();
     void ShowCycleState();
     void ApplyGrid(Page page, std::vector<GridRow> grid);
+    void ShowHiddenRows();  // the status bar's count for the visible grid
     void WatchListChanged(bool changed);
     // Writes the watch list; tells the user which file could not be written and why.
     bool StoreWatchList();
@@ -204,6 +212,8 @@ class Tmain : public QMainWindow {
     ui::ServerGridModel* monitorModel_ = nullptr;
     QLabel* panel0_ = nullptr;
     QLabel* panel1_ = nullptr;
+    QLabel* hiddenRows_ = nullptr;
+    ui::GridFilterField* filterField_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     QMenu* PopupMenu2_ = nullptr;
     QSystemTrayIcon* TrayIcon1_ = nullptr;

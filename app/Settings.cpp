@@ -110,6 +110,9 @@ constexpr std::array kSettings{
     DetailsWidth<1>("7", 8),
     DetailsWidth<2>("8", 9),
     DetailsWidth<3>("9", 10),
+    Flag<&M::HideEmpty>("HideEmpty", false, 35),
+    Flag<&M::HideFull>("HideFull", false, 36),
+    Flag<&M::HidePassword>("HidePassword", false, 37),
 };
 
 // Every setting has a place of its own in the save.

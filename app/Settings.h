@@ -39,6 +39,8 @@ struct MainSettings {
     bool Rus = true, Eoc = false, Sot = false, Per = true, Brc = false;
     QString Param, Param2;
     bool CD = true;
+    // The grids' filter ticks (View menu); off, every row shows.
+    bool HideEmpty = false, HideFull = false, HidePassword = false;
     bool operator==(const MainSettings&) const = default;
 };
 

@@ -131,6 +131,8 @@ const InterfaceTexts& TextsOf(Language language) {
         .sTipOtherSourceGame = QStringLiteral("Игра на движке Source"),
         .sTipDeathmatch = QStringLiteral("Deathmatch (каждый сам за себя)"),
         .sBroadcastFailed = QStringLiteral("Широковещательный запрос не отправлен: %1"),
+        .sHiddenRows = QStringLiteral("Скрыто строк: %1"),
+        .sFilterHint = QStringLiteral("Фильтр: адрес, сервер, карта или мод (Esc — сбросить)"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -195,6 +197,8 @@ const InterfaceTexts& TextsOf(Language language) {
         .sTipOtherSourceGame = QStringLiteral("A Source game"),
         .sTipDeathmatch = QStringLiteral("Deathmatch (every player for himself)"),
         .sBroadcastFailed = QStringLiteral("Broadcast not sent: %1"),
+        .sHiddenRows = QStringLiteral("%1 rows hidden"),
+        .sFilterHint = QStringLiteral("Filter: address, server name, map or mod (Esc clears)"),
     };
     return language == Language::Russian ? russian : english;
 }
@@ -300,6 +304,14 @@ const std::vector<Caption>& Captions() {
         {"Sett", "NetsClipped", QStringLiteral("сеть урезана"), QStringLiteral("net clipped")},
         {"Sett", "StepNote", QStringLiteral("Подсети идут через 2: 0, 2, 4, …"),
          QStringLiteral("Subnets go by 2: 0, 2, 4, …")},
+        {"main", "View1", QStringLiteral("Вид"), QStringLiteral("View")},
+        {"main", "HideEmpty1", QStringLiteral("Скрыть пустые серверы"),
+         QStringLiteral("Hide empty servers")},
+        {"main", "HideFull1", QStringLiteral("Скрыть полные серверы"),
+         QStringLiteral("Hide full servers")},
+        {"main", "HidePassword1", QStringLiteral("Скрыть серверы с паролем"),
+         QStringLiteral("Hide servers with a password")},
+        {"main", "Filter1", QStringLiteral("Фильтр..."), QStringLiteral("Filter...")},
     };
     return captions;
 }

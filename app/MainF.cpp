@@ -30,9 +30,11 @@
 #include "scan/ServerGrid.h"
 #include "ui/CDpath.h"
 #include "ui/GameLaunchForm.h"
+#include "ui/GridFilterField.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridMouse.h"
 #include "ui/ModalPlacement.h"
+#include "ui/GridSortFilter.h"
 #include "ui/MyAbout.h"
 #include "ui/PlayerSearchWindow.h"
 #include "ui/Pls.h"
@@ -192,6 +194,15 @@ void Tmain::BuildMenus() {
          &T::CopyAddressClick},
         {E::Item, "CopyConnect2", "PopupMenu2", "Copy connect command", &I::CopyConnect2,
          &T::CopyConnectClick},
+        {E::Separator, "N23", "Setting1"},
+        {E::Menu, "View1", "Setting1"},
+        {E::Item, "HideEmpty1", "View1", nullptr, &I::HideEmpty1, &T::GridFilterChanged,
+         &S::HideEmpty},
+        {E::Item, "HideFull1", "View1", nullptr, &I::HideFull1, &T::GridFilterChanged,
+         &S::HideFull},
+        {E::Item, "HidePassword1", "View1", nullptr, &I::HidePassword1, &T::GridFilterChanged,
+         &S::HidePassword},
+        {E::Item, "Filter1", "View1", nullptr, &I::Filter1, &T::Filter1Click},
     };
 
     QMenuBar* bar = menuBar();
@@ -255,6 +266,8 @@ void Tmain::BuildPages() {
     monitorModel_ = new ui::ServerGridModel(this);
     SG_ = ui::MakeServerGrid(this, "SG", scannerModel_, true);
     sg2_ = ui::MakeServerGrid(this, "sg2", monitorModel_, false);
+    ui::InstallGridSortFilter(SG_);
+    ui::InstallGridSortFilter(sg2_);
     for (const auto& [name, grid] : {std::pair{"TS1", SG_}, std::pair{"TS2", sg2_}}) {
         auto* tab = new QWidget;
         tab->setObjectName(QLatin1String(name));
@@ -290,7 +303,17 @@ void Tmain::BuildPages() {
         PCChanging();
         PCChange(index);
     });
-    setCentralWidget(PC_);
+    // The filter field sits above the tabs, out of sight (and taking no room) until opened.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    filterField_ = new ui::GridFilterField(
+        this, [this](const QString&) { GridFilterChanged(); },
+        [this] { CurrentGrid()->setFocus(); });
+    column->addWidget(filterField_);
+    column->addWidget(PC_);
+    setCentralWidget(central);
 }
 
 void Tmain::BuildStatusBar() {
@@ -304,6 +327,10 @@ void Tmain::BuildStatusBar() {
     panel1_->setObjectName(QStringLiteral("Panel1"));
     bar->addWidget(panel0_);
     bar->addWidget(panel1_, 1);
+    hiddenRows_ = new QLabel;
+    hiddenRows_->setObjectName(QStringLiteral("HiddenRows"));
+    hiddenRows_->hide();  // only while the filter hides rows
+    bar->addPermanentWidget(hiddenRows_);
 }
 
 void Tmain::FormCreate() {
@@ -444,6 +471,7 @@ void Tmain::ApplySettings(const MainSettings& loaded, bool widthRule) {
     if (widthRule) {
         ApplyWidthRule();
     }
+    GridFilterChanged();
 }
 
 void Tmain::ApplyWidthRule() {
@@ -509,10 +537,12 @@ void Tmain::ApplyLanguage() {
 
 void Tmain::N5Click() {
     SetRussian(Scope());
+    ShowHiddenRows();
 }
 
 void Tmain::nglish1Click() {
     SetEnglish(Scope());
+    ShowHiddenRows();
 }
 
 void Tmain::N7Click() {
@@ -799,6 +829,31 @@ void Tmain::ApplyGrid(Page page, std::vector<GridRow> grid) {
     const bool scanner = page == Page::Scanner;
     ui::ApplyGridContent(*(scanner ? SG_ : sg2_), *(scanner ? scannerModel_ : monitorModel_),
                          std::move(grid));
+    ShowHiddenRows();
+}
+
+void Tmain::GridFilterChanged() {
+    const ui::GridFilter filter{.text = filterField_->text(),
+                                .hideEmpty = settings_.HideEmpty,
+                                .hideFull = settings_.HideFull,
+                                .hidePassword = settings_.HidePassword};
+    for (QTableView* grid : {SG_, sg2_}) {
+        ui::SortFilterOf(*grid)->SetFilter(filter);
+    }
+    ShowHiddenRows();
+}
+
+void Tmain::Filter1Click() {
+    filterField_->Open();
+}
+
+void Tmain::ShowHiddenRows() {
+    const int hidden = ui::SortFilterOf(*CurrentGrid())->HiddenRows();
+    if (hidden > 0) {
+        hiddenRows_->setText(Texts().sHiddenRows.arg(hidden));
+    }
+    hiddenRows_->setVisible(hidden > 0);
+    filterField_->setPlaceholderText(Texts().sFilterHint);
 }
 
 void Tmain::Timer1Timer() {
@@ -840,6 +895,7 @@ void Tmain::PCChanging() {
 void Tmain::PCChange(int page) {
     session_->Cycle().PageChanged(page == 1 ? Page::Monitor : Page::Scanner);
     ShowCycleState();
+    ShowHiddenRows();
 }
 
 }  // namespace vistral::app

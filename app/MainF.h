@@ -27,6 +27,7 @@ class QTabWidget;
 class QTableView;
 
 namespace vistral::ui {
+class GridFilterField;
 class RangeEditing;
 class ServerGridModel;
 class TCDF;
@@ -70,6 +71,8 @@ struct MenuItems {
     QAction *FindPlayer1, *FindPlayer2, *FindPlayer3;
     // The copy commands of PopupMenu1 and PopupMenu2
     QAction *CopyAddress1, *CopyConnect1, *CopyAddress2, *CopyConnect2;
+    // View (in Settings): the grids' filter
+    QAction *HideEmpty1, *HideFull1, *HidePassword1, *Filter1;
 };
 
 class Tmain : public QMainWindow {
@@ -95,6 +98,8 @@ class Tmain : public QMainWindow {
     QTabWidget* PC() const { return PC_; }
     QTimer* Timer1() { return &Timer1_; }
     QLabel* StatusPanel(int panel) const { return panel == 0 ? panel0_ : panel1_; }
+    QLabel* HiddenRowsLabel() const { return hiddenRows_; }
+    ui::GridFilterField* FilterField() const { return filterField_; }
     ui::ServerGridModel* GridModel(int page) const {
         return page == 0 ? scannerModel_ : monitorModel_;
     }
@@ -128,6 +133,8 @@ class Tmain : public QMainWindow {
     void CDeath1Click();
     void CopyAddressClick();  // the selected row's host:port to the clipboard
     void CopyConnectClick();  // "connect host:port"
+    void GridFilterChanged();  // the filter text or a View tick changed
+    void Filter1Click();
     // The address of the server last chosen for the launch.
     const std::string& SelectedAddress() const { return selectedAddress_; }
     // The launch with other processes, for tests.
@@ -171,6 +178,7 @@ class Tmain : public QMainWindow {
     void ApplyWidthRule();
     void ShowCycleState();
     void ApplyGrid(Page page, std::vector<GridRow> grid);
+    void ShowHiddenRows();  // the status bar's count for the visible grid
     void WatchListChanged(bool changed);
     LanguageScope Scope() const;
 
@@ -199,6 +207,8 @@ class Tmain : public QMainWindow {
     ui::ServerGridModel* monitorModel_ = nullptr;
     QLabel* panel0_ = nullptr;
     QLabel* panel1_ = nullptr;
+    QLabel* hiddenRows_ = nullptr;
+    ui::GridFilterField* filterField_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     QMenu* PopupMenu2_ = nullptr;
     QSystemTrayIcon* TrayIcon1_ = nullptr;

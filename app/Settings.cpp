@@ -125,6 +125,9 @@ constexpr std::array kSettings{
     Flag<&M::Steam2>("Steam2", false, 36),
     Text<&M::SteamPath>("SteamPath", "", 37),
     Text<&M::SteamPath2>("SteamPath2", "", 38),
+    Flag<&M::HideEmpty>("HideEmpty", false, 39),
+    Flag<&M::HideFull>("HideFull", false, 40),
+    Flag<&M::HidePassword>("HidePassword", false, 41),
 };
 
 // Every setting has a place of its own in the save.

@@ -44,6 +44,8 @@ struct MainSettings {
     // Each game started through Steam, and the steam program (empty: found on PATH).
     bool Steam = false, Steam2 = false;
     QString SteamPath, SteamPath2;
+    // The grids' filter ticks (View menu); off, every row shows.
+    bool HideEmpty = false, HideFull = false, HidePassword = false;
     bool operator==(const MainSettings&) const = default;
 };
 

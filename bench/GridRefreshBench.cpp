@@ -1,10 +1,11 @@
-// One refresh of a Scanner grid of 2,000 servers as the window thread does it:
+// One refresh of a Scanner grid of 2,000 and 10,000 servers as the window thread does it:
 // the computed contents handed to the grid's model, then the visible part
 // painted. Offscreen; computing the contents is the refresh thread's work and
 // is measured apart.
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -12,8 +13,10 @@
 #include <memory>
 
 #include "query/ServerRow.h"
+#include "scan/ScanCycle.h"
 #include "scan/ServerGrid.h"
 #include "ui/GridDrawing.h"
+#include "ui/GridSortFilter.h"
 #include "ui/ServerGridModel.h"
 #include "ui/ServerGridView.h"
 
@@ -64,27 +67,123 @@ struct PaintCounter : QObject {
     }
 };
 
-// The refresh as the window applies it: the grid built as the main window builds
-// it, shown and exposed, the content put in and the rows drawn.
-void BM_ApplyScannerGrid2000OnWindowThread(benchmark::State& state) {
-    const auto grid = ScannerGrid(Rows(2000), kHeaders);
-    ui::ServerGridModel model;
-    std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
-    view->resize(640, 400);
-    view->show();
-    while (view->windowHandle() == nullptr || !view->windowHandle()->isExposed()) {
+template <typename View>
+void Expose(View& view) {
+    view.resize(640, 400);
+    view.show();
+    while (view.windowHandle() == nullptr || !view.windowHandle()->isExposed()) {
         QApplication::processEvents();
     }
+}
+
+// The refresh as the window applies it: the grid built as the main window builds
+// it (with its sort and filter), shown and exposed, the content put in and the
+// rows drawn. Each iteration moves in a copy made outside the timing, as the
+// window moves in what the refresh thread computed.
+void BM_ApplyScannerGridOnWindowThread(benchmark::State& state) {
+    const auto grid = ScannerGrid(Rows(static_cast<int>(state.range(0))), kHeaders);
+    ui::ServerGridModel model;
+    std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
+    ui::InstallGridSortFilter(view.get());
+    Expose(*view);
     PaintCounter counter;
     view->viewport()->installEventFilter(&counter);
     for (auto _ : state) {
-        ui::ApplyGridContent(*view, model, grid);
+        state.PauseTiming();
+        auto content = grid;
+        state.ResumeTiming();
+        ui::ApplyGridContent(*view, model, std::move(content));
         view->viewport()->repaint();
     }
     state.counters["paints per apply"] =
         static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ApplyScannerGrid2000OnWindowThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyScannerGridOnWindowThread)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same with the grid sorted by players, as after a header click.
+void BM_ApplySortedScannerGridOnWindowThread(benchmark::State& state) {
+    const auto grid = ScannerGrid(Rows(static_cast<int>(state.range(0))), kHeaders);
+    ui::ServerGridModel model;
+    std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
+    ui::InstallGridSortFilter(view.get())->HeaderClicked(ColumnIndex(GridColumn::Players));
+    Expose(*view);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto content = grid;
+        state.ResumeTiming();
+        ui::ApplyGridContent(*view, model, std::move(content));
+        view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ApplySortedScannerGridOnWindowThread)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The yardstick: a plain QTableView over ready strings, no drawing of its own,
+// the same rows put in the same way and drawn.
+class PlainModel final : public QAbstractTableModel {
+  public:
+    void Set(std::vector<QStringList> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(rows_.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return kGridColumns; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        return rows_[static_cast<std::size_t>(index.row())][index.column()];
+    }
+
+  private:
+    std::vector<QStringList> rows_;
+};
+
+void BM_ApplyPlainTableView(benchmark::State& state) {
+    const auto grid = ScannerGrid(Rows(static_cast<int>(state.range(0))), kHeaders);
+    std::vector<QStringList> ready;
+    for (std::size_t r = 1; r < grid.size(); ++r) {
+        QStringList cells;
+        for (const std::string& cell : grid[r]) {
+            cells << QString::fromStdString(cell);
+        }
+        ready.push_back(cells);
+    }
+    PlainModel model;
+    QTableView view;
+    view.setModel(&model);
+    Expose(view);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto content = ready;
+        state.ResumeTiming();
+        model.Set(std::move(content));
+        view.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ApplyPlainTableView)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What a tick costs the window thread: the found rows become the snapshot.
+struct NoActions final : CycleActions {
+    void StartScanPass() override {}
+    void StopScanPass() override {}
+    void StartRefresh() override {}
+};
+
+void BM_TickOnWindowThread(benchmark::State& state) {
+    const auto rows = Rows(static_cast<int>(state.range(0)));
+    std::vector<std::string> shuffled(rows.rbegin(), rows.rend());
+    ScanLists lists;
+    NoActions actions;
+    ScanCycle cycle(lists, actions, false, true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        lists.found.Assign(shuffled);
+        state.ResumeTiming();
+        cycle.Tick();
+    }
+}
+BENCHMARK(BM_TickOnWindowThread)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vistral

@@ -58,6 +58,18 @@ std::vector<std::string> StringList::TakeSorted() {
     return std::exchange(entries_, {});
 }
 
+void StringList::TakeUnsorted(StringList& from) {
+    if (&from == this) {
+        return;
+    }
+    const std::scoped_lock lock(mutex_, from.mutex_);
+    entries_ = std::exchange(from.entries_, {});
+    from.unsortedUntil_ = 0;
+    from.ForgetIndexLocked();
+    unsortedUntil_ = entries_.size();
+    ForgetIndexLocked();
+}
+
 void StringList::InsertOrReplace(std::string entry, Key key) {
     const std::lock_guard lock(mutex_);
     IndexLocked(key);

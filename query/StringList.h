@@ -26,6 +26,11 @@ class StringList {
     // Sorts the entries, hands them over and leaves the list empty, in one step.
     std::vector<std::string> TakeSorted();
 
+    // Moves `from`'s entries here and leaves `from` empty, in one step. They are
+    // not sorted here: a reader sees them in the standard order (Snapshot sorts
+    // its copy), so the caller's thread pays only for the move.
+    void TakeUnsorted(StringList& from);
+
     // When an entry has the same key as `entry` (compared exactly), the first
     // such entry is removed, `entry` appended and the list sorted; otherwise
     // `entry` is only appended. Entries are found through an index by key, and

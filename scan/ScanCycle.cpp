@@ -20,9 +20,10 @@ void ScanCycle::StartPass() {
 }
 
 void ScanCycle::Tick() {
-    // Sorting, copying and emptying are one step, so no row stored meanwhile is lost.
+    // Taking and emptying are one step, so no row stored meanwhile is lost. The
+    // sort is left to the refresh, which reads the snapshot on its own thread.
     lists_.shownReady = false;
-    lists_.shown.Assign(lists_.found.TakeSorted());
+    lists_.shown.TakeUnsorted(lists_.found);
     lists_.shownReady = true;
     StartPass();
     if (state_.intervalMs == kSecondStage) {

@@ -1,5 +1,6 @@
 #include "ui/ServerGridView.h"
 
+#include <QAbstractProxyModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -11,6 +12,26 @@
 #include "ui/ServerGridModel.h"
 
 namespace vistral::ui {
+namespace {
+
+// The model's row shown as the view's row `viewRow`, through the grid's sort
+// and filter when it has them; -1 when the view has no such row.
+int ModelRow(const QTableView& grid, int viewRow) {
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(grid.model())) {
+        return proxy->mapToSource(proxy->index(viewRow, 0)).row();
+    }
+    return viewRow;
+}
+
+// Where the model's row `row` shows; invalid when it is filtered out.
+QModelIndex ViewIndex(const QTableView& grid, const ServerGridModel& model, int row) {
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(grid.model())) {
+        return proxy->mapFromSource(model.index(row, 0));
+    }
+    return model.index(row, 0);
+}
+
+}  // namespace
 
 QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* model,
                            bool headerLine) {
@@ -52,7 +73,7 @@ int SelectedRow(const QTableView& grid) {
             top = selection->currentIndex().row();
         }
     }
-    return std::max(top, 0);
+    return ModelRow(grid, std::max(top, 0));
 }
 
 std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model) {
@@ -72,9 +93,10 @@ void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<Grid
     if (!selected.empty()) {
         for (int row = 0; row < model.rowCount(); ++row) {
             if (Cell(model.RowAt(row), GridColumn::Address) == selected) {
-                grid.selectionModel()->setCurrentIndex(
-                    model.index(row, 0),
-                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                if (const QModelIndex shown = ViewIndex(grid, model, row); shown.isValid()) {
+                    grid.selectionModel()->setCurrentIndex(
+                        shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                }
                 break;
             }
         }

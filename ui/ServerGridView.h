@@ -20,9 +20,10 @@ class ServerGridModel;
 QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* model,
                            bool headerLine);
 
-// The row the grid's commands act on, as the view numbers its rows: the top
-// row of the selection, else the current row (a grid given the focus has one
-// before any row is chosen), else the first row.
+// The row the grid's commands act on, as the grid's model numbers its rows
+// (a sorted or filtered grid shows them in another order): the top row of the
+// selection, else the current row (a grid given the focus has one before any
+// row is chosen), else the first row shown; -1 when no row shows.
 int SelectedRow(const QTableView& grid);
 
 // The address of the grid's selected row; empty when no row is selected.

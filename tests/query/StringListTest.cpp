@@ -129,6 +129,22 @@ TEST(StoreServerRow, OrderAndReplaceRules) {
         std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
             return StandardLess(RowOf(a), RowOf(b));
         });
+        // Taken unsorted into another list, a reader of that list sees the same;
+        // the list taken from is empty and stores afresh.
+        StringList twin;
+        for (const Step& step : c.steps) {
+            step.what == S::Add     ? twin.Add(RowOf(step.row))
+            : step.what == S::Store ? StoreServerRow(twin, RowOf(step.row))
+                                    : static_cast<void>(twin.TakeSorted());
+        }
+        StringList shown;
+        shown.Assign({Row("127.0.0.1:1", "stale")});
+        shown.TakeUnsorted(twin);
+        EXPECT_EQ(Names(shown.Snapshot()), sorted);
+        EXPECT_EQ(twin.Size(), 0u);
+        StoreServerRow(twin, RowOf(c.shown.front()));
+        StoreServerRow(twin, RowOf(c.shown.front()));
+        EXPECT_EQ(Names(twin.Snapshot()), std::vector<std::string>{c.shown.front()});
         EXPECT_EQ(Names(found.TakeSorted()), sorted);
         EXPECT_EQ(found.Size(), 0u);
     }
@@ -190,8 +206,17 @@ TEST(StringList, ConcurrentStoresSnapshotsAndTakesLoseNothing) {
     // no take holds a server twice.
     std::set<std::string> seen;
     std::size_t taken = 0;
+    // Every other take goes through a second list, as the cycle's tick takes.
+    StringList shown;
+    bool unsorted = false;
     const auto take = [&] {
-        for (const auto& row : found.TakeSorted()) {
+        unsorted = !unsorted;
+        if (unsorted) {
+            shown.TakeUnsorted(found);
+        }
+        const auto rows = unsorted ? shown.Snapshot() : found.TakeSorted();
+        EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), StandardLess));
+        for (const auto& row : rows) {
             EXPECT_EQ(FieldCount(row, kRowSeparator), kRowFieldCount);
             seen.insert(RowField(row, Field::Address));
             ++taken;

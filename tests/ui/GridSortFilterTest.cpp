@@ -1,0 +1,264 @@
+// Sorting a server grid by a column and filtering its rows, through the grid
+// as the main window builds it.
+#include "ui/GridSortFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <algorithm>
+
+#include "ServerGridFixture.h"
+#include "query/ServerRow.h"
+#include "query/StandardOrder.h"
+#include "ui/ServerGridModel.h"
+#include "ui/ServerGridView.h"
+
+namespace vistral::ui {
+namespace {
+
+struct Srv {
+    std::string address, name, map, game, players, max, ping, password = "0";
+};
+
+ServerRow RowOf(const Srv& s) {
+    ServerFields f;
+    f.texts.fill("1");
+    f[Field::Address] = s.address;
+    f[Field::Name] = s.name;
+    f[Field::Map] = s.map;
+    f[Field::Game] = s.game;
+    f[Field::Players] = s.players;
+    f[Field::Max] = s.max;
+    f[Field::Ping] = s.ping;
+    f[Field::Password] = s.password;
+    return JoinServerRow(f);
+}
+
+// The grid's content as a refresh computes it: the rows in the standard order.
+std::vector<GridRow> Content(const std::vector<Srv>& servers) {
+    std::vector<std::string> rows;
+    for (const Srv& s : servers) {
+        rows.push_back(RowOf(s));
+    }
+    std::sort(rows.begin(), rows.end(), StandardLess);
+    return ScannerGrid(rows, test::Headers());
+}
+
+// A grid built as the main window builds SG, shown, with its sort and filter.
+struct SortedGrid : test::GridUnderTest {
+    GridSortFilter* proxy;
+    SortedGrid() : test::GridUnderTest(true), proxy(InstallGridSortFilter(grid.get())) {
+        grid->show();
+        QApplication::processEvents();
+    }
+    // The addresses as the view shows them, top to bottom.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> shown;
+        for (int row = 0; row < proxy->rowCount(); ++row) {
+            shown.push_back(proxy->index(row, 0).data().toString().toStdString());
+        }
+        return shown;
+    }
+    void ClickHeader(int column) {
+        QHeaderView* header = grid->horizontalHeader();
+        const QPointF at(header->sectionViewportPosition(column) + 5, 5);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &event);
+        }
+    }
+};
+
+const std::vector<Srv> kServers{
+    {"127.0.0.10:27015", "Zeta", "de_dust2", "Counter-Strike", "3", "16", "40"},
+    {"127.0.0.9:27015", "alpha", "cs_italy", "Counter-Strike", "16", "16", "7"},
+    {"127.0.0.100:27015", "Beta", "crossfire", "Half-Life", "0", "16", "Time out"},
+    {"127.0.0.9:1025", "Gamma", "de_aztec", "Team Fortress", "12", "32", "120", "1"},
+};
+
+TEST(GridSortFilter, AHeaderClickSortsThenReversesThenRestoresTheStandardOrder) {
+    struct Case {
+        GridColumn column;
+        std::vector<std::string> ascending;
+    };
+    // The standard order compares whole rows: "10:" before "100", "9" after both.
+    const std::vector<std::string> standard{"127.0.0.10:27015", "127.0.0.100:27015",
+                                            "127.0.0.9:1025", "127.0.0.9:27015"};
+    const Case cases[] = {
+        // By the four numbers, then the port: not as text.
+        {GridColumn::Address,
+         {"127.0.0.9:1025", "127.0.0.9:27015", "127.0.0.10:27015", "127.0.0.100:27015"}},
+        // Players by count: 0, 3, 12, 16.
+        {GridColumn::Players,
+         {"127.0.0.100:27015", "127.0.0.10:27015", "127.0.0.9:1025", "127.0.0.9:27015"}},
+        // Ping by value; "Time out" has none and comes last either way.
+        {GridColumn::Ping,
+         {"127.0.0.9:27015", "127.0.0.10:27015", "127.0.0.9:1025", "127.0.0.100:27015"}},
+        // Names without regard to case.
+        {GridColumn::Name,
+         {"127.0.0.9:27015", "127.0.0.100:27015", "127.0.0.9:1025", "127.0.0.10:27015"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ColumnIndex(c.column));
+        SortedGrid t;
+        ApplyGridContent(*t.grid, *t.model, Content(kServers));
+        ASSERT_EQ(t.Shown(), standard);
+        t.ClickHeader(ColumnIndex(c.column));
+        EXPECT_EQ(t.Shown(), c.ascending);
+        t.ClickHeader(ColumnIndex(c.column));
+        std::vector<std::string> descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        if (c.column == GridColumn::Ping) {
+            std::rotate(descending.begin(), descending.begin() + 1, descending.end());
+        }
+        EXPECT_EQ(t.Shown(), descending);
+        t.ClickHeader(ColumnIndex(c.column));
+        EXPECT_EQ(t.Shown(), standard);
+        EXPECT_EQ(t.proxy->sortColumn(), -1);
+    }
+}
+
+TEST(GridSortFilter, TheSortedColumnSaysSoInItsCaption) {
+    SortedGrid t;
+    ApplyGridContent(*t.grid, *t.model, Content(kServers));
+    const auto caption = [&](int c) {
+        return t.proxy->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(caption(4), "Players");
+    t.ClickHeader(4);
+    EXPECT_EQ(caption(4), QString::fromUtf8("Players \u25B2"));
+    EXPECT_EQ(caption(0), "Address");
+    t.ClickHeader(4);
+    EXPECT_EQ(caption(4), QString::fromUtf8("Players \u25BC"));
+    t.ClickHeader(4);
+    EXPECT_EQ(caption(4), "Players");
+}
+
+// The chosen server stays selected when the rows move under it: by a sort, and
+// by a refresh whose new counts reorder the sorted rows.
+TEST(GridSortFilter, TheSelectionStaysOnItsServerAcrossASortAndARefresh) {
+    SortedGrid t;
+    ApplyGridContent(*t.grid, *t.model, Content(kServers));
+    t.grid->selectRow(0);  // 127.0.0.10:27015 in the standard order
+    ASSERT_EQ(SelectedAddress(*t.grid, *t.model), "127.0.0.10:27015");
+    t.ClickHeader(ColumnIndex(GridColumn::Players));
+    EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "127.0.0.10:27015");
+    EXPECT_EQ(t.grid->selectionModel()->selectedRows().at(0).row(), 1);
+
+    std::vector<Srv> later = kServers;
+    later[0].players = "15";  // now second from the bottom
+    ApplyGridContent(*t.grid, *t.model, Content(later));
+    EXPECT_EQ(t.Shown(), (std::vector<std::string>{"127.0.0.100:27015", "127.0.0.9:1025",
+                                                   "127.0.0.10:27015", "127.0.0.9:27015"}));
+    EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "127.0.0.10:27015");
+    EXPECT_EQ(t.grid->selectionModel()->selectedRows().at(0).row(), 2);
+    // The commands act on the model's row of that server.
+    EXPECT_EQ(Cell(t.model->RowAt(SelectedRow(*t.grid)), GridColumn::Address), "127.0.0.10:27015");
+}
+
+TEST(GridSortFilter, TheFilterShowsMatchingRowsAndCountsTheHidden) {
+    // "Сервер Друзей" in UTF-8 and the same name in Windows-1251.
+    const std::string utf8 =
+        "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80 "
+        "\xD0\x94\xD1\x80\xD1\x83\xD0\xB7\xD0\xB5\xD0\xB9";
+    const std::string cp1251 = "\xD1\xE5\xF0\xE2\xE5\xF0 \xC4\xF0\xF3\xE7\xE5\xE9";
+    std::vector<Srv> servers = kServers;
+    servers.push_back({"127.0.0.20:27015", utf8, "de_dust", "CS", "0", "8", "5"});
+    servers.push_back({"127.0.0.21:27015", cp1251, "de_nuke", "CS", "8", "8", "5", "1"});
+    struct Case {
+        const char* what;
+        GridFilter filter;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"nothing",
+         {},
+         {"127.0.0.10:27015", "127.0.0.100:27015", "127.0.0.20:27015", "127.0.0.21:27015",
+          "127.0.0.9:1025", "127.0.0.9:27015"}},
+        {"Cyrillic in another case, in either encoding",
+         {.text = QString::fromUtf8("дРУЗЕЙ")},
+         {"127.0.0.20:27015", "127.0.0.21:27015"}},
+        {"a map, Latin in another case",
+         {.text = "DE_DUST"},
+         {"127.0.0.10:27015", "127.0.0.20:27015"}},
+        {"a game", {.text = "fortress"}, {"127.0.0.9:1025"}},
+        {"part of an address", {.text = ":1025"}, {"127.0.0.9:1025"}},
+        {"no empty servers",
+         {.text = {}, .hideEmpty = true},
+         {"127.0.0.10:27015", "127.0.0.21:27015", "127.0.0.9:1025", "127.0.0.9:27015"}},
+        {"no full servers",
+         {.text = {}, .hideFull = true},
+         {"127.0.0.10:27015", "127.0.0.100:27015", "127.0.0.20:27015", "127.0.0.9:1025"}},
+        {"no password",
+         {.text = {}, .hidePassword = true},
+         {"127.0.0.10:27015", "127.0.0.100:27015", "127.0.0.20:27015", "127.0.0.9:27015"}},
+        {"text and ticks together",
+         {.text = "de_", .hideEmpty = true, .hideFull = true},
+         {"127.0.0.10:27015", "127.0.0.9:1025"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortedGrid t;
+        ApplyGridContent(*t.grid, *t.model, Content(servers));
+        t.proxy->SetFilter(c.filter);
+        EXPECT_EQ(t.Shown(), c.shown);
+        EXPECT_EQ(t.proxy->HiddenRows(), 6 - static_cast<int>(c.shown.size()));
+        // A refresh keeps the filter.
+        ApplyGridContent(*t.grid, *t.model, Content(servers));
+        EXPECT_EQ(t.Shown(), c.shown);
+    }
+}
+
+// A watch-list entry without a reply has no counts to judge: the ticks keep it.
+TEST(GridSortFilter, TheTicksKeepRowsWithoutAReply) {
+    SortedGrid t;
+    t.model->SetContent(MonitorGrid({"127.0.0.9:27015", "cs.example.net:27015"},
+                                    {RowOf({"127.0.0.9:27015", "A", "m", "g", "0", "8", "5"})},
+                                    test::Headers()));
+    t.proxy->SetFilter({.text = {}, .hideEmpty = true, .hideFull = true, .hidePassword = true});
+    EXPECT_EQ(t.Shown(), std::vector<std::string>{"cs.example.net:27015"});
+    // With no row shown the grid's commands have no row.
+    t.proxy->SetFilter({.text = "nothing like it"});
+    EXPECT_EQ(SelectedRow(*t.grid), -1);
+    EXPECT_EQ(Cell(t.model->RowAt(SelectedRow(*t.grid)), GridColumn::Address), "");
+}
+
+TEST(CompareCells, NumbersAsNumbersAndCellsWithoutOneLast) {
+    struct Case {
+        GridColumn column;
+        const char* left;
+        const char* right;
+        int compare;  // sign
+        int unknown;
+    };
+    const Case cases[] = {
+        {GridColumn::Address, "10.0.0.9:27015", "10.0.0.10:27015", -1, 0},
+        {GridColumn::Address, "2.0.0.1:27015", "10.0.0.1:27015", -1, 0},
+        {GridColumn::Address, "10.0.0.1:9", "10.0.0.1:27015", -1, 0},
+        {GridColumn::Address, "10.0.0.1:27015", "10.0.0.1:27015", 0, 0},
+        {GridColumn::Address, "cs.example.net:27015", "10.0.0.1:27015", 0, -1},
+        {GridColumn::Address, "10.0.0.256:27015", "10.0.0.1:27015", 0, -1},
+        {GridColumn::Address, "a.lan:1", "B.lan:1", -1, 0},
+        {GridColumn::Players, "9 / 16", "10 / 16", -1, 0},
+        {GridColumn::Players, "16 / 16", "16 / 32", 0, 0},
+        {GridColumn::Players, "0 / 8", "", 0, 1},
+        {GridColumn::Ping, "120", "45", 1, 0},
+        {GridColumn::Ping, "Time out", "45", 0, -1},
+        {GridColumn::Name, "alpha", "Beta", -1, 0},
+        {GridColumn::Name, "", "Beta", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " ? " + c.right);
+        const CellOrder order = CompareCells(c.column, c.left, c.right);
+        EXPECT_EQ((order.compare > 0) - (order.compare < 0), c.compare);
+        EXPECT_EQ(order.unknown, c.unknown);
+    }
+}
+
+}  // namespace
+}  // namespace vistral::ui

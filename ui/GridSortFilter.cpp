@@ -1,0 +1,191 @@
+#include "ui/GridSortFilter.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <cstdint>
+#include <optional>
+
+#include "query/StandardOrder.h"
+#include "scan/RowRules.h"
+#include "ui/ServerGridModel.h"
+
+namespace vistral::ui {
+namespace {
+
+// Digits from `at` as a number; none, or more than fit, give nothing.
+std::optional<std::uint32_t> Number(std::string_view text, std::size_t& at) {
+    const std::size_t start = at;
+    std::uint64_t value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 10) {
+        value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        ++at;
+    }
+    if (at == start || value > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+// "a.b.c.d:port" as one number that orders as the four numbers, then the port.
+std::optional<std::uint64_t> AddressKey(std::string_view text) {
+    std::uint64_t key = 0;
+    std::size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        const auto n = Number(text, at);
+        const char after = part < 3 ? '.' : ':';
+        if (!n || *n > 255 || at >= text.size() || text[at] != after) {
+            return std::nullopt;
+        }
+        key = key << 8 | *n;
+        ++at;
+    }
+    const auto port = Number(text, at);
+    if (!port || *port > 65535 || at != text.size()) {
+        return std::nullopt;
+    }
+    return key << 16 | *port;
+}
+
+// The number a cell starts with, blanks before it allowed: the count of
+// "12 / 16", the milliseconds of a ping.
+std::optional<std::uint64_t> LeadingNumber(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ') {
+        ++at;
+    }
+    return Number(text, at);
+}
+
+template <typename T>
+CellOrder Compare(const std::optional<T>& a, const std::optional<T>& b) {
+    if (a && b) {
+        return {(*a > *b) - (*a < *b), 0};
+    }
+    return {0, a ? 1 : (b ? -1 : 0)};
+}
+
+bool Contains(std::string_view cell, const QString& text) {
+    return CellShown(cell).contains(text, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+CellOrder CompareCells(GridColumn column, std::string_view left, std::string_view right) {
+    switch (column) {
+        case GridColumn::Address: {
+            CellOrder order = Compare(AddressKey(left), AddressKey(right));
+            if (order.unknown == 0 && order.compare == 0) {
+                order.compare = StandardCompare(left, right);  // two host names
+            }
+            return order;
+        }
+        case GridColumn::Players:
+        case GridColumn::Ping:
+            return Compare(LeadingNumber(left), LeadingNumber(right));
+        default:
+            if (left.empty() != right.empty()) {
+                return {0, left.empty() ? -1 : 1};
+            }
+            return {StandardCompare(left, right), 0};
+    }
+}
+
+bool RowPasses(const GridRow& row, const GridFilter& filter) {
+    if (Cell(row, GridColumn::Address).empty()) {
+        return true;  // the empty row of an empty grid is no server
+    }
+    if (!filter.text.isEmpty() && !Contains(Cell(row, GridColumn::Address), filter.text) &&
+        !Contains(Cell(row, GridColumn::Name), filter.text) &&
+        !Contains(Cell(row, GridColumn::Map), filter.text) &&
+        !Contains(Cell(row, GridColumn::Game), filter.text)) {
+        return false;
+    }
+    const std::string& password = Cell(row, GridColumn::Password);
+    if (password.empty()) {
+        return true;
+    }
+    const std::string& players = Cell(row, GridColumn::Players);
+    const auto count = LeadingNumber(players);
+    return !(filter.hideEmpty && count && *count == 0) &&
+           !(filter.hideFull && ServerIsFull(players)) &&
+           !(filter.hidePassword && WantsPassword(password));
+}
+
+GridSortFilter::GridSortFilter(QObject* parent) : QSortFilterProxyModel(parent) {
+    // Refreshes keep the chosen order and filter.
+    setDynamicSortFilter(true);
+}
+
+const ServerGridModel* GridSortFilter::Grid() const {
+    return static_cast<const ServerGridModel*>(sourceModel());
+}
+
+void GridSortFilter::SetFilter(const GridFilter& filter) {
+    if (filter == filter_) {
+        return;
+    }
+    filter_ = filter;
+    invalidateRowsFilter();
+}
+
+void GridSortFilter::HeaderClicked(int column) {
+    if (column != sortColumn()) {
+        sort(column, Qt::AscendingOrder);
+    } else if (sortOrder() == Qt::AscendingOrder) {
+        sort(column, Qt::DescendingOrder);
+    } else {
+        sort(-1);  // the model's own order
+    }
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+int GridSortFilter::HiddenRows() const {
+    return sourceModel() ? sourceModel()->rowCount() - rowCount() : 0;
+}
+
+QVariant GridSortFilter::headerData(int section, Qt::Orientation orientation, int role) const {
+    QVariant caption = QSortFilterProxyModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section == sortColumn() &&
+        section >= 0) {
+        // The sorted column says so in its caption: the header is drawn as text.
+        const QChar arrow(sortOrder() == Qt::AscendingOrder ? 0x25B2 : 0x25BC);
+        return caption.toString() + QLatin1Char(' ') + arrow;
+    }
+    return caption;
+}
+
+bool GridSortFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const auto column = static_cast<GridColumn>(left.column());
+    const CellOrder order = CompareCells(column, Cell(Grid()->RowAt(left.row()), column),
+                                         Cell(Grid()->RowAt(right.row()), column));
+    if (order.unknown != 0) {
+        // Cells without a value come last either way; descending asks the other way round.
+        const bool leftKnown = order.unknown > 0;
+        return sortOrder() == Qt::AscendingOrder ? leftKnown : !leftKnown;
+    }
+    // Equal cells keep the standard order: the sort is stable.
+    return order.compare < 0;
+}
+
+bool GridSortFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    if (filter_ == GridFilter{}) {
+        return true;
+    }
+    return RowPasses(Grid()->RowAt(sourceRow), filter_);
+}
+
+GridSortFilter* InstallGridSortFilter(QTableView* grid) {
+    auto* proxy = new GridSortFilter(grid);
+    proxy->setSourceModel(grid->model());
+    grid->setModel(proxy);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSectionsClickable(true);
+    QObject::connect(header, &QHeaderView::sectionClicked, proxy, &GridSortFilter::HeaderClicked);
+    return proxy;
+}
+
+GridSortFilter* SortFilterOf(const QTableView& grid) {
+    return qobject_cast<GridSortFilter*>(grid.model());
+}
+
+}  // namespace vistral::ui

@@ -115,6 +115,8 @@ const InterfaceTexts& TextsOf(Language language) {
             "пока вы не измените список."),
         .sWineNotFound = QStringLiteral(
             "Программа wine не найдена в папках PATH: игра для Windows запускается через неё."),
+        .sSlotFreeTitle = QStringLiteral("Освободилось место"),
+        .sSlotFreeBody = QStringLiteral("%1\n%2 — игроков: %3"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -162,6 +164,8 @@ const InterfaceTexts& TextsOf(Language language) {
             "written over unless you change the list."),
         .sWineNotFound = QStringLiteral(
             "wine was not found in the folders of PATH: a Windows game is started through it."),
+        .sSlotFreeTitle = QStringLiteral("A slot is free"),
+        .sSlotFreeBody = QStringLiteral("%1\n%2 — players: %3"),
     };
     return language == Language::Russian ? russian : english;
 }
@@ -242,6 +246,14 @@ const std::vector<Caption>& Captions() {
         {"plrs", "Label4", QStringLiteral("Аддоны:"), QStringLiteral("Addons:")},
         {"plrs", "Label5", QStringLiteral("Античиты:"), QStringLiteral("Anticheat Tools:")},
         {"plrs", "Label6", QStringLiteral("Версия:"), QStringLiteral("Version:")},
+        {"main", "SlotFree1", QStringLiteral("Сообщить, когда освободится место"),
+         QStringLiteral("Tell me when a slot frees")},
+        {"main", "SlotJoin1", QStringLiteral("…и сразу подключиться"),
+         QStringLiteral("…and join at once")},
+        {"main", "SlotFree2", QStringLiteral("Сообщить, когда освободится место"),
+         QStringLiteral("Tell me when a slot frees")},
+        {"main", "SlotJoin2", QStringLiteral("…и сразу подключиться"),
+         QStringLiteral("…and join at once")},
     };
     return captions;
 }

@@ -60,6 +60,10 @@ struct InterfaceTexts {
     QString sWatchListNotRead;
     // Shown under sLaunchError when a Windows game cannot start for want of wine.
     QString sWineNotFound;
+    // The news that a watched full server has room: a title, and a body with
+    // %1 the server's name, %2 its address, %3 its players.
+    QString sSlotFreeTitle;
+    QString sSlotFreeBody;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -16,9 +16,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "app/DetailsWindowView.h"
 #include "app/ProgramTitle.h"
+#include "app/SlotAlerts.h"
 #include "app/TrayClicks.h"
 #include "app/WatchListEditing.h"
 #include "assets/AppIcon.h"
@@ -109,6 +111,16 @@ Tmain::Tmain(const MainEnvironment& environment) : env_(environment) {
     auto* clicks = new TrayClicks([this] { TrayIcon1Click(); }, [this] { TrayIcon1DblClick(); },
                                   QApplication::doubleClickInterval(), this);
     connect(TrayIcon1_, &QSystemTrayIcon::activated, clicks, &TrayClicks::Activated);
+    slotAlerts_ = new SlotAlerts(*TrayIcon1_, *this,
+                                 {.join = [this](const GridRow& row) { JoinRow(row); },
+                                  .inTray = [this] { return inTray_; }},
+                                 this);
+    for (auto [menu, watch, join] : {std::tuple{PopupMenu1_, items_.SlotFree1, items_.SlotJoin1},
+                                     std::tuple{PopupMenu2_, items_.SlotFree2, items_.SlotJoin2}}) {
+        connect(menu, &QMenu::aboutToShow, this, [this, watch = watch, join = join] {
+            slotAlerts_->ShowItems(*watch, *join, CurrentRow());
+        });
+    }
     SetLaunchProcesses(systemProcesses_);
     FormCreate();
 }
@@ -164,6 +176,11 @@ void Tmain::BuildMenus() {
         {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
         {E::Separator, "N3", "PopupMenu1"},
         {E::Item, "Exit2", "PopupMenu1", "&Exit", &I::Exit2, &T::Exit2Click},
+        {E::Separator, "N21", "PopupMenu1"},
+        {E::Item, "SlotFree1", "PopupMenu1", nullptr, &I::SlotFree1, &T::SlotFreeClick, nullptr,
+         true},
+        {E::Item, "SlotJoin1", "PopupMenu1", nullptr, &I::SlotJoin1, &T::SlotJoinClick, nullptr,
+         true},
         {E::Menu, "PopupMenu2", nullptr},
         {E::Item, "Serverinfo2", "PopupMenu2", "Server info", &I::Serverinfo2,
          &T::ServerinfoItemClick},
@@ -174,6 +191,11 @@ void Tmain::BuildMenus() {
         {E::Item, "Deleteserver1", "PopupMenu2", "Delete server", &I::Deleteserver1,
          &T::Deleteserver1Click},
         {E::Item, "Edit1", "PopupMenu2", "Edit...", &I::Edit1, &T::Edit1Click},
+        {E::Separator, "N22", "PopupMenu2"},
+        {E::Item, "SlotFree2", "PopupMenu2", nullptr, &I::SlotFree2, &T::SlotFreeClick, nullptr,
+         true},
+        {E::Item, "SlotJoin2", "PopupMenu2", nullptr, &I::SlotJoin2, &T::SlotJoinClick, nullptr,
+         true},
     };
 
     QMenuBar* bar = menuBar();
@@ -674,10 +696,22 @@ void Tmain::SetLaunchProcesses(launch::LaunchProcesses& processes) {
 }
 
 void Tmain::SGDblClick() {
-    if (auto address = launch_->Run(LaunchRowOf(CurrentRow()), LaunchSettingsOf(CurrentSettings()),
+    JoinRow(CurrentRow());
+}
+
+void Tmain::JoinRow(const GridRow& row) {
+    if (auto address = launch_->Run(LaunchRowOf(row), LaunchSettingsOf(CurrentSettings()),
                                     LaunchTextsOf(Texts()))) {
         selectedAddress_ = std::move(*address);
     }
+}
+
+void Tmain::SlotFreeClick() {
+    slotAlerts_->WatchClicked(CurrentRow());
+}
+
+void Tmain::SlotJoinClick() {
+    slotAlerts_->JoinClicked(CurrentRow());
 }
 
 void Tmain::Exit2Click() {
@@ -769,6 +803,16 @@ void Tmain::TrayIcon1DblClick() {
     ShowCycleState();
 }
 
+void Tmain::ShowAsked() {
+    if (inTray_) {
+        TrayIcon1DblClick();
+        return;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
 void Tmain::TrayIcon1Click() {
     TrayIcon1_->showMessage(QStringLiteral("Info:"), trayHint_, QSystemTrayIcon::Information,
                             10'000);
@@ -796,6 +840,7 @@ void Tmain::ShowCycleState() {
 }
 
 void Tmain::ApplyGrid(Page page, std::vector<GridRow> grid) {
+    slotAlerts_->Refreshed(grid);
     const bool scanner = page == Page::Scanner;
     ui::ApplyGridContent(*(scanner ? SG_ : sg2_), *(scanner ? scannerModel_ : monitorModel_),
                          std::move(grid));

@@ -37,6 +37,8 @@ class Tplrs;
 
 namespace vistral::app {
 
+class SlotAlerts;
+
 // What the main window is started with.
 struct MainEnvironment {
     SettingsStore* store = nullptr;
@@ -68,6 +70,8 @@ struct MenuItems {
     QAction *Serverinfo1, *Connect1, *Exit2;
     // PopupMenu2 (sg2)
     QAction *Serverinfo2, *N10, *Addserver1, *Deleteserver1, *Edit1;
+    // the free-slot watch of a full server's row, in PopupMenu1 and PopupMenu2
+    QAction *SlotFree1, *SlotJoin1, *SlotFree2, *SlotJoin2;
 };
 
 // The four lines a new watch list starts with.
@@ -119,7 +123,11 @@ class Tmain : public QMainWindow {
     void Exit1Click();
     void Exit2Click();
     void About1Click();
-    void SGDblClick();  // the launch: double clicks on SG and sg2, Connect1 and N10
+    void SGDblClick();                 // the launch: double clicks on SG and sg2, Connect1 and N10
+    void JoinRow(const GridRow& row);  // the launch for that row
+    void SlotFreeClick();
+    void SlotJoinClick();
+    SlotAlerts* SlotNews() const { return slotAlerts_; }
     void HalfLifedir1Click();
     void HalfLife21Click();
     void CDeath1Click();
@@ -136,6 +144,9 @@ class Tmain : public QMainWindow {
     // the desktop has one).
     void Minimise();
     bool InTray() const { return inTray_; }
+    // Another start asked for the window: from the tray as a double click on
+    // the icon brings it, else raised and activated where it is.
+    void ShowAsked();
     QSystemTrayIcon* TrayIcon1() const { return TrayIcon1_; }
 
     // The grid of the visible tab, and its selected row (the first data row when
@@ -207,6 +218,7 @@ class Tmain : public QMainWindow {
     QMenu* PopupMenu1_ = nullptr;
     QMenu* PopupMenu2_ = nullptr;
     QSystemTrayIcon* TrayIcon1_ = nullptr;
+    SlotAlerts* slotAlerts_ = nullptr;
 };
 
 }  // namespace vistral::app

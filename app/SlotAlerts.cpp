@@ -15,6 +15,9 @@ namespace {
 
 // How long the tray's message stays, and with it an icon shown only to carry it.
 constexpr int kMessageMs = 10'000;
+// How long a newly shown icon may take to be placed in the tray.
+constexpr int kEmbedWaitStepMs = 50;
+constexpr int kEmbedWaitTries = 40;
 
 QString Shown(const std::string& cell) {
     return QString::fromStdString(DisplayUtf8(cell));
@@ -86,12 +89,14 @@ void SlotAlerts::Tell(const GridRow& row, bool joining) {
     told_ = row;
     clickJoins_ = !joining;  // a join already under way is not started twice
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        int tries = 0;
         if (!tray_.isVisible()) {
             tray_.show();  // a message comes from a shown icon; it goes with the message
             iconForMessage_ = true;
+            unplaced_ = tray_.geometry();
+            tries = kEmbedWaitTries;
         }
-        tray_.showMessage(title, body, QSystemTrayIcon::Information, kMessageMs);
-        messageShown_.start();
+        ShowTrayMessage(title, body, tries);
         lastChannel_ = Channel::Tray;
     } else if (desktop_->Show(title, body)) {
         lastChannel_ = Channel::Desktop;
@@ -99,6 +104,18 @@ void SlotAlerts::Tell(const GridRow& row, bool joining) {
         QApplication::alert(&window_);
         lastChannel_ = Channel::Attention;
     }
+}
+
+void SlotAlerts::ShowTrayMessage(const QString& title, const QString& body, int tries) {
+    // The message points at the icon: an icon shown just now waits until the
+    // tray has moved it to its place, or the message would stand in a corner.
+    if (tries > 0 && tray_.isVisible() && tray_.geometry() == unplaced_) {
+        QTimer::singleShot(kEmbedWaitStepMs, this,
+                           [this, title, body, tries] { ShowTrayMessage(title, body, tries - 1); });
+        return;
+    }
+    tray_.showMessage(title, body, QSystemTrayIcon::Information, kMessageMs);
+    messageShown_.start();
 }
 
 void SlotAlerts::MessageClicked() {

@@ -6,6 +6,7 @@
 // without one.
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -53,6 +54,7 @@ class SlotAlerts : public QObject {
 
   private:
     void Tell(const GridRow& row, bool joining);
+    void ShowTrayMessage(const QString& title, const QString& body, int tries);
 
     QSystemTrayIcon& tray_;
     QWidget& window_;
@@ -63,6 +65,7 @@ class SlotAlerts : public QObject {
     bool clickJoins_ = false;      // until the tray's message is clicked or gone
     QTimer messageShown_;          // runs while the tray's message is shown
     bool iconForMessage_ = false;  // the icon was shown only to carry the message
+    QRect unplaced_;               // where an icon shown just now is before the tray places it
     Channel lastChannel_ = Channel::None;
 };
 

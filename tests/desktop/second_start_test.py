@@ -49,6 +49,12 @@ def stacking(d):
             if w.startswith("0x")]
 
 
+def above(d, upper, lower):
+    """Whether window `upper` lies above `lower` (the tray host's dock stays above both)."""
+    order = stacking(d)
+    return upper in order and lower in order and order.index(upper) > order.index(lower)
+
+
 def active(d):
     out = d.x("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False)
     words = out.split("#", 1)[-1].replace(",", " ").split()
@@ -84,15 +90,15 @@ def case_behind(d):
     d.start("xlogo", ["xlogo", "-geometry", "%dx%d+%d+%d" % (w, h, x, y)])
     other = d.wait_for(lambda: d.find_window("xlogo"), "the other window")
     d.x("xdotool", "windowactivate", "--sync", other, check=False)
-    main = int(d.window)
-    d.wait_for(lambda: stacking(d) and stacking(d)[-1] == int(other) and main in stacking(d),
-               "the other window over the main window")
+    main, other = int(d.window), int(other)
+    d.wait_for(lambda: above(d, other, main) and active(d) == other,
+               "the other window over the main window, and active")
     d.shot("behind")
     status, took = second_start(d)
     if status != 0:
         raise Failure("the second start ended with status %d" % status)
     print("ok: the second start ended with status 0 in %.2f s" % took)
-    d.wait_for(lambda: stacking(d)[-1] == main, "the main window on top of the stack")
+    d.wait_for(lambda: above(d, main, other), "the main window over the other")
     d.wait_for(lambda: active(d) == main, "the main window to be the active one")
     time.sleep(0.5)
     d.shot("raised-by-second-start")

@@ -65,8 +65,12 @@ def start(d, tray=True):
     d.wine_log = os.path.join(d.tmp, "wine.log")
     d.env["VISTRAL_WINE_LOG"] = d.wine_log
     if not tray:
-        d.trayer.terminate()
-        d.trayer.wait(10)
+        for name, proc in d.procs:
+            if name == "trayer":
+                proc.terminate()
+                proc.wait(10)
+        d.wait_for(lambda: not d.x("xdotool", "search", "--onlyvisible", "--class", "trayer",
+                                   check=False).split(), "the tray host to go")
     d.start_vistral("Path=%s\n" % hl, path_first=d.fake_wine_dir)
     d.wait_for(lambda: d.requests() > 0, "the scan to reach the fake servers")
 
@@ -122,6 +126,11 @@ def case_tray(d):
     delay = time.monotonic() - freed_at
     time.sleep(0.5)
     d.shot("slot-free-message")
+    tx, ty, tw, th = d.geometry(d.trayer)
+    _, bx, by, bw, bh = balloon
+    if bx + bw < tx - 40 or by > ty + th + 40:
+        raise Failure("the message at %r is far from the tray at %r" % ((bx, by, bw, bh),
+                                                                       (tx, ty, tw, th)))
     print("ok: the tray's message came %.1f s after the slot freed: %s" % (delay, (balloon,)))
     if launches(d):
         raise Failure("a join before the message was clicked: %r" % launches(d))
@@ -132,9 +141,13 @@ def case_tray(d):
     if joined != ["127.0.0.2:27015"]:
         raise Failure("the click joined %r" % joined)
     print("ok: a click on the message joined", joined[0])
-    # Told once: two more refreshes of the server with room bring no second message.
-    seen = d.requests()
+    # The join took the window into the tray, where no refreshes run: brought back, it
+    # refreshes again, and the server with room brings no second message.
     d.wait_for(lambda: not message(d), "the message to go")
+    icon = d.wait_for(lambda: dt.tray_icon(d, set()), "the icon in the tray after the join")
+    dt.click_icon(d, icon, 1, repeat=2)
+    d.wait_for(lambda: d.map_state(d.window) == "IsViewable", "the window to come back")
+    seen = d.requests()
     d.wait_for(lambda: d.requests() > seen + 4, "two more refreshes")
     if message(d):
         d.shot("second-message")
@@ -168,10 +181,12 @@ def demands_attention(d):
 def case_no_tray(d):
     start(d, tray=False)
     tick(d, 2)
-    # Without a tray the minimise is an ordinary one: the window is not active, so an
-    # alert shows.
-    d.x("xdotool", "windowminimize", d.window)
-    d.wait_for(lambda: d.map_state(d.window) != "IsViewable", "the window to minimise")
+    # The window refreshes while it is shown; another program's window is the active one,
+    # so the window manager's attention is what tells.
+    x, y, w, h = d.geometry(d.window)
+    d.start("xlogo", ["xlogo", "-geometry", "%dx%d+%d+%d" % (w, h, x, y + 60)])
+    other = d.wait_for(lambda: d.find_window("xlogo"), "the other window")
+    d.x("xdotool", "windowactivate", "--sync", other, check=False)
     settled = d.requests()
     d.wait_for(lambda: d.requests() > settled + 2, "a refresh while the server is full")
     if demands_attention(d):
@@ -180,9 +195,9 @@ def case_no_tray(d):
     d.wait_for(lambda: demands_attention(d), "the window to ask for attention")
     print("ok: the window asks for attention %.1f s after the slot freed"
           % (time.monotonic() - freed_at))
-    d.x("xdotool", "windowactivate", "--sync", d.window, check=False)
-    d.wait_for(lambda: d.map_state(d.window) == "IsViewable", "the window to come back")
-    d.shot("no-tray-restored")
+    d.shot("no-tray-attention")
+    if message(d):
+        raise Failure("a message window with no tray to carry it")
 
 
 def main():

@@ -26,7 +26,7 @@ std::vector<std::string> ShowSocketPaths(std::string_view name);
 
 // Asks the running instance of `name` to show itself; true once it said it will.
 // Waits at most `waitMs` for each place tried.
-bool AskRunningToShow(std::string_view name, const QByteArray& request, int waitMs = 2000);
+bool AskRunningToShow(std::string_view name, const QByteArray& request, int waitMs = 1000);
 
 // The running instance's side: listens beside its lock files (owner only) and
 // hands each request's token to `show`.

@@ -5,7 +5,6 @@
 
 #ifdef VISTRAL_HAS_QTDBUS
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #endif
 
@@ -38,8 +37,9 @@ DesktopNotifications::DesktopNotifications(std::function<void()> clicked, QObjec
 bool DesktopNotifications::Show(const QString& title, const QString& body) {
 #ifdef VISTRAL_HAS_QTDBUS
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() ||
-        !bus.interface()->isServiceRegistered(kService).value()) {
+    // No check for the service's name first: the bus starts a service that is
+    // installed but not yet running when it is called.
+    if (!bus.isConnected()) {
         return false;
     }
     QDBusMessage call =

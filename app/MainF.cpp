@@ -175,7 +175,7 @@ void Tmain::BuildMenus() {
         {E::Separator, "N1", "PopupMenu1"},
         {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
         // Above Exit, which stays the tray menu's last item.
-        {E::Separator, "N21", "PopupMenu1"},
+        {E::Separator, "SlotSep1", "PopupMenu1"},
         {E::Item, "SlotFree1", "PopupMenu1", nullptr, &I::SlotFree1, &T::SlotFreeClick, nullptr,
          true},
         {E::Item, "SlotJoin1", "PopupMenu1", nullptr, &I::SlotJoin1, &T::SlotJoinClick, nullptr,
@@ -192,7 +192,7 @@ void Tmain::BuildMenus() {
         {E::Item, "Deleteserver1", "PopupMenu2", "Delete server", &I::Deleteserver1,
          &T::Deleteserver1Click},
         {E::Item, "Edit1", "PopupMenu2", "Edit...", &I::Edit1, &T::Edit1Click},
-        {E::Separator, "N22", "PopupMenu2"},
+        {E::Separator, "SlotSep2", "PopupMenu2"},
         {E::Item, "SlotFree2", "PopupMenu2", nullptr, &I::SlotFree2, &T::SlotFreeClick, nullptr,
          true},
         {E::Item, "SlotJoin2", "PopupMenu2", nullptr, &I::SlotJoin2, &T::SlotJoinClick, nullptr,

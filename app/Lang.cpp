@@ -133,6 +133,8 @@ const InterfaceTexts& TextsOf(Language language) {
         .sBroadcastFailed = QStringLiteral("Широковещательный запрос не отправлен: %1"),
         .sHiddenRows = QStringLiteral("Скрыто строк: %1"),
         .sFilterHint = QStringLiteral("Фильтр: адрес, сервер, карта или мод (Esc — сбросить)"),
+        .sSlotFreeTitle = QStringLiteral("Освободилось место"),
+        .sSlotFreeBody = QStringLiteral("%1\n%2 — игроков: %3"),
     };
     static const InterfaceTexts english{
         .sNoAdminRights = QStringLiteral(
@@ -199,6 +201,8 @@ const InterfaceTexts& TextsOf(Language language) {
         .sBroadcastFailed = QStringLiteral("Broadcast not sent: %1"),
         .sHiddenRows = QStringLiteral("%1 rows hidden"),
         .sFilterHint = QStringLiteral("Filter: address, server name, map or mod (Esc clears)"),
+        .sSlotFreeTitle = QStringLiteral("A slot is free"),
+        .sSlotFreeBody = QStringLiteral("%1\n%2 — players: %3"),
     };
     return language == Language::Russian ? russian : english;
 }
@@ -312,6 +316,14 @@ const std::vector<Caption>& Captions() {
         {"main", "HidePassword1", QStringLiteral("Скрыть серверы с паролем"),
          QStringLiteral("Hide servers with a password")},
         {"main", "Filter1", QStringLiteral("Фильтр..."), QStringLiteral("Filter...")},
+        {"main", "SlotFree1", QStringLiteral("Сообщить, когда освободится место"),
+         QStringLiteral("Tell me when a slot frees")},
+        {"main", "SlotJoin1", QStringLiteral("…и сразу подключиться"),
+         QStringLiteral("…and join at once")},
+        {"main", "SlotFree2", QStringLiteral("Сообщить, когда освободится место"),
+         QStringLiteral("Tell me when a slot frees")},
+        {"main", "SlotJoin2", QStringLiteral("…и сразу подключиться"),
+         QStringLiteral("…and join at once")},
     };
     return captions;
 }

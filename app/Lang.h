@@ -88,6 +88,10 @@ struct InterfaceTexts {
     QString sHiddenRows;
     // What the empty filter field says it looks in.
     QString sFilterHint;
+    // The news that a watched full server has room: a title, and a body with
+    // %1 the server's name, %2 its address, %3 its players.
+    QString sSlotFreeTitle;
+    QString sSlotFreeBody;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "app/BroadcastStatus.h"
 #include "app/DetailsWindowView.h"
@@ -23,6 +24,7 @@
 #include "app/GridKeys.h"
 #include "app/LineBreaks.h"
 #include "app/ProgramTitle.h"
+#include "app/SlotAlerts.h"
 #include "app/TrayClicks.h"
 #include "app/WatchListEditing.h"
 #include "assets/AppIcon.h"
@@ -116,6 +118,16 @@ Tmain::Tmain(Application& application)
     auto* clicks = new TrayClicks([this] { TrayIcon1Click(); }, [this] { TrayIcon1DblClick(); },
                                   QApplication::doubleClickInterval(), this);
     connect(TrayIcon1_, &QSystemTrayIcon::activated, clicks, &TrayClicks::Activated);
+    slotAlerts_ = new SlotAlerts(*TrayIcon1_, *this,
+                                 {.join = [this](const GridRow& row) { JoinRow(row); },
+                                  .inTray = [this] { return inTray_; }},
+                                 this);
+    for (auto [menu, watch, join] : {std::tuple{PopupMenu1_, items_.SlotFree1, items_.SlotJoin1},
+                                     std::tuple{PopupMenu2_, items_.SlotFree2, items_.SlotJoin2}}) {
+        connect(menu, &QMenu::aboutToShow, this, [this, watch = watch, join = join] {
+            slotAlerts_->ShowItems(*watch, *join, CurrentRow());
+        });
+    }
     AttachLaunch();
     FormCreate();
 }
@@ -171,6 +183,12 @@ void Tmain::BuildMenus() {
         {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
         // Above the separator: Exit stays the tray menu's last item.
         {E::Item, "FindPlayer2", "PopupMenu1", nullptr, &I::FindPlayer2, &T::FindPlayerClick},
+        // Above Exit, which stays the tray menu's last item.
+        {E::Separator, "SlotSep1", "PopupMenu1"},
+        {E::Item, "SlotFree1", "PopupMenu1", nullptr, &I::SlotFree1, &T::SlotFreeClick, nullptr,
+         true},
+        {E::Item, "SlotJoin1", "PopupMenu1", nullptr, &I::SlotJoin1, &T::SlotJoinClick, nullptr,
+         true},
         {E::Separator, "N3", "PopupMenu1"},
         {E::Item, "Exit2", "PopupMenu1", "&Exit", &I::Exit2, &T::Exit2Click},
         {E::Menu, "PopupMenu2", nullptr},
@@ -203,6 +221,11 @@ void Tmain::BuildMenus() {
         {E::Item, "HidePassword1", "View1", nullptr, &I::HidePassword1, &T::GridFilterChanged,
          &S::HidePassword},
         {E::Item, "Filter1", "View1", nullptr, &I::Filter1, &T::Filter1Click},
+        {E::Separator, "SlotSep2", "PopupMenu2"},
+        {E::Item, "SlotFree2", "PopupMenu2", nullptr, &I::SlotFree2, &T::SlotFreeClick, nullptr,
+         true},
+        {E::Item, "SlotJoin2", "PopupMenu2", nullptr, &I::SlotJoin2, &T::SlotJoinClick, nullptr,
+         true},
     };
 
     QMenuBar* bar = menuBar();
@@ -714,6 +737,14 @@ void Tmain::CopyConnectClick() {
     CopyRow(CurrentRow(), RowCopy::ConnectCommand);
 }
 
+void Tmain::SlotFreeClick() {
+    slotAlerts_->WatchClicked(CurrentRow());
+}
+
+void Tmain::SlotJoinClick() {
+    slotAlerts_->JoinClicked(CurrentRow());
+}
+
 void Tmain::Exit2Click() {
     close();
 }
@@ -799,6 +830,16 @@ void Tmain::TrayIcon1DblClick() {
     ShowCycleState();
 }
 
+void Tmain::ShowAsked() {
+    if (inTray_) {
+        TrayIcon1DblClick();
+        return;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
 void Tmain::TrayIcon1Click() {
     TrayIcon1_->showMessage(QStringLiteral("Info:"), OneLineBreak(trayHint_),
                             QSystemTrayIcon::Information, 10'000);
@@ -826,6 +867,7 @@ void Tmain::ShowCycleState() {
 }
 
 void Tmain::ApplyGrid(Page page, std::vector<GridRow> grid) {
+    slotAlerts_->Refreshed(grid);
     const bool scanner = page == Page::Scanner;
     ui::ApplyGridContent(*(scanner ? SG_ : sg2_), *(scanner ? scannerModel_ : monitorModel_),
                          std::move(grid));

@@ -42,6 +42,7 @@ class PlayerSearchWindow;
 namespace vistral::app {
 
 class PlayerFinder;
+class SlotAlerts;
 
 // The program's other windows, created after the main window and handed to it once.
 struct Forms {
@@ -73,6 +74,8 @@ struct MenuItems {
     QAction *CopyAddress1, *CopyConnect1, *CopyAddress2, *CopyConnect2;
     // View (in Settings): the grids' filter
     QAction *HideEmpty1, *HideFull1, *HidePassword1, *Filter1;
+    // the free-slot watch of a full server's row, in PopupMenu1 and PopupMenu2
+    QAction *SlotFree1, *SlotJoin1, *SlotFree2, *SlotJoin2;
 };
 
 class Tmain : public QMainWindow {
@@ -128,6 +131,9 @@ class Tmain : public QMainWindow {
     void JoinRow(const GridRow& row);
     void FindPlayerClick();  // FindPlayer1, FindPlayer2 and FindPlayer3
     PlayerFinder* Finder() { return playerFinder_.get(); }
+    void SlotFreeClick();
+    void SlotJoinClick();
+    SlotAlerts* SlotNews() const { return slotAlerts_; }
     void HalfLifedir1Click();
     void HalfLife21Click();
     void CDeath1Click();
@@ -148,6 +154,9 @@ class Tmain : public QMainWindow {
     // the desktop has one).
     void Minimise();
     bool InTray() const { return inTray_; }
+    // Another start asked for the window: from the tray as a double click on
+    // the icon brings it, else raised and activated where it is.
+    void ShowAsked();
     QSystemTrayIcon* TrayIcon1() const { return TrayIcon1_; }
 
     // The grid of the visible tab, and its selected row (the first data row when
@@ -212,6 +221,7 @@ class Tmain : public QMainWindow {
     QMenu* PopupMenu1_ = nullptr;
     QMenu* PopupMenu2_ = nullptr;
     QSystemTrayIcon* TrayIcon1_ = nullptr;
+    SlotAlerts* slotAlerts_ = nullptr;
 };
 
 }  // namespace vistral::app

@@ -8,6 +8,7 @@
 #include "app/Only_One.h"
 #include "app/Prompts.h"
 #include "app/SettingsStore.h"
+#include "app/ShowRunning.h"
 #include "assets/AppIcon.h"
 #include "query/Pinger.h"
 #include "ui/CDpath.h"
@@ -31,8 +32,13 @@ bool CanPing() {
 
 int main(int argc, char** argv) {
     using namespace vistral;
-    // Another instance: no window, no message. No lock at all: a line on stderr.
+    // Another instance: no window of its own, it shows the running one's. No
+    // lock at all: a line on stderr.
     if (const auto status = app::RefusedStart(app::kInstanceName, std::cerr)) {
+        if (*status == 0) {
+            QCoreApplication asking(argc, argv);
+            app::AskRunningToShow(app::kInstanceName, app::ActivationRequest());
+        }
         return *status;
     }
     QApplication application(argc, argv);
@@ -68,6 +74,10 @@ int main(int argc, char** argv) {
                       .anticheatPath = &anticheatPath,
                       .playerSearch = &playerSearch});
     main.ApplyLanguage();
+    // A later start hands over to this one and ends.
+    app::ShowRequests showRequests(app::kInstanceName, [&main](const auto& tokens) {
+        app::WithActivationTokens(tokens, [&main] { main.ShowAsked(); });
+    });
 
     if (!CanPing()) {
         prompts.Error(app::Texts().sNoAdminRights);

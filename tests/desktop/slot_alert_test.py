@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""The free-slot news on a real X desktop (Xvfb, openbox, trayer), driven with xdotool.
+
+    slot_alert_test.py VISTRAL FAKEHLDS HOSTILE FAKE_WINE_DIR CASE
+
+CASE is one of:
+  tray        a full server is watched; once the fake server reports a free slot the tray
+              icon's message tells of it, once; a click on the message joins the server
+  join        the watch's "and join at once": the join starts with no click
+  no-tray     no tray host: the window asks the window manager for attention
+The fake server's player count drops by starting it again, on the same addresses, with
+another config. Every process started here is stopped by its PID.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+import desktop_test as dt
+from desktop_test import Failure
+
+FULL = """\
+server 127.0.0.2:27015 goldsrc
+name Dust Arena
+map de_dust2
+players 4
+max 4
+
+server 127.0.0.3:27015 goldsrc
+name Aztec Nights
+map de_aztec
+players 1
+max 8
+"""
+FREED = FULL.replace("players 4", "players 3")
+
+
+def start_fake(d, config, label):
+    cfg = os.path.join(d.tmp, "fake-%s.cfg" % label)
+    with open(cfg, "w") as f:
+        f.write(config)
+    ready = os.path.join(d.tmp, "ready-%s" % label)
+    d.fake = d.start("fakehlds-" + label, [d.fakehlds_path, "--ready", ready, "--stats", d.stats,
+                                           cfg])
+    d.wait_for(lambda: os.path.exists(ready) and os.path.getsize(ready) > 0,
+               "fakehlds (%s) to be ready" % label)
+
+
+def free_a_slot(d):
+    """The full server reports a free slot from now on; gives the time it did."""
+    d.fake.terminate()
+    d.fake.wait(10)
+    start_fake(d, FREED, "freed")
+    return time.monotonic()
+
+
+def start(d, tray=True):
+    start_fake(d, FULL, "full")
+    hl_dir = os.path.join(d.tmp, "game")
+    os.makedirs(hl_dir)
+    hl = os.path.join(hl_dir, "hl.exe")
+    shutil.copy("/bin/true", hl)
+    d.wine_log = os.path.join(d.tmp, "wine.log")
+    d.env["VISTRAL_WINE_LOG"] = d.wine_log
+    if not tray:
+        for name, proc in d.procs:
+            if name == "trayer":
+                proc.terminate()
+                proc.wait(10)
+        d.wait_for(lambda: not d.x("xdotool", "search", "--onlyvisible", "--class", "trayer",
+                                   check=False).split(), "the tray host to go")
+    d.start_vistral("Path=%s\n" % hl, path_first=d.fake_wine_dir)
+    d.wait_for(lambda: d.requests() > 0, "the scan to reach the fake servers")
+
+
+def launches(d):
+    """The addresses the fake wine was asked to connect to, in order."""
+    try:
+        with open(d.wine_log) as f:
+            args = f.read().split("\n")
+    except OSError:
+        return []
+    return [args[i + 1] for i, a in enumerate(args) if a == "+connect"]
+
+
+def full_row(d):
+    """The screen y of the Scanner grid's first row: 127.0.0.2, the full server."""
+    x, y, w, h = d.geometry(d.window)
+    rows = d.wait_for(lambda: len(dt.grid_rows(d, x, y, h)) == 2 and dt.grid_rows(d, x, y, h),
+                      "the Scanner grid to show the two servers")
+    return x, rows[0]
+
+
+def tick(d, from_bottom):
+    """Opens the full row's menu and clicks the item `from_bottom` places above its end:
+    1 "and join at once", 2 "Tell me when a slot frees". Disabled items are skipped by the
+    keys, so a tick that is not offered is never reached."""
+    x, row = full_row(d)
+    d.x("xdotool", "mousemove", str(x + 60), str(row))
+    d.x("xdotool", "click", "1")
+    d.x("xdotool", "click", "3")
+    menu = d.wait_for(lambda: dt.popup_menu(d), "the grid's popup menu")
+    time.sleep(0.5)
+    d.x("xdotool", "key", *(["Up"] * from_bottom))
+    d.shot("menu-tick-%d" % from_bottom)
+    d.x("xdotool", "key", "Return")
+    d.wait_for(lambda: d.map_state(menu[0]) != "IsViewable", "the grid's menu to close")
+
+
+def message(d):
+    """The tray icon's message: a shown window of the program other than the main window."""
+    return dt.popup_menu(d)
+
+
+def case_tray(d):
+    start(d)
+    tick(d, 2)
+    settled = d.requests()
+    d.wait_for(lambda: d.requests() > settled + 2, "a refresh while the server is full")
+    if message(d):
+        raise Failure("a message while the watched server is still full")
+    freed_at = free_a_slot(d)
+    balloon = d.wait_for(lambda: message(d), "the tray's message that a slot is free")
+    delay = time.monotonic() - freed_at
+    time.sleep(0.5)
+    d.shot("slot-free-message")
+    tx, ty, tw, th = d.geometry(d.trayer)
+    _, bx, by, bw, bh = balloon
+    if bx + bw < tx - 40 or by > ty + th + 40:
+        raise Failure("the message at %r is far from the tray at %r" % ((bx, by, bw, bh),
+                                                                       (tx, ty, tw, th)))
+    print("ok: the tray's message came %.1f s after the slot freed: %s" % (delay, (balloon,)))
+    if launches(d):
+        raise Failure("a join before the message was clicked: %r" % launches(d))
+    _, bx, by, bw, bh = balloon
+    d.x("xdotool", "mousemove", str(bx + bw // 2), str(by + bh // 2))
+    d.x("xdotool", "click", "1")
+    joined = d.wait_for(lambda: launches(d), "a click on the message to join the server")
+    if joined != ["127.0.0.2:27015"]:
+        raise Failure("the click joined %r" % joined)
+    print("ok: a click on the message joined", joined[0])
+    # The join took the window into the tray, where no refreshes run: brought back, it
+    # refreshes again, and the server with room brings no second message.
+    d.wait_for(lambda: not message(d), "the message to go")
+    icon = d.wait_for(lambda: dt.tray_icon(d, set()), "the icon in the tray after the join")
+    dt.click_icon(d, icon, 1, repeat=2)
+    d.wait_for(lambda: d.map_state(d.window) == "IsViewable", "the window to come back")
+    seen = d.requests()
+    d.wait_for(lambda: d.requests() > seen + 4, "two more refreshes")
+    if message(d):
+        d.shot("second-message")
+        raise Failure("the free slot was told of twice")
+    if launches(d) != joined:
+        raise Failure("joined again: %r" % launches(d))
+    print("ok: told once")
+
+
+def case_join(d):
+    start(d)
+    tick(d, 1)
+    settled = d.requests()
+    d.wait_for(lambda: d.requests() > settled + 2, "a refresh while the server is full")
+    if launches(d):
+        raise Failure("a join while the server is full: %r" % launches(d))
+    freed_at = free_a_slot(d)
+    joined = d.wait_for(lambda: launches(d), "the join at once")
+    print("ok: joined at once %.1f s after the slot freed: %r"
+          % (time.monotonic() - freed_at, joined))
+    d.shot("joined-at-once")
+    if joined != ["127.0.0.2:27015"]:
+        raise Failure("joined %r" % joined)
+
+
+def demands_attention(d):
+    return "_NET_WM_STATE_DEMANDS_ATTENTION" in d.x("xprop", "-id", d.window, "_NET_WM_STATE",
+                                                     check=False)
+
+
+def case_no_tray(d):
+    start(d, tray=False)
+    tick(d, 2)
+    # The window refreshes while it is shown; another program's window is the active one,
+    # so the window manager's attention is what tells.
+    x, y, w, h = d.geometry(d.window)
+    d.start("xlogo", ["xlogo", "-geometry", "%dx%d+%d+%d" % (w, h, x, y + 60)])
+    other = d.wait_for(lambda: d.find_window("xlogo"), "the other window")
+    d.x("xdotool", "windowactivate", "--sync", other, check=False)
+    settled = d.requests()
+    d.wait_for(lambda: d.requests() > settled + 2, "a refresh while the server is full")
+    if demands_attention(d):
+        raise Failure("the window asks for attention while the server is still full")
+    freed_at = free_a_slot(d)
+    d.wait_for(lambda: demands_attention(d), "the window to ask for attention")
+    print("ok: the window asks for attention %.1f s after the slot freed"
+          % (time.monotonic() - freed_at))
+    d.shot("no-tray-attention")
+    if message(d):
+        raise Failure("a message window with no tray to carry it")
+
+
+def main():
+    vistral, fakehlds, hostile, fake_wine = (os.path.abspath(p) for p in sys.argv[1:5])
+    case = sys.argv[5]
+    cases = {"tray": case_tray, "join": case_join, "no-tray": case_no_tray}
+    tmp = tempfile.mkdtemp(prefix="vistral-slot-%s." % case)
+    d = dt.Desktop(vistral, fakehlds, hostile, tmp)
+    d.fake_wine_dir = fake_wine
+    ok = False
+    try:
+        d.start_x()
+        cases[case](d)
+        ok = True
+    except Failure as e:
+        print("FAIL: %s" % e)
+        d.shot("failed")
+    finally:
+        d.stop_all()
+    if ok and not os.environ.get("VISTRAL_KEEP_SHOTS"):
+        shutil.rmtree(tmp, ignore_errors=True)
+    else:
+        print("screenshots and logs kept in " + tmp)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,125 @@
+#include "scan/SlotWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vistral {
+namespace {
+
+constexpr const char* kWatched = "127.0.0.2:27015";
+constexpr const char* kOther = "127.0.0.3:27015";
+
+GridRow Row(const std::string& address, const std::string& players) {
+    GridRow row;
+    Cell(row, GridColumn::Address) = address;
+    Cell(row, GridColumn::Players) = players;
+    Cell(row, GridColumn::Name) = "name of " + address;
+    return row;
+}
+
+TEST(HasFreeSlot, OnlyACountBelowItsMaximum) {
+    const std::pair<const char*, bool> cases[] = {
+        {"15 / 16", true}, {"0 / 16", true},    {"16 / 16", false}, {"17 / 16", false},
+        {"0 / 0", false},  {"9 / 10", true},    {"10 / 9", false},  {"Time out", false},
+        {"", false},       {" / 16", false},    {"x / 16", false},  {"15/16", true},
+        {"2 / 100", true}, {"100 / 20", false},
+    };
+    for (const auto& [players, free] : cases) {
+        EXPECT_EQ(HasFreeSlot(players), free) << players;
+    }
+}
+
+// One step of a watch's life: an action, then what the refresh (if any) reports.
+struct Step {
+    enum Kind { Watch, WatchAndJoin, Unwatch, Refresh } kind;
+    std::vector<GridRow> rows = {};       // for Refresh
+    std::vector<std::string> freed = {};  // addresses reported by this refresh
+    bool joinAtOnce = false;              // what the reports say of the join
+};
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool watchedAtEnd;
+};
+
+TEST(SlotWatch, ReportsAWatchedServerOnceWhenASlotFrees) {
+    using S = Step;
+    const Case cases[] = {
+        {"full, then free: reported once",
+         {{S::Watch},
+          {S::Refresh, {Row(kWatched, "16 / 16")}},
+          {S::Refresh, {Row(kWatched, "15 / 16")}, {kWatched}},
+          {S::Refresh, {Row(kWatched, "14 / 16")}},
+          {S::Refresh, {Row(kWatched, "16 / 16")}},
+          {S::Refresh, {Row(kWatched, "15 / 16")}}},
+         false},
+        {"still full: nothing",
+         {{S::Watch},
+          {S::Refresh, {Row(kWatched, "16 / 16")}},
+          {S::Refresh, {Row(kOther, "3 / 16"), Row(kWatched, "16 / 16")}}},
+         true},
+        {"gone, timed out, then back with room",
+         {{S::Watch},
+          {S::Refresh, {Row(kOther, "1 / 8")}},
+          {S::Refresh, {}},
+          {S::Refresh, {Row(kWatched, "Time out")}},
+          {S::Refresh, {Row(kWatched, "7 / 8")}, {kWatched}}},
+         false},
+        {"untick before the slot frees: nothing",
+         {{S::Watch},
+          {S::Refresh, {Row(kWatched, "16 / 16")}},
+          {S::Unwatch},
+          {S::Refresh, {Row(kWatched, "15 / 16")}}},
+         false},
+        {"join at once travels with the report",
+         {{S::WatchAndJoin},
+          {S::Refresh, {Row(kWatched, "8 / 8")}},
+          {S::Refresh, {Row(kWatched, "7 / 8")}, {kWatched}, true}},
+         false},
+        {"the same server in both grids' rows: one report",
+         {{S::Watch}, {S::Refresh, {Row(kWatched, "1 / 8"), Row(kWatched, "1 / 8")}, {kWatched}}},
+         false},
+        {"the header row and other servers with room are not reported",
+         {{S::Watch},
+          {S::Refresh, {Row("IP Addr:Port", "Players"), Row(kOther, "1 / 8")}},
+          {S::Refresh, {Row(kOther, "0 / 8"), Row(kWatched, "8 / 8")}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotWatch watch;
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+                case Step::Watch:
+                    watch.Watch(kWatched);
+                    break;
+                case Step::WatchAndJoin:
+                    watch.Watch(kWatched, true);
+                    EXPECT_TRUE(watch.JoinsAtOnce(kWatched));
+                    break;
+                case Step::Unwatch:
+                    watch.Unwatch(kWatched);
+                    break;
+                case Step::Refresh: {
+                    std::vector<std::string> freed;
+                    for (const SlotWatch::Freed& f : watch.Refreshed(step.rows)) {
+                        freed.push_back(Cell(f.row, GridColumn::Address));
+                        EXPECT_EQ(Cell(f.row, GridColumn::Name), "name of " + freed.back());
+                        EXPECT_EQ(f.joinAtOnce, step.joinAtOnce);
+                    }
+                    EXPECT_EQ(freed, step.freed);
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(watch.Watched(kWatched), c.watchedAtEnd);
+        EXPECT_FALSE(watch.Watched(kOther));
+    }
+}
+
+}  // namespace
+}  // namespace vistral

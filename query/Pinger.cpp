@@ -189,6 +189,8 @@ void IcmpPinger::Receive(WaitLimit wait, Wakeup* wakeup, std::size_t most,
     std::array<mmsghdr, kReplyBatch> messages{};
     const std::size_t batch = std::min(most, kReplyBatch);
     const std::size_t before = senders.size();
+    constexpr int kReadsPastDeadline = 16;
+    int pastDeadline = 0;
     for (;;) {
         for (std::size_t i = 0; i < batch; ++i) {
             parts[i] = iovec{packets[i].data(), packets[i].size()};
@@ -211,10 +213,16 @@ void IcmpPinger::Receive(WaitLimit wait, Wakeup* wakeup, std::size_t most,
                     senders.push_back(from[i].sin_addr.s_addr);
                 }
             }
-            if (senders.size() > before || (wait && Clock::now() >= deadline)) {
+            if (senders.size() > before) {
                 return;
             }
-            continue;  // other processes' echo replies: the queue may hold ours behind them
+            // Other processes' echo replies: the queue may hold ours behind
+            // them, so it is read on a while past the deadline, though not
+            // without end under a flood.
+            if (wait && Clock::now() >= deadline && ++pastDeadline > kReadsPastDeadline) {
+                return;
+            }
+            continue;
         }
         if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             return;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -40,10 +41,15 @@ class IcmpPinger : public Pinger {
     IcmpPinger& operator=(const IcmpPinger&) = delete;
 
     bool SendEcho(in_addr_t to) override;
+    std::size_t SendEchoes(std::span<const in_addr_t> to) override;
     std::optional<in_addr_t> ReceiveReply(WaitLimit wait, Wakeup* wakeup) override;
+    void ReceiveReplies(WaitLimit wait, Wakeup* wakeup, std::vector<in_addr_t>& senders) override;
     std::size_t OtherMessagesRead() const override { return others_; }
 
   private:
+    // Appends the senders of at most `most` echo replies meant for us to
+    // `senders`, waiting for the first as ReceiveReply does.
+    void Receive(WaitLimit wait, Wakeup* wakeup, std::size_t most, std::vector<in_addr_t>& senders);
     // The identifier of an echo reply; nothing for any other message. The
     // datagram socket delivers only replies to its own requests (and puts its
     // own identifier in them); a raw socket gets every process's.
@@ -52,11 +58,26 @@ class IcmpPinger : public Pinger {
     int fd_;
     bool raw_;
     std::uint16_t id_;
-    std::uint16_t sequence_ = 0;
+    // Requests may go out from more than one thread.
+    std::atomic<std::uint16_t> sequence_{0};
     std::atomic<std::size_t> others_{0};
 };
 
 }  // namespace
+
+std::size_t Pinger::SendEchoes(std::span<const in_addr_t> to) {
+    std::size_t sent = 0;
+    for (const in_addr_t host : to) {
+        sent += SendEcho(host) ? 1 : 0;
+    }
+    return sent;
+}
+
+void Pinger::ReceiveReplies(WaitLimit wait, Wakeup* wakeup, std::vector<in_addr_t>& senders) {
+    if (const auto sender = ReceiveReply(wait, wakeup)) {
+        senders.push_back(*sender);
+    }
+}
 
 std::unique_ptr<Pinger> Pinger::Open() {
     int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
@@ -91,53 +112,130 @@ IcmpPinger::~IcmpPinger() {
 }
 
 bool IcmpPinger::SendEcho(in_addr_t to) {
-    icmphdr header{};
-    header.type = ICMP_ECHO;
-    header.un.echo.id = htons(id_);  // the datagram socket puts its own id here
-    header.un.echo.sequence = htons(++sequence_);
-    header.checksum = Checksum(&header, sizeof header);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = to;
-    return sendto(fd_, &header, sizeof header, 0, reinterpret_cast<const sockaddr*>(&target),
-                  sizeof target) == static_cast<ssize_t>(sizeof header);
+    return SendEchoes(std::span(&to, 1)) == 1;
+}
+
+std::size_t IcmpPinger::SendEchoes(std::span<const in_addr_t> to) {
+    // Requests are header only: what a batch needs fits on the stack.
+    constexpr std::size_t kBatch = 64;
+    std::array<icmphdr, kBatch> headers{};
+    std::array<sockaddr_in, kBatch> targets{};
+    std::array<iovec, kBatch> parts{};
+    std::array<mmsghdr, kBatch> messages{};
+    std::size_t sent = 0;
+    while (!to.empty()) {
+        const std::size_t count = std::min(to.size(), kBatch);
+        std::uint16_t sequence = sequence_.fetch_add(static_cast<std::uint16_t>(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            icmphdr& header = headers[i];
+            header = icmphdr{};
+            header.type = ICMP_ECHO;
+            header.un.echo.id = htons(id_);  // the datagram socket puts its own id here
+            header.un.echo.sequence = htons(++sequence);
+            header.checksum = Checksum(&header, sizeof header);
+            targets[i] = sockaddr_in{};
+            targets[i].sin_family = AF_INET;
+            targets[i].sin_addr.s_addr = to[i];
+            parts[i] = iovec{&header, sizeof header};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_name = &targets[i];
+            messages[i].msg_hdr.msg_namelen = sizeof targets[i];
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        // The call stops at the first request the system refuses (a host it
+        // has no route to, say): that one is skipped, the rest still go.
+        std::size_t done = 0;
+        while (done < count) {
+            const int result =
+                sendmmsg(fd_, messages.data() + done, static_cast<unsigned>(count - done), 0);
+            if (result > 0) {
+                done += static_cast<std::size_t>(result);
+                sent += static_cast<std::size_t>(result);
+            } else if (result < 0 && errno == EINTR) {
+                continue;
+            } else {
+                ++done;
+            }
+        }
+        to = to.subspan(count);
+    }
+    return sent;
 }
 
 std::optional<in_addr_t> IcmpPinger::ReceiveReply(WaitLimit wait, Wakeup* wakeup) {
+    std::vector<in_addr_t> senders;
+    Receive(wait, wakeup, 1, senders);
+    if (senders.empty()) {
+        return std::nullopt;
+    }
+    return senders.front();
+}
+
+void IcmpPinger::ReceiveReplies(WaitLimit wait, Wakeup* wakeup, std::vector<in_addr_t>& senders) {
+    Receive(wait, wakeup, kReplyBatch, senders);
+}
+
+void IcmpPinger::Receive(WaitLimit wait, Wakeup* wakeup, std::size_t most,
+                         std::vector<in_addr_t>& senders) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = wait ? Clock::now() + *wait : Clock::time_point::max();
-    std::array<std::uint8_t, 1500> packet{};
+    // Only the headers are read: the longest IP header and the ICMP header. The
+    // rest of a longer message (another process's payload) is cut off.
+    constexpr std::size_t kHeaders = 60 + sizeof(icmphdr);
+    std::array<std::array<std::uint8_t, kHeaders>, kReplyBatch> packets;
+    std::array<sockaddr_in, kReplyBatch> from{};
+    std::array<iovec, kReplyBatch> parts{};
+    std::array<mmsghdr, kReplyBatch> messages{};
+    const std::size_t batch = std::min(most, kReplyBatch);
+    const std::size_t before = senders.size();
+    constexpr int kReadsPastDeadline = 16;
+    int pastDeadline = 0;
     for (;;) {
+        for (std::size_t i = 0; i < batch; ++i) {
+            parts[i] = iovec{packets[i].data(), packets[i].size()};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_name = &from[i];
+            messages[i].msg_hdr.msg_namelen = sizeof from[i];
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
         // Read first: after a burst of replies the queue is drained without a
-        // poll per message; poll only once it is empty.
-        sockaddr_in from{};
-        socklen_t fromSize = sizeof from;
-        const ssize_t count = recvfrom(fd_, packet.data(), packet.size(), MSG_DONTWAIT,
-                                       reinterpret_cast<sockaddr*>(&from), &fromSize);
+        // poll per batch; poll only once it is empty.
+        const int count =
+            recvmmsg(fd_, messages.data(), static_cast<unsigned>(batch), MSG_DONTWAIT, nullptr);
         if (count > 0) {
-            const auto reply = ReplyOf(packet.data(), static_cast<std::size_t>(count));
-            if (!reply) {
-                ++others_;
-            } else if (*reply == id_ || !raw_) {
-                return from.sin_addr.s_addr;
+            for (int i = 0; i < count; ++i) {
+                const auto reply = ReplyOf(packets[i].data(), messages[i].msg_len);
+                if (!reply) {
+                    ++others_;
+                } else if (*reply == id_ || !raw_) {
+                    senders.push_back(from[i].sin_addr.s_addr);
+                }
             }
-            if (wait && Clock::now() >= deadline) {
-                return std::nullopt;
+            if (senders.size() > before) {
+                return;
             }
-            continue;  // another process's echo reply: the queue may hold ours behind it
+            // Other processes' echo replies: the queue may hold ours behind
+            // them, so it is read on a while past the deadline, though not
+            // without end under a flood.
+            if (wait && Clock::now() >= deadline && ++pastDeadline > kReadsPastDeadline) {
+                return;
+            }
+            continue;
         }
         if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            return std::nullopt;
+            return;
         }
         WaitLimit left;
         if (wait) {
             left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left->count() <= 0) {
-                return std::nullopt;
+                return;
             }
         }
         if (!WaitReadable(fd_, wakeup, left)) {
-            return std::nullopt;
+            return;
         }
     }
 }

@@ -34,37 +34,70 @@ void RowPinger::Add(ServerFields fields, const Endpoint& sender, ReplyKind kind)
 
 bool RowPinger::Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kind) {
     const std::size_t room = std::max(kMaxWaiting, clock_.Targets());
-    const std::lock_guard lock(mutex_);
-    auto [entry, added] = waiting_.try_emplace(sender.address);
-    std::vector<Row>& rows = entry->second.rows;
-    // A later reply of the same server replaces its waiting row, as it would
-    // replace the stored one.
-    const auto same = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
-        return row.fields[Field::Address] == fields[Field::Address];
-    });
-    if (same != rows.end()) {
-        *same = Row{std::move(fields), kind};
-        return true;
-    }
-    if (waitingRows_ >= room) {
-        if (added) {
-            waiting_.erase(entry);
+    std::vector<in_addr_t> batch;
+    {
+        const std::lock_guard lock(mutex_);
+        auto [entry, added] = waiting_.try_emplace(sender.address);
+        std::vector<Row>& rows = entry->second.rows;
+        // A later reply of the same server replaces its waiting row, as it would
+        // replace the stored one.
+        const auto same = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
+            return row.fields[Field::Address] == fields[Field::Address];
+        });
+        if (same != rows.end()) {
+            *same = Row{std::move(fields), kind};
+            return true;
         }
-        return false;
-    }
-    rows.push_back(Row{std::move(fields), kind});
-    ++waitingRows_;
-    if (added) {
-        entry->second.sent = now_();
-        const bool first = deadlines_.empty();
-        deadlines_.emplace_back(sender.address, entry->second.sent);
-        pinger_->SendEcho(sender.address);  // unanswered, it simply runs out its wait
+        if (waitingRows_ >= room) {
+            if (added) {
+                waiting_.erase(entry);
+            }
+            return false;
+        }
+        rows.push_back(Row{std::move(fields), kind});
+        ++waitingRows_;
+        if (!added) {
+            return true;
+        }
+        const bool first = gathered_.empty();
         if (first) {
-            // The loop may be waiting with no limit; this wait has one.
+            gatheredSince_ = now_();
+        }
+        gathered_.push_back(sender.address);
+        if (gathered_.size() >= kEchoBatch) {
+            batch = TakeGatheredLocked(now_());
+        } else if (first) {
+            // The loop may be waiting with no limit, or a longer one.
             wakeup_.Signal();
         }
     }
+    if (!batch.empty()) {
+        pinger_->SendEchoes(batch);  // unanswered, each simply runs out its wait
+    }
     return true;
+}
+
+std::vector<in_addr_t> RowPinger::TakeGatheredLocked(Clock::time_point now) {
+    std::vector<in_addr_t> batch = std::move(gathered_);
+    gathered_.clear();
+    for (const in_addr_t host : batch) {
+        if (const auto found = waiting_.find(host); found != waiting_.end()) {
+            found->second.sent = now;
+            deadlines_.emplace_back(host, now);
+        }
+    }
+    return batch;
+}
+
+void RowPinger::SendGathered() {
+    std::vector<in_addr_t> batch;
+    {
+        const std::lock_guard lock(mutex_);
+        batch = TakeGatheredLocked(now_());
+    }
+    if (!batch.empty()) {
+        pinger_->SendEchoes(batch);
+    }
 }
 
 void RowPinger::Complete(std::vector<Row>& rows, std::chrono::milliseconds ping,
@@ -96,12 +129,13 @@ RowPinger::Clock::time_point RowPinger::LastStored() const {
     return Clock::time_point(Clock::duration(lastStored_.load()));
 }
 
-std::vector<RowPinger::Waiting> RowPinger::TakeDone(std::optional<in_addr_t> replied,
+std::vector<RowPinger::Waiting> RowPinger::TakeDone(const std::vector<in_addr_t>& replied,
                                                     Clock::time_point now) {
     std::vector<Waiting> done;
     const std::lock_guard lock(mutex_);
-    if (replied) {
-        if (const auto found = waiting_.find(*replied); found != waiting_.end()) {
+    for (const in_addr_t host : replied) {
+        // A host whose request is yet to go out is answering an older one.
+        if (const auto found = waiting_.find(host); found != waiting_.end() && found->second.sent) {
             done.push_back(std::move(found->second));
             waiting_.erase(found);
         }
@@ -129,21 +163,39 @@ void RowPinger::Turn(WaitLimit wait, const std::stop_token& stop) {
     }
     {
         const std::lock_guard lock(mutex_);
-        if (!deadlines_.empty()) {
-            const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(
-                                           deadlines_.front().second + kEchoWait - now_()),
+        const auto now = now_();
+        const auto until = [&](Clock::time_point at) {
+            const auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(at - now),
                                        std::chrono::milliseconds(0));
             wait = wait ? std::min(left, *wait) : left;
+        };
+        if (!gathered_.empty()) {
+            until(gatheredSince_ + kEchoGather);
+        }
+        if (!deadlines_.empty()) {
+            until(deadlines_.front().second + kEchoWait);
         }
     }
-    const auto reply = pinger_->ReceiveReply(wait, &wakeup_);
+    replies_.clear();
+    pinger_->ReceiveReplies(wait, &wakeup_, replies_);
     const auto now = now_();
-    std::vector<Waiting> done = TakeDone(reply, now);
+    std::vector<in_addr_t> batch;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!gathered_.empty() && now - gatheredSince_ >= kEchoGather) {
+            batch = TakeGatheredLocked(now);
+        }
+    }
+    if (!batch.empty()) {
+        pinger_->SendEchoes(batch);
+    }
+    std::vector<Waiting> done = TakeDone(replies_, now);
     for (Waiting& entry : done) {
         // One host's rows are one unit of work: a failure drops them alone.
         try {
             Complete(entry.rows,
-                     std::chrono::duration_cast<std::chrono::milliseconds>(now - entry.sent), stop);
+                     std::chrono::duration_cast<std::chrono::milliseconds>(now - *entry.sent),
+                     stop);
         } catch (...) {
             ++failures_;
         }

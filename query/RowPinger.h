@@ -1,8 +1,10 @@
 #pragma once
 // Completes decoded rows with their ping and stores them in the found list.
 // One echo request per host is in flight at a time; every row of that host
-// waits for it. A row is stored when the echo comes back, with the measured
-// time, or when its wait ends, with the time waited (about 400 ms). Without
+// waits for it. Requests are gathered as rows come and sent together, within
+// kEchoGather of the first; a row's time is measured from when its request went
+// out. A row is stored when the echo comes back, with the measured time, or
+// when its wait ends, with the time waited (about 400 ms). Without
 // echo, and for a row that finds no room to wait, the ping is the time since
 // the latest information query to the server.
 
@@ -45,6 +47,10 @@ class RowPinger {
     // cannot grow the queue without bound: a row beyond it is stored at once,
     // with the time since its query.
     static constexpr std::size_t kMaxWaiting = 4096;
+    // Gathered echo requests go out at most this long after the first of them,
+    // or at once when this many are gathered.
+    static constexpr std::chrono::milliseconds kEchoGather{2};
+    static constexpr std::size_t kEchoBatch = 64;
 
     // `pinger` may be null: the process may not send echo requests. `now` is
     // the clock the waits are measured on. Without `ownThread` nothing runs by
@@ -71,10 +77,14 @@ class RowPinger {
     std::size_t FailureCount() const { return failures_.load(); }
 
     // One turn of the loop: waits at most `wait` (no limit when empty; less
-    // when a row's wait ends sooner, or a row comes to wait while none did)
-    // for one echo reply, then stores the rows whose echo came or whose wait is
-    // over. Rows not yet stored when `stop` is requested are dropped.
+    // when a row's wait ends sooner, or gathered requests are due to go out)
+    // for echo replies, sends the gathered requests when due, then stores the
+    // rows whose echo came or whose wait is over. Rows not yet stored when
+    // `stop` is requested are dropped.
     void Turn(WaitLimit wait, const std::stop_token& stop = {});
+
+    // Sends the echo requests gathered so far, without waiting for their time.
+    void SendGathered();
 
     // Stops the thread and joins it; rows still waiting are never stored.
     void Stop();
@@ -85,14 +95,18 @@ class RowPinger {
         ReplyKind kind;
     };
     struct Waiting {
-        Clock::time_point sent;
+        // When its echo request went out; empty while it is gathered.
+        std::optional<Clock::time_point> sent;
         std::vector<Row> rows;
     };
-    // Puts the row among those waiting for their echo, sending the echo when it
-    // is the host's first; false when there is no room for it.
+    // Puts the row among those waiting for their echo, gathering an echo
+    // request when it is the host's first; false when there is no room for it.
     bool Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kind);
-    // Rows taken out of waiting_: those of `replied`, and those whose wait is over.
-    std::vector<Waiting> TakeDone(std::optional<in_addr_t> replied, Clock::time_point now);
+    // Takes the gathered requests off, marking them sent `now`; under mutex_.
+    std::vector<in_addr_t> TakeGatheredLocked(Clock::time_point now);
+    // Rows taken out of waiting_: those of hosts that replied, and those whose
+    // wait is over.
+    std::vector<Waiting> TakeDone(const std::vector<in_addr_t>& replied, Clock::time_point now);
 
     void Run(const std::stop_token& stop);
     void Complete(std::vector<Row>& rows, std::chrono::milliseconds ping,
@@ -108,11 +122,15 @@ class RowPinger {
     std::size_t waitingRows_ = 0;
     // Hosts in the order their echo went out, which is the order their waits end.
     std::deque<std::pair<in_addr_t, Clock::time_point>> deadlines_;
-    std::size_t storing_ = 0;  // rows taken off the waiting list, not yet stored
+    // Hosts whose echo request is yet to go out, and when the first came.
+    std::vector<in_addr_t> gathered_;
+    Clock::time_point gatheredSince_;
+    std::vector<in_addr_t> replies_;  // the loop's own, kept for its capacity
+    std::size_t storing_ = 0;         // rows taken off the waiting list, not yet stored
     std::atomic<Clock::rep> lastStored_{0};
     std::atomic<std::size_t> failures_{0};
-    // Ends the wait for an echo reply: at the stop, and when a row comes to
-    // wait while none did, as its deadline is then the soonest.
+    // Ends the wait for an echo reply: at the stop, and when a request is
+    // gathered while none was, as its time to go out is then the soonest.
     Wakeup wakeup_;
     std::jthread thread_;
 };

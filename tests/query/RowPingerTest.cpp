@@ -12,6 +12,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <thread>
 
@@ -27,12 +28,17 @@ class ScriptedPinger : public Pinger {
     struct Script {
         std::vector<in_addr_t> sent;
         std::deque<in_addr_t> replies;
-        std::vector<WaitLimit> waits;  // asked of each ReceiveReply
+        std::vector<WaitLimit> waits;      // asked of each ReceiveReply
+        std::vector<std::size_t> batches;  // the size of each SendEchoes
     };
     explicit ScriptedPinger(Script& script) : script_(script) {}
     bool SendEcho(in_addr_t to) override {
         script_.sent.push_back(to);
         return true;
+    }
+    std::size_t SendEchoes(std::span<const in_addr_t> to) override {
+        script_.batches.push_back(to.size());
+        return Pinger::SendEchoes(to);
     }
     std::optional<in_addr_t> ReceiveReply(WaitLimit wait, Wakeup*) override {
         script_.waits.push_back(wait);
@@ -83,6 +89,7 @@ TEST(RowPinger, AnEchoReplyStoresTheHostsRowsWithTheTimeItTook) {
     rig.rows.Add(Row(Host(2)), Host(2));
     rig.rows.Add(Row(Host(2, 27016)), Host(2, 27016));
     rig.rows.Add(Row(Host(3)), Host(3));
+    rig.rows.SendGathered();
     EXPECT_EQ(rig.script.sent, (std::vector<in_addr_t>{Host(2).address, Host(3).address}));
     rig.now += 7ms;
     rig.script.replies.push_back(Host(2).address);
@@ -101,6 +108,7 @@ TEST(RowPinger, AnEarlierEchosDeadlineDoesNotEndALaterWaitOfTheSameHost) {
     Rig rig;
     const Clock::time_point start = rig.now;
     rig.rows.Add(Row(Host(2), "first"), Host(2));
+    rig.rows.SendGathered();
     rig.now = start + 10ms;
     rig.script.replies.push_back(Host(2).address);
     rig.rows.Turn(0ms);
@@ -108,6 +116,7 @@ TEST(RowPinger, AnEarlierEchosDeadlineDoesNotEndALaterWaitOfTheSameHost) {
 
     rig.now = start + 300ms;
     rig.rows.Add(Row(Host(2), "second"), Host(2));  // a second echo goes out
+    rig.rows.SendGathered();
     ASSERT_EQ(rig.script.sent.size(), 2u);
     rig.now = start + 400ms;  // the first echo's deadline, long answered
     rig.rows.Turn(0ms);
@@ -135,6 +144,7 @@ TEST(RowPinger, EveryQueriedHostsRowWaitsForItsEcho) {
     for (std::size_t i = 0; i < hosts; ++i) {
         rig.rows.Add(Row(Numbered(i)), Numbered(i));
     }
+    rig.rows.SendGathered();
     EXPECT_EQ(rig.rows.WaitingRows(), hosts);
     EXPECT_EQ(rig.script.sent.size(), hosts);
     EXPECT_EQ(rig.found.Size(), 0u);
@@ -156,6 +166,7 @@ TEST(RowPinger, RowsBeyondTheBoundAreStoredAtOnceWithTheTimeSinceTheQuery) {
     for (std::size_t i = 0; i < offered; ++i) {
         rig.rows.Add(Row(Numbered(i)), Numbered(i));
     }
+    rig.rows.SendGathered();
     EXPECT_EQ(rig.rows.WaitingRows(), RowPinger::kMaxWaiting);
     EXPECT_EQ(rig.script.sent.size(), RowPinger::kMaxWaiting);
     ASSERT_EQ(rig.found.Size(), 50u);
@@ -182,6 +193,7 @@ TEST(RowPinger, RowsNotYetStoredWhenTheStopComesAreDropped) {
     for (int host = 2; host < 6; ++host) {
         rig.rows.Add(Row(Host(host)), Host(host));
     }
+    rig.rows.SendGathered();
     rig.now += RowPinger::kEchoWait;
     std::stop_source stop;
     stop.request_stop();
@@ -200,6 +212,7 @@ TEST(RowPinger, AFailureStoringOneHostsRowsDropsThemAlone) {
     });
     rig.rows.Add(Row(Host(2), "bad"), Host(2), ReplyKind::SourceInfo);
     rig.rows.Add(Row(Host(3)), Host(3), ReplyKind::InfoString);
+    rig.rows.SendGathered();
     rig.now += RowPinger::kEchoWait;
     EXPECT_EQ(rig.rows.FailureCount(), 0u);
     EXPECT_NO_THROW(rig.rows.Turn(0ms));
@@ -244,12 +257,107 @@ TEST(RowPinger, TheWaitForAReplyEndsAtTheSoonestRowsDeadlineAndNotBefore) {
         for (std::size_t i = 0; i < c.rowsAgo.size(); ++i) {
             rig.now = turn - c.rowsAgo[i];
             rig.rows.Add(Row(Host(static_cast<int>(i) + 2)), Host(static_cast<int>(i) + 2));
+            rig.rows.SendGathered();
         }
         rig.now = turn;
         rig.rows.Turn(c.asked);
         ASSERT_EQ(rig.script.waits.size(), 1u) << c.what;
         EXPECT_EQ(rig.script.waits[0], c.expected) << c.what;
     }
+}
+
+// Requests gathered within kEchoGather go out in one batch when it is up, and a
+// row's time runs from then, not from when the row came.
+TEST(RowPinger, GatheredRequestsGoOutTogetherAndTimeRunsFromTheSend) {
+    Rig rig;
+    for (int host = 2; host < 5; ++host) {
+        rig.rows.Add(Row(Host(host)), Host(host));
+    }
+    rig.rows.Turn(std::nullopt);
+    EXPECT_TRUE(rig.script.sent.empty()) << "sent before its time";
+    ASSERT_EQ(rig.script.waits.size(), 1u);
+    EXPECT_EQ(rig.script.waits[0], RowPinger::kEchoGather) << "the wait must end to send them";
+
+    rig.now += RowPinger::kEchoGather;
+    rig.rows.Turn(0ms);
+    EXPECT_EQ(rig.script.batches, (std::vector<std::size_t>{3}));
+    EXPECT_EQ(rig.script.sent,
+              (std::vector<in_addr_t>{Host(2).address, Host(3).address, Host(4).address}));
+    rig.now += 5ms;
+    rig.script.replies.push_back(Host(3).address);
+    rig.rows.Turn(0ms);
+    EXPECT_EQ(rig.PingOf(Host(3)), "5");
+    rig.now += RowPinger::kEchoWait - 5ms;  // 400 ms after the send, not after the rows came
+    rig.rows.Turn(0ms);
+    EXPECT_EQ(rig.PingOf(Host(2)), "400");
+    EXPECT_TRUE(rig.rows.Idle());
+}
+
+// A full batch goes out from the adding thread at once; the next host starts
+// another.
+TEST(RowPinger, AFullBatchGoesOutWithoutWaitingForItsTime) {
+    Rig rig;
+    for (std::size_t i = 0; i <= RowPinger::kEchoBatch; ++i) {
+        rig.rows.Add(Row(Numbered(i)), Numbered(i));
+    }
+    EXPECT_EQ(rig.script.batches, (std::vector<std::size_t>{RowPinger::kEchoBatch}));
+    rig.rows.SendGathered();
+    EXPECT_EQ(rig.script.batches, (std::vector<std::size_t>{RowPinger::kEchoBatch, 1}));
+    EXPECT_EQ(rig.script.sent.size(), RowPinger::kEchoBatch + 1);
+}
+
+// A reply that comes while the host's next request is still gathered answers
+// the earlier request: the row waits for its own.
+TEST(RowPinger, AReplyBeforeTheRequestWentOutDoesNotEndTheWait) {
+    Rig rig;
+    rig.rows.Add(Row(Host(2), "first"), Host(2));
+    rig.rows.SendGathered();
+    rig.now += 3ms;
+    rig.script.replies.push_back(Host(2).address);
+    rig.rows.Turn(0ms);
+    ASSERT_EQ(rig.PingOf(Host(2)), "3");
+
+    rig.rows.Add(Row(Host(2), "second"), Host(2));
+    rig.script.replies.push_back(Host(2).address);  // a duplicate of the first reply
+    rig.rows.Turn(0ms);
+    EXPECT_EQ(rig.rows.WaitingRows(), 1u);
+    rig.rows.SendGathered();
+    rig.now += 9ms;
+    rig.script.replies.push_back(Host(2).address);
+    rig.rows.Turn(0ms);
+    EXPECT_EQ(RowField(rig.found.Snapshot()[0], Field::Name), "second");
+    EXPECT_EQ(rig.PingOf(Host(2)), "9");
+}
+
+// Several replies taken in one read are each stored, with the time of the read.
+TEST(RowPinger, RepliesReadTogetherAreAllStored) {
+    class BatchPinger : public ScriptedPinger {
+      public:
+        using ScriptedPinger::ScriptedPinger;
+        void ReceiveReplies(WaitLimit wait, Wakeup* wakeup,
+                            std::vector<in_addr_t>& senders) override {
+            while (const auto sender = ReceiveReply(wait, wakeup)) {
+                senders.push_back(*sender);
+            }
+        }
+    };
+    ScriptedPinger::Script script;
+    Clock::time_point now = Clock::time_point(1h);
+    StringList found;
+    QueryClock clock;
+    RowPinger rows{found, std::make_unique<BatchPinger>(script), clock, [&] { return now; }, false};
+    for (int host = 2; host < 6; ++host) {
+        rows.Add(Row(Host(host)), Host(host));
+    }
+    rows.SendGathered();
+    now += 4ms;
+    script.replies = {Host(5).address, Host(2).address, Host(4).address};
+    rows.Turn(0ms);
+    ASSERT_EQ(found.Size(), 3u);
+    for (const std::string& row : found.Snapshot()) {
+        EXPECT_EQ(RowField(row, Field::Ping), "4") << row;
+    }
+    EXPECT_EQ(rows.WaitingRows(), 1u);
 }
 
 // Waits on a socket pair for as long as it is asked, or until the wakeup is

@@ -16,27 +16,25 @@ std::vector<std::string> DefaultWatchList() {
 Application::Application(const MainEnvironment& environment) : env_(environment) {
     // The hooks reach the window through windowHooks_, set once it exists;
     // nothing is handed over before the first scan starts.
-    session_ =
-        std::make_unique<ScanSession>(env_.echo,
-                                      ScanSession::Hooks{
-                                          .headers = [this] { return windowHooks_.headers(); },
-                                          .gridReady =
-                                              [this](Page page, std::vector<GridRow> grid) {
-                                                  windowHooks_.gridReady(page, std::move(grid));
-                                              },
-                                          .cycleChanged = [this] { windowHooks_.cycleChanged(); },
-                                          .detailsReceived =
-                                              [this](DetailsReply reply) {
-                                                  if (detailsRequest_) {
-                                                      detailsRequest_->Received(reply);
-                                                  }
-                                              },
-                                          .broadcastFailure =
-                                              [this](const std::string& why) {
-                                                  windowHooks_.broadcastFailure(why);
-                                              },
-                                      },
-                                      this);
+    session_ = std::make_unique<ScanSession>(
+        env_.echo,
+        ScanSession::Hooks{
+            .headers = [this] { return windowHooks_.headers(); },
+            .gridReady =
+                [this](Page page, std::vector<GridRow> grid) {
+                    windowHooks_.gridReady(page, std::move(grid));
+                },
+            .cycleChanged = [this] { windowHooks_.cycleChanged(); },
+            .detailsReceived =
+                [this](DetailsReply reply) {
+                    if (detailsRequest_) {
+                        detailsRequest_->Received(reply);
+                    }
+                },
+            .broadcastFailure =
+                [this](const std::string& why) { windowHooks_.broadcastFailure(why); },
+        },
+        this);
     if (env_.store) {
         stored_ = settings_;
         loaded_ = app::LoadSettings(*env_.store, stored_);

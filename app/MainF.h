@@ -137,8 +137,8 @@ class Tmain : public QMainWindow {
     void HalfLifedir1Click();
     void HalfLife21Click();
     void CDeath1Click();
-    void CopyAddressClick();  // the selected row's host:port to the clipboard
-    void CopyConnectClick();  // "connect host:port"
+    void CopyAddressClick();   // the selected row's host:port to the clipboard
+    void CopyConnectClick();   // "connect host:port"
     void GridFilterChanged();  // the filter text or a View tick changed
     void Filter1Click();
     // The address of the server last chosen for the launch.

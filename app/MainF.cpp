@@ -184,6 +184,11 @@ void Tmain::BuildMenus() {
         // Above the separator: Exit stays the tray menu's last item.
         {E::Item, "FindPlayer2", "PopupMenu1", nullptr, &I::FindPlayer2, &T::FindPlayerClick},
         // Above Exit, which stays the tray menu's last item.
+        {E::Separator, "N21", "PopupMenu1"},
+        {E::Item, "CopyAddress1", "PopupMenu1", "Copy address", &I::CopyAddress1,
+         &T::CopyAddressClick},
+        {E::Item, "CopyConnect1", "PopupMenu1", "Copy connect command", &I::CopyConnect1,
+         &T::CopyConnectClick},
         {E::Separator, "SlotSep1", "PopupMenu1"},
         {E::Item, "SlotFree1", "PopupMenu1", nullptr, &I::SlotFree1, &T::SlotFreeClick, nullptr,
          true},
@@ -202,11 +207,6 @@ void Tmain::BuildMenus() {
          &T::Deleteserver1Click},
         {E::Item, "Edit1", "PopupMenu2", "Edit...", &I::Edit1, &T::Edit1Click},
         {E::Item, "FindPlayer3", "PopupMenu2", nullptr, &I::FindPlayer3, &T::FindPlayerClick},
-        {E::Separator, "N21", "PopupMenu1"},
-        {E::Item, "CopyAddress1", "PopupMenu1", "Copy address", &I::CopyAddress1,
-         &T::CopyAddressClick},
-        {E::Item, "CopyConnect1", "PopupMenu1", "Copy connect command", &I::CopyConnect1,
-         &T::CopyConnectClick},
         {E::Separator, "N22", "PopupMenu2"},
         {E::Item, "CopyAddress2", "PopupMenu2", "Copy address", &I::CopyAddress2,
          &T::CopyAddressClick},

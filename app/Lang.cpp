@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <array>
+
 namespace vistral::app {
 namespace {
 
@@ -14,6 +16,27 @@ namespace {
 const QString kAnticheatDownload = QStringLiteral("http://www.unitedadmins.com/cdeath.php");
 
 InterfaceTexts current;
+
+// Every text of InterfaceTexts, in both languages.
+constexpr std::size_t kTextCount = sizeof(InterfaceTexts) / sizeof(QString);
+
+struct TextRow {
+    // No default: a row is a text with both its languages, and the table has
+    // no room for a text left out.
+    TextRow(QString InterfaceTexts::*text, QString inRussian, QString inEnglish)
+        : member(text), russian(std::move(inRussian)), english(std::move(inEnglish)) {}
+    QString InterfaceTexts::*member;
+    QString russian;
+    QString english;
+};
+
+InterfaceTexts Collect(const std::array<TextRow, kTextCount>& rows, QString TextRow::*language) {
+    InterfaceTexts texts;
+    for (const TextRow& row : rows) {
+        texts.*(row.member) = row.*language;
+    }
+    return texts;
+}
 
 void SetCaption(QObject* component, const QString& text) {
     if (auto* action = qobject_cast<QAction*>(component)) {
@@ -68,142 +91,121 @@ void SetLanguage(Language language, const LanguageScope& scope) {
 }  // namespace
 
 const InterfaceTexts& TextsOf(Language language) {
-    static const InterfaceTexts russian{
-        .sNoAdminRights = QStringLiteral(
-            "У Вас нет прав Администратора.\r\nПрограмма может работать не корректно."),
-        .sServerFull = QStringLiteral("Сервер уже полный."),
-        .sConnectToServer = QStringLiteral("Запустить игру на сервере: "),
-        .sAnticheatNotRunning =
-            QStringLiteral(
-                "Cheating-Death не запущен.\n\rСкачать последнюю версию CD можно с\n\r") +
-            kAnticheatDownload,
-        .sAnticheatPathNotFound = QStringLiteral(
-            "Путь к файлу CDeath.exe не найден.\n\rCD не запущен. Проверьте настройки."),
-        .sLaunchError = QStringLiteral("Ошибка запуска hl.exe"),
-        .sEnterPassword = QStringLiteral("Введите пароль"),
-        .sPasswordPrompt = QStringLiteral("Пароль:"),
-        .sInputError = QStringLiteral("Ошибка ввода."),
-        .sServerLabel = QStringLiteral("Сервер: "),
-        .sEditCaption = QStringLiteral("Редактировать"),
-        .sAddressPrompt = QStringLiteral("Адрес:Порт (напр.: 10.0.12.2:27015)"),
-        .sDeleteCaption = QStringLiteral("Удалить "),
-        .sAddServerCaption = QStringLiteral("Добавить сервер"),
-        .sMapLabel = QStringLiteral("Карта:  "),
-        .sPlayersLabel = QStringLiteral("Игроки: "),
-        .sColNick = QStringLiteral(" Ник "),
-        .sColKills = QStringLiteral("Фраги"),
-        .sColRule = QStringLiteral("Правило"),
-        .sColValue = QStringLiteral("Значение"),
-        .sColAddress = QStringLiteral("IP Адрес:Порт"),
-        .sColMod = QStringLiteral("Мод"),
-        .sColServerName = QStringLiteral("Сервер"),
-        .sColMap = QStringLiteral("Карта"),
-        .sColPlayers = QStringLiteral("Игроки"),
-        .sColPing = QStringLiteral("Пинг"),
-        .sAutoScanStatus = QStringLiteral(" Автоматическое сканирование каждые 5 сек..."),
-        .sManualScanStatus = QStringLiteral(" Ручное сканирование. Нажмите \"Обновить\""),
-        .sWatchListNotSaved = QStringLiteral("Список серверов не сохранён в %1:\n%2"),
-        .sBadGameFolder = QStringLiteral(
-            "Сервер указал папку игры \"%1\", но это не простое имя папки: допустимы до %2 "
-            "латинских букв, цифр и знаков _ - ., и в начале не может стоять - или ."),
-        .sPasswordControlCharacter = QStringLiteral(
-            "В пароле есть управляющий символ (например, вставленный перевод строки). "
-            "Введите пароль заново."),
-        .sPartialReply = QStringLiteral("Ответ неполный — "),
-        .sWatchListNotRead = QStringLiteral(
-            "Список серверов не прочитан из %1:\n%2\nСписок пуст; файл не будет перезаписан, "
-            "пока вы не измените список."),
-        .sWineNotFound = QStringLiteral(
-            "Программа wine не найдена в папках PATH: игра для Windows запускается через неё."),
-        .sFindColPlayer = QStringLiteral("Игрок"),
-        .sFindAnswered = QStringLiteral("Ответили %1 из %2 серверов"),
-        .sProgramNotOnPath = QStringLiteral(
-            "Программа %1 не найдена в папках PATH. Укажите её путь в настройках запуска игры."),
-        .sSteamOnPath = QStringLiteral("Путь к steam: из папок PATH"),
-        .sSteamPath = QStringLiteral("Путь к steam: %1"),
-        .sTipListenServer = QStringLiteral("Сервер игрока (listen)"),
-        .sTipDedicatedServer = QStringLiteral("Выделенный сервер"),
-        .sTipPassword = QStringLiteral(", закрыт паролем"),
-        .sTipSecure = QStringLiteral("Защищён античитом"),
-        .sTipLinux = QStringLiteral("Сервер на Linux"),
-        .sTipWindows = QStringLiteral("Сервер на Windows"),
-        .sTipOtherGoldSrcGame = QStringLiteral("Игра на движке GoldSrc"),
-        .sTipOtherSourceGame = QStringLiteral("Игра на движке Source"),
-        .sTipDeathmatch = QStringLiteral("Deathmatch (каждый сам за себя)"),
-        .sBroadcastFailed = QStringLiteral("Широковещательный запрос не отправлен: %1"),
-        .sHiddenRows = QStringLiteral("Скрыто строк: %1"),
-        .sFilterHint = QStringLiteral("Фильтр: адрес, сервер, карта или мод (Esc — сбросить)"),
-        .sSlotFreeTitle = QStringLiteral("Освободилось место"),
-        .sSlotFreeBody = QStringLiteral("%1\n%2 — игроков: %3"),
-    };
-    static const InterfaceTexts english{
-        .sNoAdminRights = QStringLiteral(
-            "You don`t have Administrator rights.\r\nThe program may work not correctly."),
-        .sServerFull = QStringLiteral("Server is full."),
-        .sConnectToServer = QStringLiteral("Connect to server: "),
-        .sAnticheatNotRunning =
-            QStringLiteral("Cheating-Death is not run.\n\rPlease download last version of CD\n\r") +
-            kAnticheatDownload,
-        .sAnticheatPathNotFound =
-            QStringLiteral("C-Death path not found.\n\rCD not activated. Check settings."),
-        .sLaunchError = QStringLiteral("Lounch  hl.exe"),
-        .sEnterPassword = QStringLiteral("Enter Password"),
-        .sPasswordPrompt = QStringLiteral("Password:"),
-        .sInputError = QStringLiteral("Input error."),
-        .sServerLabel = QStringLiteral("Server: "),
-        .sEditCaption = QStringLiteral("Edit"),
-        .sAddressPrompt = QStringLiteral("Adress:Pord (Example: 10.0.12.2:27015)"),
-        .sDeleteCaption = QStringLiteral("Delete "),
-        .sAddServerCaption = QStringLiteral("Add server"),
-        .sMapLabel = QStringLiteral("Map:  "),
-        .sPlayersLabel = QStringLiteral("Players: "),
-        .sColNick = QStringLiteral(" Nick "),
-        .sColKills = QStringLiteral("Kills"),
-        .sColRule = QStringLiteral("Rule"),
-        .sColValue = QStringLiteral("Value"),
-        .sColAddress = QStringLiteral("IP Addr:Port"),
-        .sColMod = QStringLiteral("Mod"),
-        .sColServerName = QStringLiteral("Server name"),
-        .sColMap = QStringLiteral("Map"),
-        .sColPlayers = QStringLiteral("Players"),
-        .sColPing = QStringLiteral("Ping"),
-        .sAutoScanStatus = QStringLiteral(" Automatic scaning every 5 sec..."),
-        .sManualScanStatus = QStringLiteral(" Manual scaning. Press \"Refresh\""),
-        .sWatchListNotSaved = QStringLiteral("The server list could not be saved to %1:\n%2"),
-        .sBadGameFolder = QStringLiteral(
-            "The server gives \"%1\" as its game folder, which is not a plain folder name: up "
-            "to %2 letters, digits and the signs _ - ., not starting with - or ."),
-        .sPasswordControlCharacter = QStringLiteral(
-            "The password holds a control character (a line break pasted in, perhaps). "
-            "Please type it again."),
-        .sPartialReply = QStringLiteral("Reply incomplete — "),
-        .sWatchListNotRead = QStringLiteral(
-            "The server list could not be read from %1:\n%2\nThe list is empty; the file is not "
-            "written over unless you change the list."),
-        .sWineNotFound = QStringLiteral(
-            "wine was not found in the folders of PATH: a Windows game is started through it."),
-        .sFindColPlayer = QStringLiteral("Player"),
-        .sFindAnswered = QStringLiteral("%1 of %2 servers answered"),
-        .sProgramNotOnPath = QStringLiteral(
-            "%1 was not found in the folders of PATH. Give its path in the game's launch "
-            "settings."),
-        .sSteamOnPath = QStringLiteral("steam path: from the folders of PATH"),
-        .sSteamPath = QStringLiteral("steam path: %1"),
-        .sTipListenServer = QStringLiteral("Listen server (run by a player)"),
-        .sTipDedicatedServer = QStringLiteral("Dedicated server"),
-        .sTipPassword = QStringLiteral(", locked with a password"),
-        .sTipSecure = QStringLiteral("Protected by an anti-cheat"),
-        .sTipLinux = QStringLiteral("Server on Linux"),
-        .sTipWindows = QStringLiteral("Server on Windows"),
-        .sTipOtherGoldSrcGame = QStringLiteral("A GoldSrc game"),
-        .sTipOtherSourceGame = QStringLiteral("A Source game"),
-        .sTipDeathmatch = QStringLiteral("Deathmatch (every player for himself)"),
-        .sBroadcastFailed = QStringLiteral("Broadcast not sent: %1"),
-        .sHiddenRows = QStringLiteral("%1 rows hidden"),
-        .sFilterHint = QStringLiteral("Filter: address, server name, map or mod (Esc clears)"),
-        .sSlotFreeTitle = QStringLiteral("A slot is free"),
-        .sSlotFreeBody = QStringLiteral("%1\n%2 — players: %3"),
-    };
+    using T = InterfaceTexts;
+    // One row per text, both languages side by side: the array has room for
+    // exactly one row per text and a row cannot be made without both.
+    static const std::array<TextRow, kTextCount> kRows{{
+        {&T::sNoAdminRights,
+         QStringLiteral("У Вас нет прав Администратора.\r\nПрограмма может работать не корректно."),
+         QStringLiteral(
+             "You don`t have Administrator rights.\r\nThe program may work not correctly.")},
+        {&T::sServerFull, QStringLiteral("Сервер уже полный."), QStringLiteral("Server is full.")},
+        {&T::sConnectToServer, QStringLiteral("Запустить игру на сервере: "),
+         QStringLiteral("Connect to server: ")},
+        {&T::sAnticheatNotRunning,
+         QStringLiteral("Cheating-Death не запущен.\n\rСкачать последнюю версию CD можно с\n\r") +
+             kAnticheatDownload,
+         QStringLiteral("Cheating-Death is not run.\n\rPlease download last version of CD\n\r") +
+             kAnticheatDownload},
+        {&T::sAnticheatPathNotFound,
+         QStringLiteral(
+             "Путь к файлу CDeath.exe не найден.\n\rCD не запущен. Проверьте настройки."),
+         QStringLiteral("C-Death path not found.\n\rCD not activated. Check settings.")},
+        {&T::sLaunchError, QStringLiteral("Ошибка запуска hl.exe"),
+         QStringLiteral("Lounch  hl.exe")},
+        {&T::sEnterPassword, QStringLiteral("Введите пароль"), QStringLiteral("Enter Password")},
+        {&T::sPasswordPrompt, QStringLiteral("Пароль:"), QStringLiteral("Password:")},
+        {&T::sInputError, QStringLiteral("Ошибка ввода."), QStringLiteral("Input error.")},
+        {&T::sServerLabel, QStringLiteral("Сервер: "), QStringLiteral("Server: ")},
+        {&T::sEditCaption, QStringLiteral("Редактировать"), QStringLiteral("Edit")},
+        {&T::sAddressPrompt, QStringLiteral("Адрес:Порт (напр.: 10.0.12.2:27015)"),
+         QStringLiteral("Adress:Pord (Example: 10.0.12.2:27015)")},
+        {&T::sDeleteCaption, QStringLiteral("Удалить "), QStringLiteral("Delete ")},
+        {&T::sAddServerCaption, QStringLiteral("Добавить сервер"), QStringLiteral("Add server")},
+        {&T::sMapLabel, QStringLiteral("Карта:  "), QStringLiteral("Map:  ")},
+        {&T::sPlayersLabel, QStringLiteral("Игроки: "), QStringLiteral("Players: ")},
+        {&T::sColNick, QStringLiteral(" Ник "), QStringLiteral(" Nick ")},
+        {&T::sColKills, QStringLiteral("Фраги"), QStringLiteral("Kills")},
+        {&T::sColRule, QStringLiteral("Правило"), QStringLiteral("Rule")},
+        {&T::sColValue, QStringLiteral("Значение"), QStringLiteral("Value")},
+        {&T::sColAddress, QStringLiteral("IP Адрес:Порт"), QStringLiteral("IP Addr:Port")},
+        {&T::sColMod, QStringLiteral("Мод"), QStringLiteral("Mod")},
+        {&T::sColServerName, QStringLiteral("Сервер"), QStringLiteral("Server name")},
+        {&T::sColMap, QStringLiteral("Карта"), QStringLiteral("Map")},
+        {&T::sColPlayers, QStringLiteral("Игроки"), QStringLiteral("Players")},
+        {&T::sColPing, QStringLiteral("Пинг"), QStringLiteral("Ping")},
+        {&T::sAutoScanStatus, QStringLiteral(" Автоматическое сканирование каждые 5 сек..."),
+         QStringLiteral(" Automatic scaning every 5 sec...")},
+        {&T::sManualScanStatus, QStringLiteral(" Ручное сканирование. Нажмите \"Обновить\""),
+         QStringLiteral(" Manual scaning. Press \"Refresh\"")},
+        {&T::sWatchListNotSaved, QStringLiteral("Список серверов не сохранён в %1:\n%2"),
+         QStringLiteral("The server list could not be saved to %1:\n%2")},
+        {&T::sBadGameFolder,
+         QStringLiteral(
+             "Сервер указал папку игры \"%1\", но это не простое имя папки: допустимы до %2 "
+             "латинских букв, цифр и знаков _ - ., и в начале не может стоять - или ."),
+         QStringLiteral(
+             "The server gives \"%1\" as its game folder, which is not a plain folder name: up "
+             "to %2 letters, digits and the signs _ - ., not starting with - or .")},
+        {&T::sPasswordControlCharacter,
+         QStringLiteral("В пароле есть управляющий символ (например, вставленный перевод строки). "
+                        "Введите пароль заново."),
+         QStringLiteral("The password holds a control character (a line break pasted in, perhaps). "
+                        "Please type it again.")},
+        {&T::sPartialReply, QStringLiteral("Ответ неполный — "),
+         QStringLiteral("Reply incomplete — ")},
+        {&T::sWatchListNotRead,
+         QStringLiteral(
+             "Список серверов не прочитан из %1:\n%2\nСписок пуст; файл не будет перезаписан, "
+             "пока вы не измените список."),
+         QStringLiteral(
+             "The server list could not be read from %1:\n%2\nThe list is empty; the file is not "
+             "written over unless you change the list.")},
+        {&T::sWineNotFound,
+         QStringLiteral(
+             "Программа wine не найдена в папках PATH: игра для Windows запускается через неё."),
+         QStringLiteral(
+             "wine was not found in the folders of PATH: a Windows game is started through it.")},
+        {&T::sFindColPlayer, QStringLiteral("Игрок"), QStringLiteral("Player")},
+        {&T::sFindAnswered, QStringLiteral("Ответили %1 из %2 серверов"),
+         QStringLiteral("%1 of %2 servers answered")},
+        {&T::sProgramNotOnPath,
+         QStringLiteral(
+             "Программа %1 не найдена в папках PATH. Укажите её путь в настройках запуска игры."),
+         QStringLiteral(
+             "%1 was not found in the folders of PATH. Give its path in the game's launch "
+             "settings.")},
+        {&T::sSteamOnPath, QStringLiteral("Путь к steam: из папок PATH"),
+         QStringLiteral("steam path: from the folders of PATH")},
+        {&T::sSteamPath, QStringLiteral("Путь к steam: %1"), QStringLiteral("steam path: %1")},
+        {&T::sTipListenServer, QStringLiteral("Сервер игрока (listen)"),
+         QStringLiteral("Listen server (run by a player)")},
+        {&T::sTipDedicatedServer, QStringLiteral("Выделенный сервер"),
+         QStringLiteral("Dedicated server")},
+        {&T::sTipPassword, QStringLiteral(", закрыт паролем"),
+         QStringLiteral(", locked with a password")},
+        {&T::sTipSecure, QStringLiteral("Защищён античитом"),
+         QStringLiteral("Protected by an anti-cheat")},
+        {&T::sTipLinux, QStringLiteral("Сервер на Linux"), QStringLiteral("Server on Linux")},
+        {&T::sTipWindows, QStringLiteral("Сервер на Windows"), QStringLiteral("Server on Windows")},
+        {&T::sTipOtherGoldSrcGame, QStringLiteral("Игра на движке GoldSrc"),
+         QStringLiteral("A GoldSrc game")},
+        {&T::sTipOtherSourceGame, QStringLiteral("Игра на движке Source"),
+         QStringLiteral("A Source game")},
+        {&T::sTipDeathmatch, QStringLiteral("Deathmatch (каждый сам за себя)"),
+         QStringLiteral("Deathmatch (every player for himself)")},
+        {&T::sBroadcastFailed, QStringLiteral("Широковещательный запрос не отправлен: %1"),
+         QStringLiteral("Broadcast not sent: %1")},
+        {&T::sHiddenRows, QStringLiteral("Скрыто строк: %1"), QStringLiteral("%1 rows hidden")},
+        {&T::sFilterHint, QStringLiteral("Фильтр: адрес, сервер, карта или мод (Esc — сбросить)"),
+         QStringLiteral("Filter: address, server name, map or mod (Esc clears)")},
+        {&T::sSlotFreeTitle, QStringLiteral("Освободилось место"),
+         QStringLiteral("A slot is free")},
+        {&T::sSlotFreeBody, QStringLiteral("%1\n%2 — игроков: %3"),
+         QStringLiteral("%1\n%2 — players: %3")},
+    }};
+    static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
+    static const InterfaceTexts english = Collect(kRows, &TextRow::english);
     return language == Language::Russian ? russian : english;
 }
 

@@ -32,6 +32,24 @@ QString CaptionOf(QWidget* window, const char* component) {
     return QStringLiteral("<missing %1>").arg(QLatin1String(component));
 }
 
+// Each text is set in each language, and the two differ (a row naming one text
+// twice would leave another empty).
+TEST(InterfaceTexts, EveryTextIsSetInBothLanguages) {
+    const InterfaceTexts& russian = TextsOf(Language::Russian);
+    const InterfaceTexts& english = TextsOf(Language::English);
+    constexpr std::size_t count = sizeof(InterfaceTexts) / sizeof(QString);
+    const auto* ru = reinterpret_cast<const QString*>(&russian);
+    const auto* en = reinterpret_cast<const QString*>(&english);
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_FALSE(ru[i].isEmpty()) << "Russian text " << i;
+        EXPECT_FALSE(en[i].isEmpty())
+            << "English text " << i << " (Russian: " << ru[i].toStdString() << ")";
+        same += ru[i] == en[i] ? 1 : 0;
+    }
+    EXPECT_EQ(same, 0u);
+}
+
 TEST(LanguageSwitch, SetsEveryCaptionOfEveryDialogInBothLanguages) {
     ui::TSett range;
     ui::TSetth halfLife;

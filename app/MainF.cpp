@@ -21,6 +21,7 @@
 #include "app/BroadcastStatus.h"
 #include "app/DetailsWindowView.h"
 #include "app/GridKeys.h"
+#include "app/GridTipTexts.h"
 #include "app/LineBreaks.h"
 #include "app/PlayerFinder.h"
 #include "app/ProgramTitle.h"
@@ -291,6 +292,8 @@ void Tmain::BuildPages() {
     sg2_ = ui::MakeServerGrid(this, "sg2", monitorModel_, false);
     ui::InstallGridSortFilter(SG_);
     ui::InstallGridSortFilter(sg2_);
+    InstallGridTipTexts(SG_);
+    InstallGridTipTexts(sg2_);
     for (const auto& [name, grid] : {std::pair{"TS1", SG_}, std::pair{"TS2", sg2_}}) {
         auto* tab = new QWidget;
         tab->setObjectName(QLatin1String(name));

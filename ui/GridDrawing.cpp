@@ -1,10 +1,13 @@
 #include "ui/GridDrawing.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTableView>
+#include <QToolTip>
 #include <algorithm>
 #include <string>
 
@@ -17,12 +20,6 @@
 namespace vistral::ui {
 namespace {
 
-// Positions of the pictures and texts within a cell, from its left and top.
-constexpr int kTextOffset = 2;   // the standard text, from the left and from the top
-constexpr int kPictureLeft = 2;  // the picture before the text
-constexpr int kTextAfterPicture = 18;
-constexpr int kSecureFromRight = 34;  // column 0's two pictures at its right end
-constexpr int kSystemFromRight = 17;
 constexpr int kUnclippedWidth = 1 << 16;
 // The header's captions take the desktop's font, designed at 9 points at 96 dpi.
 constexpr int kDesktopFontPixels = 12;
@@ -250,6 +247,23 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         RedrawText(painter, cell, kTextOffset, text);
     }
     painter->restore();
+}
+
+bool ServerGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const GridTipTexts texts = tipTexts_ ? tipTexts_() : GridTipTexts{};
+    GridTip tip = GridTipAt(index, option.rect, event->pos(), QFontMetrics(option.font), texts);
+    if (tip.text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    // The tip goes when the mouse leaves its picture or cell, so the next one can come.
+    QToolTip::showText(event->globalPos(), tip.text, view->viewport(), tip.area);
+    return true;
 }
 
 void InstallServerGridDrawing(QTableView* grid, bool headerLine) {

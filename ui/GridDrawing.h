@@ -9,6 +9,9 @@
 #include <QColor>
 #include <QString>
 #include <QStyledItemDelegate>
+#include <functional>
+
+#include "ui/GridTips.h"
 
 class QTableView;
 
@@ -36,6 +39,15 @@ class ServerGridDelegate final : public QStyledItemDelegate {
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // A cell's tip: the meaning of the picture under the mouse, or the whole
+    // text of a cut cell.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    void SetTipTexts(std::function<GridTipTexts()> texts) { tipTexts_ = std::move(texts); }
+
+  private:
+    std::function<GridTipTexts()> tipTexts_;
 };
 
 // Gives `grid` the server grids' look: colours, font, header and cell drawing.

@@ -19,6 +19,14 @@ inline constexpr int kRowSection = kCellHeight + kGridLine;  // rows and the hea
 // The vertical scroll bar; the main window keeps exactly this room beside the columns.
 inline constexpr int kScrollBarWidth = 16;
 
+// Positions of the pictures and texts within a cell, from its left and top;
+// the drawing and the tips read them.
+inline constexpr int kTextOffset = 2;   // the standard text, from the left and from the top
+inline constexpr int kPictureLeft = 2;  // the picture before the text
+inline constexpr int kTextAfterPicture = 18;
+inline constexpr int kSecureFromRight = 34;  // column 0's two pictures at its right end
+inline constexpr int kSystemFromRight = 17;
+
 // The main window's width for columns 0 to 5 as stored: each with its grid
 // line, plus the scroll bar.
 constexpr int MainWindowWidth(const std::array<int, 6>& columns) {

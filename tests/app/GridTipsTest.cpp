@@ -1,0 +1,222 @@
+// The tips of the server grids' pictures and cut cells, through a grid built as
+// the main window builds it (view, sort proxy, model and cell drawing), in both
+// languages.
+#include "app/GridTipTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTableView>
+#include <QToolTip>
+#include <functional>
+
+#include "../ui/ServerGridFixture.h"
+#include "app/Lang.h"
+#include "ui/GridSortFilter.h"
+
+namespace vistral::app {
+namespace {
+
+using ui::test::Server;
+
+// Column 0 holds the server pictures at its two ends, column 1 the game's.
+const std::vector<Server> kServers{
+    {.address = "10.0.0.1:1",
+     .folder = "cstrike",
+     .description = "CS",
+     .players = "3",
+     .max = "20",
+     .type = "d",
+     .os = "l",
+     .password = "1",
+     .secure = "1",
+     .engine = "1"},
+    {.address = "10.0.0.2:2",
+     .folder = "valve",
+     .description = "Deathmatch",
+     .players = "0",
+     .max = "8",
+     .type = "l",
+     .os = "w",
+     .password = "0",
+     .secure = "0",
+     .engine = "1"},
+    // The address runs under the system picture; the description past its column.
+    {.address = "192.168.100.200:27015",
+     .folder = "hl2mp",
+     .description = "Half-Life 2 Deathmatch on a long description",
+     .players = "1",
+     .max = "16",
+     .type = "d",
+     .os = "w",
+     .password = "0",
+     .secure = "0",
+     .engine = "2"},
+    {.address = "10.0.0.4:4",
+     .folder = "valve",
+     .description = "HL",
+     .players = "2",
+     .max = "12",
+     .type = "l",
+     .os = "l",
+     .password = "1",
+     .secure = "0",
+     .engine = "1"},
+};
+
+enum class Spot {
+    ServerPicture,  // column 0's left picture
+    SecurePicture,  // column 0's pictures at the right end
+    SystemPicture,
+    AddressText,
+    GamePicture,  // column 1's picture
+    GameText,
+    NameText,  // column 2, which has no picture
+};
+
+// Where `spot` lies in a cell of `width` pixels, from its top left corner.
+QPoint Offset(Spot spot, int width) {
+    switch (spot) {
+        case Spot::SecurePicture:
+            return {width - 30, 8};
+        case Spot::SystemPicture:
+            return {width - 10, 8};
+        case Spot::AddressText:
+        case Spot::GameText:
+        case Spot::NameText:
+            return {40, 8};
+        default:
+            return {6, 8};
+    }
+}
+
+int ColumnOf(Spot spot) {
+    switch (spot) {
+        case Spot::GamePicture:
+        case Spot::GameText:
+            return 1;
+        case Spot::NameText:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+struct TipCase {
+    int server;  // in kServers
+    Spot spot;
+    std::function<QString(const InterfaceTexts&)> tip;  // empty text: no tip
+};
+
+QString None(const InterfaceTexts&) {
+    return {};
+}
+
+const std::vector<TipCase>& Cases() {
+    static const std::vector<TipCase> cases{
+        {0, Spot::ServerPicture,
+         [](const InterfaceTexts& t) { return t.sTipDedicatedServer + t.sTipPassword; }},
+        {0, Spot::SecurePicture, [](const InterfaceTexts& t) { return t.sTipSecure; }},
+        {0, Spot::SystemPicture, [](const InterfaceTexts& t) { return t.sTipLinux; }},
+        {0, Spot::AddressText, None},
+        {0, Spot::GamePicture,
+         [](const InterfaceTexts&) { return QStringLiteral("Counter-Strike"); }},
+        {0, Spot::GameText, None},
+        {0, Spot::NameText, None},
+        {1, Spot::ServerPicture, [](const InterfaceTexts& t) { return t.sTipListenServer; }},
+        // No anti-cheat: nothing is drawn there, and the short address fits.
+        {1, Spot::SecurePicture, None},
+        {1, Spot::SystemPicture, [](const InterfaceTexts& t) { return t.sTipWindows; }},
+        {1, Spot::GamePicture, [](const InterfaceTexts& t) { return t.sTipDeathmatch; }},
+        {2, Spot::ServerPicture, [](const InterfaceTexts& t) { return t.sTipDedicatedServer; }},
+        {2, Spot::AddressText,
+         [](const InterfaceTexts&) { return QStringLiteral("192.168.100.200:27015"); }},
+        {2, Spot::GamePicture, [](const InterfaceTexts& t) { return t.sTipOtherSourceGame; }},
+        {2, Spot::GameText,
+         [](const InterfaceTexts&) {
+             return QStringLiteral("Half-Life 2 Deathmatch on a long description");
+         }},
+        {3, Spot::ServerPicture,
+         [](const InterfaceTexts& t) { return t.sTipListenServer + t.sTipPassword; }},
+        {3, Spot::SystemPicture, [](const InterfaceTexts& t) { return t.sTipLinux; }},
+        {3, Spot::GamePicture, [](const InterfaceTexts& t) { return t.sTipOtherGoldSrcGame; }},
+    };
+    return cases;
+}
+
+struct TipGrid : ui::test::GridUnderTest {
+    TipGrid() : ui::test::GridUnderTest(true) {
+        Scanner(kServers);
+        // Sorted by the description, descending: the view's rows are not the model's.
+        auto* proxy = ui::InstallGridSortFilter(grid.get());
+        proxy->HeaderClicked(1);
+        proxy->HeaderClicked(1);
+        InstallGridTipTexts(grid.get());
+        grid->show();
+        QApplication::processEvents();
+    }
+
+    QModelIndex ViewIndex(const std::string& address, int column) const {
+        const QAbstractItemModel* shown = grid->model();
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            if (shown->index(row, 0).data().toString() == QString::fromStdString(address)) {
+                return shown->index(row, column);
+            }
+        }
+        return {};
+    }
+
+    // The tip a hover at `pos` (viewport coordinates) shows; empty when none.
+    QString TipAt(const QPoint& pos) const {
+        QHelpEvent event(QEvent::ToolTip, pos, grid->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(grid->viewport(), &event);
+        return event.isAccepted() ? QToolTip::text() : QString();
+    }
+};
+
+class GridTipsTest : public ::testing::TestWithParam<Language> {};
+
+TEST_P(GridTipsTest, EachPictureAndCutCellHasItsTip) {
+    const LanguageScope scope;
+    if (GetParam() == Language::Russian) {
+        SetRussian(scope);
+    } else {
+        SetEnglish(scope);
+    }
+    const InterfaceTexts& texts = TextsOf(GetParam());
+    const TipGrid grid;
+    ASSERT_NE(grid.ViewIndex(kServers[0].address, 0).row(), 0)
+        << "the sort left the rows as they were";
+    for (const TipCase& c : Cases()) {
+        const QModelIndex index = grid.ViewIndex(kServers[c.server].address, ColumnOf(c.spot));
+        ASSERT_TRUE(index.isValid());
+        const QRect cell = grid.grid->visualRect(index);
+        const QPoint pos = cell.topLeft() + Offset(c.spot, cell.width());
+        EXPECT_EQ(grid.TipAt(pos).toStdString(), c.tip(texts).toStdString())
+            << "server " << c.server << ", spot " << static_cast<int>(c.spot);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, GridTipsTest,
+                         ::testing::Values(Language::Russian, Language::English));
+
+// A watch-list entry without a reply has no pictures: only its text can have a tip.
+TEST(GridTipsWatchListTest, EntryWithoutReplyHasNoPictureTips) {
+    SetEnglish(LanguageScope{});
+    ui::test::GridUnderTest monitor(false);
+    monitor.Monitor({"10.0.0.9:27015"}, {});
+    InstallGridTipTexts(monitor.grid.get());
+    monitor.grid->show();
+    QApplication::processEvents();
+    const QRect cell = monitor.grid->visualRect(monitor.grid->model()->index(0, 0));
+    for (const Spot spot : {Spot::ServerPicture, Spot::SystemPicture}) {
+        const QPoint pos = cell.topLeft() + Offset(spot, cell.width());
+        QHelpEvent event(QEvent::ToolTip, pos, monitor.grid->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(monitor.grid->viewport(), &event);
+        EXPECT_FALSE(event.isAccepted()) << static_cast<int>(spot);
+    }
+}
+
+}  // namespace
+}  // namespace vistral::app

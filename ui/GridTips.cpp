@@ -1,0 +1,111 @@
+#include "ui/GridTips.h"
+
+#include <QFontMetrics>
+#include <QTableView>
+#include <utility>
+
+#include "scan/ServerGrid.h"
+#include "ui/GridDrawing.h"
+#include "ui/GridGeometry.h"
+#include "ui/GridPictures.h"
+
+namespace vistral::ui {
+namespace {
+
+QString CellText(const QModelIndex& index, GridColumn column) {
+    return index.sibling(index.row(), ColumnIndex(column)).data(Qt::DisplayRole).toString();
+}
+
+QRect PictureAt(int x, int y) {
+    return QRect(x, y, kGridPictureSize, kGridPictureSize);
+}
+
+// The games with a picture of their own are named by their own names, the
+// same in every language.
+QString GameTip(int picture, const GridTipTexts& texts) {
+    switch (picture) {
+        case kCstrikeGoldSrc:
+            return QStringLiteral("Counter-Strike");
+        case kConditionZero:
+            return QStringLiteral("Counter-Strike: Condition Zero");
+        case kTeamFortress:
+            return QStringLiteral("Team Fortress Classic");
+        case kCstrikeSource:
+            return QStringLiteral("Counter-Strike: Source");
+        case kDayOfDefeat:
+            return QStringLiteral("Day of Defeat");
+        case kDeathmatch:
+            return texts.deathmatch;
+        case kOtherGoldSrcGame:
+            return texts.otherGoldSrcGame;
+        default:
+            return texts.otherSourceGame;
+    }
+}
+
+}  // namespace
+
+GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos,
+                  const QFontMetrics& metrics, const GridTipTexts& texts) {
+    if (!index.isValid() || !cell.contains(pos)) {
+        return {};
+    }
+    const auto column = static_cast<GridColumn>(index.column());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // The pictures are drawn where the drawing puts them: only on rows with a
+    // password flag.
+    const bool drawn = column == GridColumn::Address || column == GridColumn::Game ||
+                       column == GridColumn::Players;
+    const bool pictures = drawn && !CellText(index, GridColumn::Password).isEmpty();
+    int textLeft = kTextOffset;
+    int coveredRight = 0;  // what the pictures at the right end hide of the text
+    const int right = cell.left() + cell.width();
+    if (pictures && column == GridColumn::Address) {
+        const QRect server = PictureAt(cell.left() + kPictureLeft, cell.top());
+        const QRect system = PictureAt(right - kSystemFromRight, cell.top() + 1);
+        const QRect secure = PictureAt(right - kSecureFromRight, cell.top() + 1);
+        const bool isSecure = CellText(index, GridColumn::Secure) == QLatin1String("1");
+        if (server.contains(pos)) {
+            const int picture = ServerPicture(CellText(index, GridColumn::ServerType),
+                                              CellText(index, GridColumn::Password));
+            const bool dedicated =
+                picture == kDedicatedServer || picture == kDedicatedServerPassword;
+            const bool locked =
+                picture == kListenServerPassword || picture == kDedicatedServerPassword;
+            return {(dedicated ? texts.dedicatedServer : texts.listenServer) +
+                        (locked ? texts.password : QString()),
+                    server};
+        }
+        // The system picture is drawn last, over anything before it.
+        if (system.contains(pos)) {
+            const int picture = SystemPicture(CellText(index, GridColumn::Os));
+            return {picture == kLinuxServer ? texts.linuxServer : texts.windowsServer, system};
+        }
+        if (isSecure && secure.contains(pos)) {
+            return {texts.secure, secure};
+        }
+        textLeft = kTextAfterPicture;
+        coveredRight = isSecure ? kSecureFromRight : kSystemFromRight;
+    } else if (pictures && column == GridColumn::Game) {
+        const QRect game = PictureAt(cell.left() + kPictureLeft, cell.top());
+        if (game.contains(pos)) {
+            const int picture = GamePicture(CellText(index, GridColumn::Engine),
+                                            CellText(index, GridColumn::GameFolder), text);
+            return {GameTip(picture, texts), game};
+        }
+        textLeft = kTextAfterPicture;
+    }
+    const int room = cell.width() - textLeft - coveredRight;
+    if (metrics.horizontalAdvance(text) > room) {
+        return {text, cell};
+    }
+    return {};
+}
+
+void SetGridTipTexts(QTableView* grid, std::function<GridTipTexts()> texts) {
+    if (auto* delegate = qobject_cast<ServerGridDelegate*>(grid->itemDelegate())) {
+        delegate->SetTipTexts(std::move(texts));
+    }
+}
+
+}  // namespace vistral::ui

@@ -76,7 +76,10 @@ std::string BroadcastSendsJson(const std::vector<BroadcastSends>& broadcasts) {
         if (b.error != 0) {
             one.Text("error", std::strerror(b.error));
         }
-        json += (json.size() > 1 ? "," : "") + one.Str();
+        if (json.size() > 1) {
+            json += ',';
+        }
+        json += one.Str();
     }
     return json + "]";
 }

@@ -8,9 +8,10 @@ namespace vistral::ui {
 namespace {
 
 bool Shown(const QWidget* window) {
+    // Compared as types: a tool window's type (the details window's) shares
+    // its bits with a popup's.
     return window != nullptr && window->isVisible() && !window->isMinimized() &&
-           !window->windowFlags().testFlag(Qt::Popup) &&
-           (window->windowType() & Qt::ToolTip) != Qt::ToolTip;
+           window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
 }
 
 bool StaysOnTop(const QWidget* window) {

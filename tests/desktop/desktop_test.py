@@ -17,6 +17,7 @@ import signal
 import struct
 import subprocess
 import sys
+import re
 import tempfile
 import time
 import zlib
@@ -171,11 +172,11 @@ class Desktop:
         self.wait_for(lambda: "ready" in open(log).read(), "the hostile responder to be ready")
         return proc
 
-    def start_vistral(self, extra_settings="", path_first=None, watch_list=None):
+    def start_vistral(self, extra_settings="", path_first=None, watch_list=None, settings=None):
         config = os.path.join(self.tmp, "config", "Vistral")
         os.makedirs(config)
         with open(os.path.join(config, "settings.conf"), "w") as f:
-            f.write(SETTINGS + extra_settings)
+            f.write((settings or SETTINGS) + extra_settings)
         self.work = os.path.join(self.tmp, "work")
         os.makedirs(self.work)
         with open(os.path.join(self.work, "servers.scn"), "w") as f:
@@ -658,6 +659,63 @@ def case_launch(d, fake_wine_dir):
     print("ok: the launch ran wine with %r and ended the running hl.exe" % args)
 
 
+def stacking(d):
+    """The program's client windows from bottom to top, as the window manager stacks them."""
+    out = d.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
+
+
+def case_stacking(d):
+    """The details window stays on top; the box a double click then asks with opens above it,
+    where the user sees it, not hidden under it."""
+    d.start_fake()
+    d.start_vistral(settings=SETTINGS.replace("conf=0", "conf=1"))
+    x, y, w, h = d.geometry(d.window)
+    rows = d.wait_for(lambda: len(grid_rows(d, x, y, h)) == 3 and grid_rows(d, x, y, h),
+                      "the Scanner grid to show the three servers")
+    # Server info from the row's menu: its first item.
+    d.x("xdotool", "mousemove", str(x + 60), str(rows[0]))
+    d.x("xdotool", "click", "3")
+    menu = d.wait_for(lambda: popup_menu(d), "the grid's popup menu")
+    d.x("xdotool", "key", "Down", "Return")
+    d.wait_for(lambda: d.map_state(menu[0]) != "IsViewable", "the menu to close")
+    details = d.wait_for(lambda: (d.x("xdotool", "search", "--onlyvisible", "--name",
+                                      "^Server info", check=False).split() or [None])[0],
+                         "the details window")
+    time.sleep(0.5)
+    d.shot("details")
+    before = set(d.x("xdotool", "search", "--onlyvisible", "--class", "vistral",
+                     check=False).split())
+    # Return on the grid joins as a double click does; the details window stays where it
+    # opened, over the grid.
+    d.x("xdotool", "windowactivate", "--sync", d.window)
+    d.x("xdotool", "key", "Return")
+
+    def box():
+        now = d.x("xdotool", "search", "--onlyvisible", "--class", "vistral", check=False).split()
+        new = [wid for wid in now if wid not in before and d.geometry(wid)[2] > 60]
+        return new[0] if new else None
+
+    asked = d.wait_for(box, "the launch's confirmation box")
+    time.sleep(0.5)
+    d.shot("confirmation")
+    order = stacking(d)
+    if int(asked) not in order or int(details) not in order:
+        raise Failure("the window manager does not list the box (%s) and the details window "
+                      "(%s): %r" % (asked, details, order))
+    if order.index(int(asked)) < order.index(int(details)):
+        raise Failure("the confirmation box is stacked under the details window")
+    bx, by, bw, bh = d.geometry(asked)
+    for other in order[order.index(int(asked)) + 1:]:
+        ox, oy, ow, oh = d.geometry(hex(other))
+        if d.map_state(hex(other)) == "IsViewable" and ox < bx + bw and bx < ox + ow and \
+                oy < by + bh and by < oy + oh:
+            raise Failure("window %s covers the confirmation box" % hex(other))
+    d.x("xdotool", "key", "Escape")
+    d.wait_for(lambda: d.map_state(asked) != "IsViewable", "the box to close")
+    print("ok: the confirmation box opened above the details window")
+
+
 HEADER = (0xCC, 0xCA, 0xD0)
 
 
@@ -713,6 +771,8 @@ def main():
             case_close_under_flood(d)
         elif case == "huge-entry":
             case_huge_entry(d)
+        elif case == "stacking":
+            case_stacking(d)
         else:
             raise Failure("unknown case " + case)
         ok = True

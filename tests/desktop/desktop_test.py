@@ -747,34 +747,26 @@ def grid_rows(d, x, y, h):
     return rows
 
 
-def main():
-    vistral, fakehlds, hostile, fake_wine = (os.path.abspath(p) for p in sys.argv[1:5])
-    case = sys.argv[5]
-    for tool in ("Xvfb", "openbox", "trayer", "xdotool", "xwd", "xwininfo", "xprop"):
+def run(name, cases, argv, tools=()):
+    """Runs the case argv[5] of `cases` (each takes the desktop) on a desktop of its own; argv
+    names vistral, fakehlds, the hostile responder and the fake wine's folder. Keeps the
+    screenshots and logs of a failed case (or of every case, with VISTRAL_KEEP_SHOTS)."""
+    vistral, fakehlds, hostile, fake_wine = (os.path.abspath(p) for p in argv[1:5])
+    case = argv[5]
+    for tool in ("Xvfb", "openbox", "trayer", "xdotool", "xwd", "xwininfo", "xprop") + tools:
         if not shutil.which(tool):
             print("%s is missing (scripts/install-deps installs it)" % tool)
             return 1
-    tmp = tempfile.mkdtemp(prefix="vistral-desktop-%s." % case)
+    if case not in cases:
+        print("unknown case " + case)
+        return 1
+    tmp = tempfile.mkdtemp(prefix="vistral-%s-%s." % (name, case))
     d = Desktop(vistral, fakehlds, hostile, tmp)
+    d.fake_wine_dir = fake_wine
     ok = False
     try:
         d.start_x()
-        if case == "tray":
-            case_tray(d)
-        elif case == "tray-exit":
-            case_tray_exit(d)
-        elif case == "about":
-            case_about(d)
-        elif case == "launch":
-            case_launch(d, fake_wine)
-        elif case == "close-under-flood":
-            case_close_under_flood(d)
-        elif case == "huge-entry":
-            case_huge_entry(d)
-        elif case == "stacking":
-            case_stacking(d)
-        else:
-            raise Failure("unknown case " + case)
+        cases[case](d)
         ok = True
     except Failure as e:
         print("FAIL: %s" % e)
@@ -786,6 +778,18 @@ def main():
     else:
         print("screenshots and logs kept in " + tmp)
     return 0 if ok else 1
+
+
+def main():
+    return run("desktop", {
+        "tray": case_tray,
+        "tray-exit": case_tray_exit,
+        "about": case_about,
+        "launch": lambda d: case_launch(d, d.fake_wine_dir),
+        "close-under-flood": case_close_under_flood,
+        "huge-entry": case_huge_entry,
+        "stacking": case_stacking,
+    }, sys.argv)
 
 
 if __name__ == "__main__":

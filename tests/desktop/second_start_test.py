@@ -12,10 +12,8 @@ private lock folders. Every process started here is stopped by its PID.
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import desktop_test as dt
@@ -106,30 +104,7 @@ def case_behind(d):
 
 
 def main():
-    vistral, fakehlds, hostile, _ = (os.path.abspath(p) for p in sys.argv[1:5])
-    case = sys.argv[5]
-    cases = {"tray": case_tray, "behind": case_behind}
-    for tool in ("nsenter", "xlogo"):
-        if not shutil.which(tool):
-            print("%s is missing" % tool)
-            return 1
-    tmp = tempfile.mkdtemp(prefix="vistral-second-%s." % case)
-    d = dt.Desktop(vistral, fakehlds, hostile, tmp)
-    ok = False
-    try:
-        d.start_x()
-        cases[case](d)
-        ok = True
-    except Failure as e:
-        print("FAIL: %s" % e)
-        d.shot("failed")
-    finally:
-        d.stop_all()
-    if ok and not os.environ.get("VISTRAL_KEEP_SHOTS"):
-        shutil.rmtree(tmp, ignore_errors=True)
-    else:
-        print("screenshots and logs kept in " + tmp)
-    return 0 if ok else 1
+    return dt.run("second", {"tray": case_tray, "behind": case_behind}, sys.argv, tools=("nsenter", "xlogo"))
 
 
 if __name__ == "__main__":

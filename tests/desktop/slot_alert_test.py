@@ -15,7 +15,6 @@ another config. Every process started here is stopped by its PID.
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 import desktop_test as dt
@@ -201,27 +200,7 @@ def case_no_tray(d):
 
 
 def main():
-    vistral, fakehlds, hostile, fake_wine = (os.path.abspath(p) for p in sys.argv[1:5])
-    case = sys.argv[5]
-    cases = {"tray": case_tray, "join": case_join, "no-tray": case_no_tray}
-    tmp = tempfile.mkdtemp(prefix="vistral-slot-%s." % case)
-    d = dt.Desktop(vistral, fakehlds, hostile, tmp)
-    d.fake_wine_dir = fake_wine
-    ok = False
-    try:
-        d.start_x()
-        cases[case](d)
-        ok = True
-    except Failure as e:
-        print("FAIL: %s" % e)
-        d.shot("failed")
-    finally:
-        d.stop_all()
-    if ok and not os.environ.get("VISTRAL_KEEP_SHOTS"):
-        shutil.rmtree(tmp, ignore_errors=True)
-    else:
-        print("screenshots and logs kept in " + tmp)
-    return 0 if ok else 1
+    return dt.run("slot", {"tray": case_tray, "join": case_join, "no-tray": case_no_tray}, sys.argv, tools=())
 
 
 if __name__ == "__main__":

@@ -28,8 +28,8 @@ void RowPinger::Add(ServerFields fields, const Endpoint& sender, ReplyKind kind)
     if (pinger_ && Wait(fields, sender, kind)) {
         return;
     }
-    std::vector<Row> rows{Row{std::move(fields), kind}};
-    Complete(rows, clock_.SinceQuery(sender, now_()), {});
+    Row row{std::move(fields), kind};
+    Complete(std::span(&row, 1), clock_.SinceQuery(sender, now_()), {});
 }
 
 bool RowPinger::Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kind) {
@@ -100,7 +100,7 @@ void RowPinger::SendGathered() {
     }
 }
 
-void RowPinger::Complete(std::vector<Row>& rows, std::chrono::milliseconds ping,
+void RowPinger::Complete(std::span<Row> rows, std::chrono::milliseconds ping,
                          const std::stop_token& stop) {
     for (Row& row : rows) {
         if (stop.stop_requested()) {

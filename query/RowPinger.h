@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <thread>
 #include <unordered_map>
@@ -109,8 +110,7 @@ class RowPinger {
     std::vector<Waiting> TakeDone(const std::vector<in_addr_t>& replied, Clock::time_point now);
 
     void Run(const std::stop_token& stop);
-    void Complete(std::vector<Row>& rows, std::chrono::milliseconds ping,
-                  const std::stop_token& stop);
+    void Complete(std::span<Row> rows, std::chrono::milliseconds ping, const std::stop_token& stop);
 
     StringList& found_;
     std::unique_ptr<Pinger> pinger_;

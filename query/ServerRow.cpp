@@ -9,23 +9,41 @@ constexpr char kEscape = '\x1B';
 constexpr char kEscapedSeparator = 'x';
 constexpr char kEscapedEmpty = 'e';
 
+// The length of `text` escaped.
+std::size_t EscapedSize(std::string_view text) {
+    if (text.empty()) {
+        return 2;
+    }
+    std::size_t size = text.size();
+    for (const char c : text) {
+        size += c == kEscape || c == kRowSeparator;
+    }
+    return size;
+}
+
+// Appends `text` escaped, into room already reserved.
+void AppendEscaped(std::string& out, std::string_view text) {
+    if (text.empty()) {
+        out += {kEscape, kEscapedEmpty};
+        return;
+    }
+    for (const char c : text) {
+        if (c == kEscape) {
+            out += {kEscape, kEscape};
+        } else if (c == kRowSeparator) {
+            out += {kEscape, kEscapedSeparator};
+        } else {
+            out += c;
+        }
+    }
+}
+
 }  // namespace
 
 std::string EscapeRowText(std::string_view text) {
-    if (text.empty()) {
-        return {kEscape, kEscapedEmpty};
-    }
     std::string stored;
-    stored.reserve(text.size());
-    for (const char c : text) {
-        if (c == kEscape) {
-            stored += {kEscape, kEscape};
-        } else if (c == kRowSeparator) {
-            stored += {kEscape, kEscapedSeparator};
-        } else {
-            stored += c;
-        }
-    }
+    stored.reserve(EscapedSize(text));
+    AppendEscaped(stored, text);
     return stored;
 }
 
@@ -55,12 +73,18 @@ std::string UnescapeRowText(std::string_view stored) {
 }
 
 ServerRow JoinServerRow(const ServerFields& fields) {
+    // Sized first: the row is built in one allocation.
+    std::size_t size = fields.texts.size() - 1;
+    for (const std::string& text : fields.texts) {
+        size += EscapedSize(text);
+    }
     ServerRow row;
+    row.reserve(size);
     for (std::size_t i = 0; i < fields.texts.size(); ++i) {
         if (i > 0) {
             row += kRowSeparator;
         }
-        row += EscapeRowText(fields.texts[i]);
+        AppendEscaped(row, fields.texts[i]);
     }
     return row;
 }

@@ -75,14 +75,15 @@ void StringList::InsertOrReplace(std::string entry, Key key) {
     IndexLocked(key);
     const auto found = index_.find(key(entry));
     if (found == index_.end()) {
-        index_.emplace(std::string(key(entry)), entries_.size());
+        // Indexed once in place: the index reads the key from the entry.
         entries_.push_back(std::move(entry));
+        index_.insert(indexed_);
         ++indexed_;
         return;
     }
     // Removing the old entry, appending the new one and sorting shows the same
     // as replacing it where it stands and sorting everything up to here later.
-    entries_[found->second] = std::move(entry);
+    entries_[*found] = std::move(entry);
     unsortedUntil_ = entries_.size();
 }
 
@@ -104,7 +105,7 @@ void StringList::IndexLocked(Key key) {
     }
     // Entries added another way since: the first of a key is the one replaced.
     for (; indexed_ < entries_.size(); ++indexed_) {
-        index_.emplace(std::string(key(entries_[indexed_])), indexed_);
+        index_.insert(indexed_);
     }
 }
 

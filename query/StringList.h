@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vistral {
@@ -39,14 +39,31 @@ class StringList {
     void InsertOrReplace(std::string entry, Key key);
 
   private:
-    struct KeyHash {
+    // The index holds positions in entries_ and finds them by the key of the
+    // entry there, so no key is copied; a position stays valid as the vector
+    // grows, where a view into an entry would not (a short one lives inside it).
+    struct IndexHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
+        const StringList* list;
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+        std::size_t operator()(std::size_t position) const noexcept {
+            return (*this)(list->KeyAt(position));
         }
     };
-    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+    struct IndexEqual {
+        using is_transparent = void;
+        const StringList* list;
+        bool operator()(std::size_t a, std::size_t b) const {
+            return list->KeyAt(a) == list->KeyAt(b);
+        }
+        bool operator()(std::string_view key, std::size_t b) const { return key == list->KeyAt(b); }
+        bool operator()(std::size_t a, std::string_view key) const { return list->KeyAt(a) == key; }
+    };
+    using Index = std::unordered_set<std::size_t, IndexHash, IndexEqual>;
 
+    std::string_view KeyAt(std::size_t position) const { return indexKey_(entries_[position]); }
     void SortLocked();
     void ForgetIndexLocked();
     void IndexLocked(Key key);
@@ -57,7 +74,7 @@ class StringList {
     // at the latest replace; the entries behind them stay in the order added.
     std::size_t unsortedUntil_ = 0;
     // The position of each key among entries_[0, indexed_), for `indexKey_`.
-    Index index_;
+    Index index_{0, IndexHash{this}, IndexEqual{this}};
     Key indexKey_ = nullptr;
     std::size_t indexed_ = 0;
 };

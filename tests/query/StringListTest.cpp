@@ -188,6 +188,35 @@ TEST(StoreServerRow, KeepsOneRowPerAddressForTenThousandServers) {
     EXPECT_EQ(found.Size(), 0u);
 }
 
+// The text before '=': short entries whose keys live inside the string itself.
+std::string_view BeforeEquals(std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+// The index finds entries by the key read from the list, which moves short
+// entries as it grows: each key must still find its entry, and only it.
+TEST(StringList, IndexFindsShortEntriesAfterTheListGrows) {
+    StringList list;
+    constexpr int kKeys = 3000;
+    for (int i = 0; i < kKeys; ++i) {
+        list.InsertOrReplace(std::to_string(i) + "=a", &BeforeEquals);
+    }
+    list.Add("7=added");  // a second entry of a key, not the one replaced
+    for (int i = kKeys - 1; i >= 0; --i) {
+        list.InsertOrReplace(std::to_string(i) + "=b", &BeforeEquals);
+    }
+    const std::vector<std::string> entries = list.Snapshot();
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kKeys + 1));
+    std::set<std::string> replaced;
+    for (const std::string& entry : entries) {
+        if (entry != "7=added") {
+            EXPECT_EQ(entry.substr(entry.find('=')), "=b") << entry;
+            replaced.insert(entry);
+        }
+    }
+    EXPECT_EQ(replaced.size(), static_cast<std::size_t>(kKeys));
+}
+
 TEST(StringList, ConcurrentStoresSnapshotsAndTakesLoseNothing) {
     StringList found;
     constexpr int kPerThread = 2500;

@@ -19,8 +19,9 @@ bool IsContinuation(char byte) {
 // Freeing the cells of ten thousand rows takes the window thread longer than
 // drawing the grid, so a pool thread frees the content a refresh replaced.
 void FreeElsewhere(std::vector<GridRow> replaced) {
+    // The task holds the only reference, so the last one goes on the pool thread.
     auto held = std::make_shared<std::vector<GridRow>>(std::move(replaced));
-    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/GridDrawing.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include "ui/FormParts.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridPictures.h"
+#include "ui/ServerGridModel.h"
 
 namespace vistral::ui {
 namespace {
@@ -35,8 +37,22 @@ QString AsciiUpper(const QString& text) {
     return upper;
 }
 
-QString CellText(const QModelIndex& index, GridColumn column) {
-    return index.sibling(index.row(), ColumnIndex(column)).data(Qt::DisplayRole).toString();
+// The server row of a cell, found once through the grid's sort and filter: the
+// drawing reads several of its cells, and asking the view's model for each one
+// maps and converts it again.
+const GridRow& RowOf(const QModelIndex& index) {
+    static const GridRow kNoRow{};
+    QModelIndex source = index;
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(source.model())) {
+        source = proxy->mapToSource(source);
+    }
+    const auto* grid = qobject_cast<const ServerGridModel*>(source.model());
+    return grid != nullptr ? grid->RowAt(source.row()) : kNoRow;
+}
+
+// A cell as the grid shows it.
+QString CellText(const GridRow& row, GridColumn column) {
+    return CellShown(Cell(row, column));
 }
 
 // The text as every cell first gets it, cut at the cell's edges.
@@ -217,28 +233,29 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // they, and the columns without pictures, keep the plain text.
     const bool drawn = column == GridColumn::Address || column == GridColumn::Game ||
                        column == GridColumn::Players;
-    if (!drawn || CellText(index, GridColumn::Password).isEmpty()) {
+    if (!drawn || Cell(RowOf(index), GridColumn::Password).empty()) {
         DrawStandardText(painter, cell, text);
         painter->restore();
         return;
     }
+    const GridRow& row = RowOf(index);
 
     // The text beside a picture replaces the standard text, which the picture would cover.
     const int right = cell.left() + cell.width();
     if (column == GridColumn::Address) {
         DrawPicture(painter, cell.left() + kPictureLeft, cell.top(),
-                    ServerPicture(CellText(index, GridColumn::ServerType),
-                                  CellText(index, GridColumn::Password)));
+                    ServerPicture(CellText(row, GridColumn::ServerType),
+                                  CellText(row, GridColumn::Password)));
         RedrawText(painter, cell, kTextAfterPicture, text);
-        if (CellText(index, GridColumn::Secure) == QLatin1String("1")) {
+        if (CellText(row, GridColumn::Secure) == QLatin1String("1")) {
             DrawPicture(painter, right - kSecureFromRight, cell.top() + 1, kSecureServer);
         }
         DrawPicture(painter, right - kSystemFromRight, cell.top() + 1,
-                    SystemPicture(CellText(index, GridColumn::Os)));
+                    SystemPicture(CellText(row, GridColumn::Os)));
     } else if (column == GridColumn::Game) {
         DrawPicture(painter, cell.left() + kPictureLeft, cell.top(),
-                    GamePicture(CellText(index, GridColumn::Engine),
-                                CellText(index, GridColumn::GameFolder), text));
+                    GamePicture(CellText(row, GridColumn::Engine),
+                                CellText(row, GridColumn::GameFolder), text));
         RedrawText(painter, cell, kTextAfterPicture, text);
     } else {
         if (ServerIsFull(text.toStdString())) {

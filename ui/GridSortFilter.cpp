@@ -125,6 +125,7 @@ void GridSortFilter::SetFilter(const GridFilter& filter) {
         return;
     }
     filter_ = filter;
+    filtering_ = filter_ != GridFilter{};
     invalidateRowsFilter();
 }
 
@@ -168,7 +169,7 @@ bool GridSortFilter::lessThan(const QModelIndex& left, const QModelIndex& right)
 }
 
 bool GridSortFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    if (filter_ == GridFilter{}) {
+    if (!filtering_) {
         return true;
     }
     return RowPasses(Grid()->RowAt(sourceRow), filter_);

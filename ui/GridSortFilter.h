@@ -60,6 +60,7 @@ class GridSortFilter final : public QSortFilterProxyModel {
     const ServerGridModel* Grid() const;
 
     GridFilter filter_;
+    bool filtering_ = false;  // a refresh asks every row: no filter lets them all pass at once
 };
 
 // Puts a GridSortFilter between `grid` and its ServerGridModel, and header

@@ -1,5 +1,8 @@
 #include "ui/ServerGridModel.h"
 
+#include <QThreadPool>
+#include <memory>
+
 #include "query/TextCodec.h"
 
 namespace vistral::ui {
@@ -11,6 +14,14 @@ constexpr std::size_t kBytesRead = 4 * static_cast<std::size_t>(kLongestCellText
 
 bool IsContinuation(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Freeing the cells of ten thousand rows takes the window thread longer than
+// drawing the grid, so a pool thread frees the content a refresh replaced.
+void FreeElsewhere(std::vector<GridRow> replaced) {
+    // The task holds the only reference, so the last one goes on the pool thread.
+    auto held = std::make_shared<std::vector<GridRow>>(std::move(replaced));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 }  // namespace
@@ -40,8 +51,9 @@ void ServerGridModel::SetContent(std::vector<GridRow> grid) {
         grid.emplace_back();
     }
     beginResetModel();
-    grid_ = std::move(grid);
+    grid_.swap(grid);
     endResetModel();
+    FreeElsewhere(std::move(grid));
 }
 
 const GridRow& ServerGridModel::RowAt(int row) const {

@@ -14,6 +14,7 @@
 #include "ServerGridFixture.h"
 #include "ui/GridDrawing.h"
 #include "ui/GridPictures.h"
+#include "ui/GridSortFilter.h"
 
 namespace vistral::ui {
 namespace {
@@ -321,6 +322,36 @@ TEST(GridDrawing, TextsBesidePicturesAndWhereTheyStand) {
         EXPECT_EQ(Count(shot, QRect(cell.left(), cell.top(), 2, cell.height()), Ink), 0) << column;
         EXPECT_GT(Count(shot, QRect(cell.left() + 2, cell.top(), 8, cell.height()), Ink), 3)
             << column;
+    }
+}
+
+// A sorted grid shows its rows in another order than its model: each row still
+// gets the pictures of its own server.
+TEST(GridDrawing, ASortedGridDrawsEachRowWithItsOwnServersPictures) {
+    GridUnderTest t(true);
+    GridSortFilter* proxy = InstallGridSortFilter(t.grid.get());
+    t.Scanner(
+        {{"127.0.0.4:27015", "cstrike", "Counter-Strike", "16", "16", "d", "l", "1", "1", "1"},
+         {"127.0.0.6:27015", "tf", "Team Fortress", "0", "8", "l", "w", "0", "0", "1"}});
+    proxy->HeaderClicked(ColumnIndex(GridColumn::Address));
+    proxy->HeaderClicked(ColumnIndex(GridColumn::Address));  // descending: .6 above .4
+    const QImage shot = t.Shot();
+    const std::vector<Drawn> want{{kListenServer, kTeamFortress, false, kWindowsServer},
+                                  {kDedicatedServerPassword, kCstrikeGoldSrc, true, kLinuxServer}};
+    for (int row = 0; row < 2; ++row) {
+        const auto cell = [&](GridColumn column) {
+            return t.grid->visualRect(proxy->index(row, ColumnIndex(column)))
+                .translated(t.grid->viewport()->pos());
+        };
+        const QRect address = cell(GridColumn::Address);
+        const QRect game = cell(GridColumn::Game);
+        const auto i = static_cast<std::size_t>(row);
+        EXPECT_EQ(PictureAt(shot, {address.left() + 2, address.top()}), want[i].server) << row;
+        EXPECT_EQ(PictureAt(shot, {game.left() + 2, game.top()}), want[i].game) << row;
+        EXPECT_EQ(PictureAt(shot, {Right(address) - 17, address.top() + 1}), want[i].system) << row;
+        EXPECT_EQ(PictureAt(shot, {Right(address) - 34, address.top() + 1}),
+                  want[i].secure ? kSecureServer : -1)
+            << row;
     }
 }
 

@@ -1,11 +1,13 @@
 #include "launch/ProcessTable.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -47,12 +49,30 @@ bool IsWineLoader(std::string_view fileName) {
     return std::find(kLoaders.begin(), kLoaders.end(), upper) != kLoaders.end();
 }
 
+// A process may end between the open and the read, and the read then fails
+// (ESRCH): that is nothing read, never an exception (a stream's buffer read
+// through iterators throws it past every check).
 std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t count = read(fd, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            close(fd);
+            if (count < 0) {
+                return std::nullopt;
+            }
+            return text;
+        }
+        text.append(buffer.data(), static_cast<std::size_t>(count));
+    }
 }
 
 struct StatFields {

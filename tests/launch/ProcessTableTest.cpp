@@ -93,6 +93,11 @@ TEST(ProcessList, OnlyOwnLiveProcessesOtherThanThisOne) {
     proc.Add(103, me, "kthread", 'S', 2, "/nowhere", ""s);
     std::filesystem::create_directories(proc.root() + "/self");
     std::filesystem::create_directories(proc.root() + "/12a");
+    // A process that ended between the walk's open and its read: the read
+    // fails (here: files that are folders), and the walk passes over it.
+    for (const char* file : {"stat", "cmdline"}) {
+        std::filesystem::create_directories(proc.root() + "/104/" + file);
+    }
 
     const ProcessScope scope{proc.root(), std::nullopt};
     const auto list = ListProcesses(scope);

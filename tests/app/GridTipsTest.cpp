@@ -22,7 +22,7 @@ using ui::test::Server;
 
 // Column 0 holds the server pictures at its two ends, column 1 the game's.
 const std::vector<Server> kServers{
-    {.address = "10.0.0.1:1",
+    {.address = "127.0.0.1:1",
      .folder = "cstrike",
      .description = "CS",
      .players = "3",
@@ -32,7 +32,7 @@ const std::vector<Server> kServers{
      .password = "1",
      .secure = "1",
      .engine = "1"},
-    {.address = "10.0.0.2:2",
+    {.address = "127.0.0.2:2",
      .folder = "valve",
      .description = "Deathmatch",
      .players = "0",
@@ -43,7 +43,7 @@ const std::vector<Server> kServers{
      .secure = "0",
      .engine = "1"},
     // The address runs under the system picture; the description past its column.
-    {.address = "192.168.100.200:27015",
+    {.address = "127.100.200.200:27015",
      .folder = "hl2mp",
      .description = "Half-Life 2 Deathmatch on a long description",
      .players = "1",
@@ -53,7 +53,7 @@ const std::vector<Server> kServers{
      .password = "0",
      .secure = "0",
      .engine = "2"},
-    {.address = "10.0.0.4:4",
+    {.address = "127.0.0.4:4",
      .folder = "valve",
      .description = "HL",
      .players = "2",
@@ -131,7 +131,7 @@ const std::vector<TipCase>& Cases() {
         {1, Spot::GamePicture, [](const InterfaceTexts& t) { return t.sTipDeathmatch; }},
         {2, Spot::ServerPicture, [](const InterfaceTexts& t) { return t.sTipDedicatedServer; }},
         {2, Spot::AddressText,
-         [](const InterfaceTexts&) { return QStringLiteral("192.168.100.200:27015"); }},
+         [](const InterfaceTexts&) { return QStringLiteral("127.100.200.200:27015"); }},
         {2, Spot::GamePicture, [](const InterfaceTexts& t) { return t.sTipOtherSourceGame; }},
         {2, Spot::GameText,
          [](const InterfaceTexts&) {

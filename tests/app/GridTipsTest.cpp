@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, GridTipsTest,
 TEST(GridTipsWatchListTest, EntryWithoutReplyHasNoPictureTips) {
     SetEnglish(LanguageScope{});
     ui::test::GridUnderTest monitor(false);
-    monitor.Monitor({"10.0.0.9:27015"}, {});
+    monitor.Monitor({"127.0.0.9:27015"}, {});
     InstallGridTipTexts(monitor.grid.get());
     monitor.grid->show();
     QApplication::processEvents();

@@ -237,12 +237,12 @@ TEST(CompareCells, NumbersAsNumbersAndCellsWithoutOneLast) {
         int unknown;
     };
     const Case cases[] = {
-        {GridColumn::Address, "10.0.0.9:27015", "10.0.0.10:27015", -1, 0},
-        {GridColumn::Address, "2.0.0.1:27015", "10.0.0.1:27015", -1, 0},
-        {GridColumn::Address, "10.0.0.1:9", "10.0.0.1:27015", -1, 0},
-        {GridColumn::Address, "10.0.0.1:27015", "10.0.0.1:27015", 0, 0},
-        {GridColumn::Address, "cs.example.net:27015", "10.0.0.1:27015", 0, -1},
-        {GridColumn::Address, "10.0.0.256:27015", "10.0.0.1:27015", 0, -1},
+        {GridColumn::Address, "127.0.0.9:27015", "127.0.0.10:27015", -1, 0},
+        {GridColumn::Address, "127.2.0.1:27015", "127.10.0.1:27015", -1, 0},
+        {GridColumn::Address, "127.0.0.1:9", "127.0.0.1:27015", -1, 0},
+        {GridColumn::Address, "127.0.0.1:27015", "127.0.0.1:27015", 0, 0},
+        {GridColumn::Address, "cs.example.net:27015", "127.0.0.1:27015", 0, -1},
+        {GridColumn::Address, "127.0.0.256:27015", "127.0.0.1:27015", 0, -1},
         {GridColumn::Address, "a.lan:1", "B.lan:1", -1, 0},
         {GridColumn::Players, "9 / 16", "10 / 16", -1, 0},
         {GridColumn::Players, "16 / 16", "16 / 32", 0, 0},

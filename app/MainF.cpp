@@ -445,15 +445,17 @@ void Tmain::AttachForms(const Forms& forms) {
 MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
     // Far beyond any screen, yet small enough for the sums below.
     constexpr int kFarAway = 1 << 24;
+    // `Height` is the outer height; the width is the inside's, and the frame
+    // beside it is allowed for. Before the frame is known, it is allowed for.
     const QMargins frame = ui::kFrameAllowance;
     const int frameWidth = frame.left() + frame.right();
-    const int frameHeight = frame.top() + frame.bottom();
+    const int frameHeight =
+        outerHeight_.Frame() > 0 ? outerHeight_.Frame() : frame.top() + frame.bottom();
     s.Left = std::clamp(s.Left, -kFarAway, kFarAway);
     s.Top = std::clamp(s.Top, -kFarAway, kFarAway);
     s.Height = std::clamp(s.Height, 0, kFarAway);
     const QRect area =
-        ui::ScreenFor(QRect(s.Left, s.Top, width() + frameWidth, s.Height + frameHeight))
-            ->availableGeometry();
+        ui::ScreenFor(QRect(s.Left, s.Top, width() + frameWidth, s.Height))->availableGeometry();
 
     // No narrower than a user can drag a column, and the window the columns
     // make no wider than the screen.
@@ -462,13 +464,11 @@ MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
         ui::FitWidths({s.columns.begin(), s.columns.end()}, least,
                       area.width() - frameWidth - ui::MainWindowWidth(std::array<int, 6>{}));
     std::copy(columns.begin(), columns.end(), s.columns.begin());
-    const int leastHeight = std::max(minimumHeight(), minimumSizeHint().height());
-    s.Height =
-        std::clamp(s.Height, leastHeight, std::max(leastHeight, area.height() - frameHeight));
+    const int leastHeight = std::max(minimumHeight(), minimumSizeHint().height()) + frameHeight;
+    s.Height = std::clamp(s.Height, leastHeight, std::max(leastHeight, area.height()));
 
     const int w = widthRule ? ui::MainWindowWidth(s.columns) : width();
-    const QPoint place =
-        ui::FitPosition(QRect(s.Left, s.Top, w + frameWidth, s.Height + frameHeight), area);
+    const QPoint place = ui::FitPosition(QRect(s.Left, s.Top, w + frameWidth, s.Height), area);
     s.Left = place.x();
     s.Top = place.y();
     return s;
@@ -491,7 +491,7 @@ void Tmain::ApplySettings(const MainSettings& loaded, bool widthRule) {
     m.CDeath1->setEnabled(s.CDRun);
     m.N19->setVisible(!s.AutoS);
     move(s.Left, s.Top);
-    resize(width(), s.Height);
+    outerHeight_.Set(s.Height);
     m.Server1->setEnabled(s.Per);
     setWindowFlag(Qt::WindowStaysOnTopHint, s.Sot);
     if (widthRule) {
@@ -518,7 +518,7 @@ MainSettings Tmain::CurrentSettings() const {
     }
     s.Left = x();
     s.Top = y();
-    s.Height = height();
+    s.Height = outerHeight_.Get();
     return s;
 }
 

@@ -18,6 +18,7 @@
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "launch/GameLaunch.h"
+#include "ui/OuterHeight.h"
 
 class QAction;
 class QLabel;
@@ -196,6 +197,7 @@ class Tmain : public QMainWindow {
     // The settings in force, the application's: the menus' ticks show them and
     // write them there. Only the geometry and the column widths live in the widgets.
     MainSettings& settings_;
+    ui::OuterHeight outerHeight_{*this};  // `Height` is the outer height
     std::vector<std::pair<QAction*, bool MainSettings::*>> ticks_;
     DetailsSettings& details_;
     LoadOutcome& loaded_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "query/Details.h"
+#include "ui/OuterHeight.h"
 
 class QFrame;
 class QLabel;
@@ -50,14 +51,14 @@ class Tplrs : public QWidget {
     QLabel* CaptionLabel(int line) const { return captions_.at(static_cast<std::size_t>(line)); }
     QLabel* ValueLabel(int line) const { return values_.at(static_cast<std::size_t>(line)); }
 
-    // The stored height (PHeight) and column widths ("6" to "9"), held to what
+    // The stored outer height (PHeight) and column widths ("6" to "9"), held to what
     // the design and `area` (the screen's free area; by default that of the
     // window's screen) allow, then the width rule.
     void FormCreate(int height = kDefaultHeight,
                     const std::array<int, 4>& widths = kPSGDesignWidths, const QRect& area = {});
 
-    // What is written back at close: the height and the four column widths.
-    int PHeight() const { return height(); }
+    // What is written back at close: the outer height and the four column widths.
+    int PHeight() const { return outerHeight_.Get(); }
     std::array<int, 4> ColumnWidths() const;
 
     // Fixes the window's width to DetailsWindowWidth of the current columns,
@@ -100,6 +101,7 @@ class Tplrs : public QWidget {
     std::array<QLabel*, kSummaryLines> values_{};
     bool shownBefore_ = false;
     QString captionNote_;
+    OuterHeight outerHeight_{*this};
 };
 
 }  // namespace vistral::ui

@@ -332,12 +332,13 @@ TEST(Tmain, StoredGeometryIsHeldToTheScreen) {
         details.show();
         WaitUntil([&] { return w.isVisible() && details.isVisible(); });
         const QRect area = w.screen()->availableGeometry();
-        const QRect main(w.x(), w.y(), w.width() + frame.left() + frame.right(),
-                         w.height() + frame.top() + frame.bottom());
+        // `Height` is the outer height; the width is the inside's.
+        const int outerHeight = w.frameGeometry().height();
+        const QRect main(w.x(), w.y(), w.width() + frame.left() + frame.right(), outerHeight);
         EXPECT_TRUE(area.contains(main))
             << main.x() << "," << main.y() << " " << main.width() << "x" << main.height();
         if (c.exactly) {
-            EXPECT_EQ(QRect(w.x(), w.y(), w.width(), w.height()), *c.exactly);
+            EXPECT_EQ(QRect(w.x(), w.y(), w.width(), outerHeight), *c.exactly);
         }
         EXPECT_GE(w.height(), w.minimumSizeHint().height());
         std::array<int, 6> columns{};
@@ -356,15 +357,15 @@ TEST(Tmain, StoredGeometryIsHeldToTheScreen) {
         EXPECT_EQ(w.maximumWidth(), w.width());
 
         EXPECT_LE(details.width() + frame.left() + frame.right(), area.width());
-        EXPECT_LE(details.height() + frame.top() + frame.bottom(), area.height());
+        EXPECT_LE(details.frameGeometry().height(), area.height());
         EXPECT_GE(details.height(), details.minimumHeight());
         for (const int width : details.ColumnWidths()) {
             EXPECT_GE(width, details.PSG()->horizontalHeader()->minimumSectionSize());
         }
         EXPECT_EQ(details.width(), ui::DetailsWindowWidth(details.ColumnWidths()));
 
-        const QRect shown(w.x(), w.y(), w.width(), w.height());
-        const int detailsHeight = details.height();
+        const QRect shown(w.x(), w.y(), w.width(), outerHeight);
+        const int detailsHeight = details.frameGeometry().height();
         const std::array<int, 4> detailsColumns = details.ColumnWidths();
         details.close();
         w.close();
@@ -381,6 +382,27 @@ TEST(Tmain, StoredGeometryIsHeldToTheScreen) {
             EXPECT_EQ(saved.ReadInteger(QString::number(6 + i), 0),
                       detailsColumns[static_cast<std::size_t>(i)]);
         }
+    }
+}
+
+// `Height` is the window's outer height, frame included: the first start's
+// window is 230 high from the top of its title bar, and a stored height comes
+// back as it was, shown or hidden in the tray, so it never grows by the frame.
+TEST(Tmain, HeightIsTheOuterHeightAndComesBackAsStored) {
+    for (const auto& [stored, outer] :
+         std::vector<std::pair<const char*, int>>{{nullptr, 230}, {"300", 300}, {"231", 231}}) {
+        SCOPED_TRACE(stored ? stored : "nothing stored");
+        MainFixture f(stored ? std::map<QString, QString>{{"Height", stored}}
+                             : std::map<QString, QString>{});
+        Tmain& w = f.Start();
+        w.show();
+        WaitUntil([&] { return w.isVisible() && w.frameGeometry().height() > w.height(); });
+        EXPECT_EQ(w.frameGeometry().height(), outer);
+        EXPECT_EQ(w.CurrentSettings().Height, outer);
+        w.hide();
+        EXPECT_EQ(w.CurrentSettings().Height, outer);
+        w.close();
+        EXPECT_EQ(SettingsStore(f.temp.Path("settings.conf")).ReadInteger("Height", 0), outer);
     }
 }
 

@@ -552,6 +552,33 @@ def case_huge_entry(d):
           " the entry kept whole" % took)
 
 
+def frame_extents(d, wid):
+    """(left, right, top, bottom) of the window manager's frame around wid."""
+    out = d.x("xprop", "-id", wid, "_NET_FRAME_EXTENTS")
+    return tuple(int(v) for v in out.split("=", 1)[1].split(","))
+
+
+def case_outer_height(d):
+    """The first start's window is 230 high from the top of its title bar to its
+    bottom edge, and that is the height saved at the close, so the next start
+    opens at the same size and the window never grows by its frame."""
+    d.start_vistral()
+    _, _, top, bottom = frame_extents(d, d.window)
+    _, _, _, inside = d.geometry(d.window)
+    if top == 0:
+        raise Failure("openbox drew no title bar")
+    if inside + top + bottom != 230:
+        raise Failure("the window is %d high inside and %d with its frame, not 230"
+                      % (inside, inside + top + bottom))
+    d.x("xdotool", "key", "--window", d.window, "alt+F4")
+    d.wait_for(lambda: d.vistral.poll() is not None, "vistral to end after its window closed")
+    with open(os.path.join(d.tmp, "config", "Vistral", "settings.conf")) as f:
+        saved = [line.strip() for line in f if line.startswith("Height=")]
+    if saved != ["Height=230"]:
+        raise Failure("the close saved %r, not Height=230" % saved)
+    print("ok: %d inside and %d + %d of frame, saved as Height=230" % (inside, top, bottom))
+
+
 def case_about(d):
     d.start_fake()
     d.start_vistral()
@@ -789,6 +816,7 @@ def main():
         "close-under-flood": case_close_under_flood,
         "huge-entry": case_huge_entry,
         "stacking": case_stacking,
+        "outer-height": case_outer_height,
     }, sys.argv)
 
 

@@ -78,8 +78,8 @@ class ScanSession : public QObject, private CycleActions, private DetailsSink {
     QueryEngine engine_;
     std::unique_ptr<ScanCycle> cycle_;
     SweepRange range_;
-    WorkerThread passes_;
-    WorkerThread refreshes_;
+    WorkerThread passes_{"vistral-passes"};
+    WorkerThread refreshes_{"vistral-grids"};
     std::stop_source latestPass_;
     std::mutex detailsMutex_;
     Endpoint detailsServer_;

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "query/ThreadName.h"
+
 namespace vistral::app {
 
-WorkerThread::WorkerThread() : thread_([this](const std::stop_token& stop) { Run(stop); }) {}
+WorkerThread::WorkerThread(const char* name)
+    : name_(name), thread_([this](const std::stop_token& stop) { Run(stop); }) {}
 
 WorkerThread::~WorkerThread() {
     Stop();
@@ -33,6 +36,7 @@ void WorkerThread::Stop() {
 }
 
 void WorkerThread::Run(const std::stop_token& stop) {
+    NameThisThread(name_);
     while (true) {
         Job job;
         {

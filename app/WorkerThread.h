@@ -17,7 +17,8 @@ class WorkerThread {
     // Gets the thread's stop token: set when the owner stops the thread.
     using Job = std::function<void(const std::stop_token&)>;
 
-    WorkerThread();
+    // `name` names the thread (at most 15 characters), and outlives it.
+    explicit WorkerThread(const char* name = "vistral-worker");
     ~WorkerThread();  // Stop()
 
     void Post(Job job);
@@ -30,6 +31,7 @@ class WorkerThread {
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<Job> jobs_;
+    const char* name_;
     std::jthread thread_;
 };
 

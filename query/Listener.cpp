@@ -3,6 +3,7 @@
 #include "query/Details.h"
 #include "query/Packets.h"
 #include "query/ServerInfo.h"
+#include "query/ThreadName.h"
 
 namespace vistral {
 
@@ -35,10 +36,12 @@ void Listener::Stop() {
 }
 
 void Listener::Read(const std::stop_token& stop) {
+    NameThisThread("vistral-read");
     while (!stop.stop_requested()) {
         try {
-            // Nothing but a datagram or the stop is a reason to wake.
-            queue_.Push(udp_.Receive(std::nullopt, &stopReading_));
+            // Nothing but a datagram or the stop is a reason to wake; at rest,
+            // the replies of one pass are read in a wakeup or two, not one each.
+            queue_.Push(udp_.Receive(std::nullopt, &stopReading_, kGather));
         } catch (...) {
             ++failures_;
         }
@@ -46,6 +49,7 @@ void Listener::Read(const std::stop_token& stop) {
 }
 
 void Listener::Work(const std::stop_token& stop) {
+    NameThisThread("vistral-replies");
     while (!stop.stop_requested()) {
         // A datagram, the stop or the end of a split reply's time: nothing else
         // has to be done, so nothing else wakes the handler.

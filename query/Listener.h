@@ -81,6 +81,10 @@ class Listener {
              DetailsSink* sink);
     ~Listener();
 
+    // How long the reader lets a burst of replies queue up after its first
+    // datagram woke it: a reply is handled at most this much later.
+    static constexpr std::chrono::milliseconds kGather{2};
+
     // Sees every datagram before it is handled, on the handling thread. Set it
     // before Start.
     using Observer = std::function<void(const ReceivedDatagram&, ReplyKind)>;

@@ -1,5 +1,7 @@
 #include "query/NameCache.h"
 
+#include "query/ThreadName.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -75,6 +77,7 @@ bool NameCache::State::MakeRoom() {
 }
 
 void NameCache::State::Work(const std::shared_ptr<State>& self) {
+    NameThisThread("vistral-names");
     std::unique_lock lock(self->mutex);
     while (!self->stopped && !self->queue.empty()) {
         const std::string name = std::move(self->queue.front());

@@ -5,6 +5,7 @@
 
 #include "query/Packets.h"
 #include "query/TextCodec.h"
+#include "query/ThreadName.h"
 
 namespace vistral {
 namespace {
@@ -77,6 +78,7 @@ void PlayerSearch::Stop() {
 }
 
 void PlayerSearch::Run(const std::stop_token& stop) {
+    NameThisThread("vistral-search");
     while (!stop.stop_requested() && !told_) {
         try {
             const auto now = Clock::now();

@@ -1,5 +1,7 @@
 #include "query/RowPinger.h"
 
+#include "query/ThreadName.h"
+
 #include <algorithm>
 
 namespace vistral {
@@ -77,6 +79,11 @@ bool RowPinger::Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kin
     return true;
 }
 
+bool RowPinger::StillWaitingLocked(const Deadline& deadline) const {
+    const auto found = waiting_.find(deadline.first);
+    return found != waiting_.end() && found->second.sent == deadline.second;
+}
+
 std::vector<in_addr_t> RowPinger::TakeGatheredLocked(Clock::time_point now) {
     std::vector<in_addr_t> batch = std::move(gathered_);
     gathered_.clear();
@@ -144,8 +151,8 @@ std::vector<RowPinger::Waiting> RowPinger::TakeDone(const std::vector<in_addr_t>
         const auto [address, sent] = deadlines_.front();
         deadlines_.pop_front();
         // The host may have answered already, and been asked again since.
-        if (const auto found = waiting_.find(address);
-            found != waiting_.end() && found->second.sent == sent) {
+        if (StillWaitingLocked({address, sent})) {
+            const auto found = waiting_.find(address);
             done.push_back(std::move(found->second));
             waiting_.erase(found);
         }
@@ -171,6 +178,10 @@ void RowPinger::Turn(WaitLimit wait, const std::stop_token& stop) {
         };
         if (!gathered_.empty()) {
             until(gatheredSince_ + kEchoGather);
+        }
+        // The deadlines of hosts that have answered are nothing to wake for.
+        while (!deadlines_.empty() && !StillWaitingLocked(deadlines_.front())) {
+            deadlines_.pop_front();
         }
         if (!deadlines_.empty()) {
             until(deadlines_.front().second + kEchoWait);
@@ -207,6 +218,7 @@ void RowPinger::Turn(WaitLimit wait, const std::stop_token& stop) {
 }
 
 void RowPinger::Run(const std::stop_token& stop) {
+    NameThisThread("vistral-ping");
     while (!stop.stop_requested()) {
         try {
             // With no row waiting only an echo reply, a row or the stop wakes it.

@@ -103,8 +103,12 @@ class RowPinger {
     // Puts the row among those waiting for their echo, gathering an echo
     // request when it is the host's first; false when there is no room for it.
     bool Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kind);
+    // A host and when its echo request went out.
+    using Deadline = std::pair<in_addr_t, Clock::time_point>;
     // Takes the gathered requests off, marking them sent `now`; under mutex_.
     std::vector<in_addr_t> TakeGatheredLocked(Clock::time_point now);
+    // Whether the host still waits for the echo sent then; under mutex_.
+    bool StillWaitingLocked(const Deadline& deadline) const;
     // Rows taken out of waiting_: those of hosts that replied, and those whose
     // wait is over.
     std::vector<Waiting> TakeDone(const std::vector<in_addr_t>& replied, Clock::time_point now);
@@ -121,7 +125,7 @@ class RowPinger {
     std::unordered_map<in_addr_t, Waiting> waiting_;
     std::size_t waitingRows_ = 0;
     // Hosts in the order their echo went out, which is the order their waits end.
-    std::deque<std::pair<in_addr_t, Clock::time_point>> deadlines_;
+    std::deque<Deadline> deadlines_;
     // Hosts whose echo request is yet to go out, and when the first came.
     std::vector<in_addr_t> gathered_;
     Clock::time_point gatheredSince_;

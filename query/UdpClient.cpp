@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "query/Packets.h"
@@ -207,7 +208,8 @@ std::size_t UdpClient::SendBatch(std::span<const sockaddr_in> targets,
     return sent;
 }
 
-std::vector<ReceivedDatagram> UdpClient::Receive(WaitLimit wait, Wakeup* wakeup) {
+std::vector<ReceivedDatagram> UdpClient::Receive(WaitLimit wait, Wakeup* wakeup,
+                                                 std::chrono::milliseconds gather) {
     std::vector<ReceivedDatagram> received;
     if (fd_ < 0) {
         return received;
@@ -224,6 +226,12 @@ std::vector<ReceivedDatagram> UdpClient::Receive(WaitLimit wait, Wakeup* wakeup)
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         if (!WaitReadable(fd_, wakeup, wait)) {
             return received;
+        }
+        if (gather.count() > 0) {
+            // Ended at once by a signal, which is left for the next wait.
+            wakeup != nullptr
+                ? static_cast<void>(WaitReadable(wakeup->Descriptor(), nullptr, gather))
+                : std::this_thread::sleep_for(gather);
         }
         count = read();
     }

@@ -74,7 +74,10 @@ class UdpClient {
     // taken in one system call, in the order they came; waits at most `wait`
     // (no limit when empty) when none is queued. A longer datagram would be cut: it is dropped and
     // counted. One thread reads. A signal of `wakeup` ends the wait at once.
-    std::vector<ReceivedDatagram> Receive(WaitLimit wait, Wakeup* wakeup = nullptr);
+    // With `gather`, a wait that the first datagram of a burst ends lasts that
+    // much longer, so the rest of the burst is read with it, in one wakeup.
+    std::vector<ReceivedDatagram> Receive(WaitLimit wait, Wakeup* wakeup = nullptr,
+                                          std::chrono::milliseconds gather = {});
     std::size_t TruncatedCount() const { return truncated_; }
     // Datagrams the system dropped because the receive queue was full, as known
     // from the latest datagram read (the system tells it with each datagram

@@ -17,8 +17,14 @@ bool IsContinuation(char byte) {
 }
 
 // Freeing the cells of ten thousand rows takes the window thread longer than
-// drawing the grid, so a pool thread frees the content a refresh replaced.
+// drawing the grid, so a pool thread frees the content a refresh replaced. A
+// small grid is freed at once: waking a thread for it would cost more.
+constexpr std::size_t kRowsFreedHere = 1000;
+
 void FreeElsewhere(std::vector<GridRow> replaced) {
+    if (replaced.size() <= kRowsFreedHere) {
+        return;
+    }
     // The task holds the only reference, so the last one goes on the pool thread.
     auto held = std::make_shared<std::vector<GridRow>>(std::move(replaced));
     QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
@@ -46,14 +52,20 @@ QString CellShown(std::string_view bytes) {
     return text + QChar(0x2026);
 }
 
-void ServerGridModel::SetContent(std::vector<GridRow> grid) {
+bool ServerGridModel::SetContent(std::vector<GridRow> grid) {
     if (grid.empty()) {
         grid.emplace_back();
     }
-    beginResetModel();
-    grid_.swap(grid);
-    endResetModel();
+    // Rows that differ mostly differ early (a ping, a player count), so this
+    // costs little unless nothing changed, when it saves the whole redraw.
+    const bool changed = grid != grid_;
+    if (changed) {
+        beginResetModel();
+        grid_.swap(grid);
+        endResetModel();
+    }
     FreeElsewhere(std::move(grid));
+    return changed;
 }
 
 const GridRow& ServerGridModel::RowAt(int row) const {

@@ -266,6 +266,29 @@ TEST(RowPinger, TheWaitForAReplyEndsAtTheSoonestRowsDeadlineAndNotBefore) {
     }
 }
 
+// A host that has answered leaves nothing to wake for: its echo's deadline
+// does not end a later wait, while another host's still does.
+TEST(RowPinger, AnAnsweredHostsDeadlineIsNoReasonToWake) {
+    Rig rig;
+    rig.rows.Add(Row(Host(2)), Host(2));
+    rig.rows.SendGathered();
+    rig.now += 50ms;
+    rig.rows.Add(Row(Host(3)), Host(3));
+    rig.rows.SendGathered();
+    rig.now += 10ms;
+    rig.script.replies.push_back(Host(2).address);
+    rig.rows.Turn(0ms);
+    ASSERT_EQ(rig.PingOf(Host(2)), "60");
+    rig.rows.Turn(std::nullopt);
+    EXPECT_EQ(rig.script.waits.back(), RowPinger::kEchoWait - 10ms) << "Host(3)'s deadline";
+
+    rig.script.replies.push_back(Host(3).address);
+    rig.rows.Turn(0ms);
+    ASSERT_EQ(rig.PingOf(Host(3)), "10");
+    rig.rows.Turn(std::nullopt);
+    EXPECT_EQ(rig.script.waits.back(), std::nullopt) << "every host has answered";
+}
+
 // Requests gathered within kEchoGather go out in one batch when it is up, and a
 // row's time runs from then, not from when the row came.
 TEST(RowPinger, GatheredRequestsGoOutTogetherAndTimeRunsFromTheSend) {

@@ -12,9 +12,11 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "query/Packets.h"
+#include "query/Wakeup.h"
 
 namespace vistral {
 namespace {
@@ -109,6 +111,42 @@ TEST(UdpClient, QueuedDatagramsAreReadInBatchesInTheirOrder) {
         }
     }
     EXPECT_EQ(client.DroppedCount(), 0u);
+}
+
+// With a gathering time, the datagram that ends a wait is read together with
+// those that follow it within that time; without one, it is read alone. A stop
+// signalled meanwhile ends the gathering and is left for the next wait.
+TEST(UdpClient, AReadWokenByADatagramGathersTheRestOfItsBurst) {
+    for (const auto gather : {0ms, 1000ms}) {
+        SCOPED_TRACE(gather.count());
+        UdpClient client;
+        ASSERT_TRUE(client.IsOpen()) << client.OpenError();
+        TakePort(client);
+        Wakeup wakeup;
+        std::vector<ReceivedDatagram> read;
+        std::thread reader([&] { read = client.Receive(std::nullopt, &wakeup, gather); });
+        std::this_thread::sleep_for(50ms);  // the reader is waiting
+        Peer peer;
+        ASSERT_TRUE(peer.SendTo(client, "first"));
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(peer.SendTo(client, "second"));
+        reader.join();
+        ASSERT_EQ(read.size(), gather.count() > 0 ? 2u : 1u);
+        EXPECT_EQ(read.front().bytes, "first");
+    }
+
+    UdpClient client;
+    TakePort(client);
+    Wakeup wakeup;
+    std::vector<ReceivedDatagram> read;
+    std::thread reader([&] { read = client.Receive(std::nullopt, &wakeup, 60s); });
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(Peer().SendTo(client, "first"));
+    std::this_thread::sleep_for(100ms);
+    wakeup.Signal();  // a stop: far sooner than the gathering's minute
+    reader.join();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(client.Receive(std::nullopt, &wakeup).empty()) << "the signal was used up";
 }
 
 // The system tells the count with the first datagram queued after a drop.

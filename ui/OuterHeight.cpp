@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace vistral::ui {
 
@@ -23,9 +24,18 @@ int OuterHeight::Get() const {
 
 bool OuterHeight::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == &window_ && window_.isVisible() &&
-        (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) {
-        const int frame = window_.frameGeometry().height() - window_.height();
+    QWindow* const handle = window_.windowHandle();
+    if (watched == &window_ && type == QEvent::Show && handle != nullptr) {
+        // A window the window manager frames where it was asked to be moves
+        // nowhere: only its exposure follows the framing.
+        handle->installEventFilter(this);
+    }
+    const bool mayBeFramed =
+        watched == &window_ ? type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize
+                            : type == QEvent::Expose;
+    if (mayBeFramed && handle != nullptr && window_.isVisible()) {
+        const QMargins margins = handle->frameMargins();
+        const int frame = margins.top() + margins.bottom();
         if (frame > 0 && frame != frame_) {
             frame_ = frame;
             if (waiting_) {

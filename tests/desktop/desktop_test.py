@@ -559,24 +559,31 @@ def frame_extents(d, wid):
 
 
 def case_outer_height(d):
-    """The first start's window is 230 high from the top of its title bar to its
-    bottom edge, and that is the height saved at the close, so the next start
-    opens at the same size and the window never grows by its frame."""
+    """The first start's main window is 230 high and its details window 420, each from the top
+    of its title bar to its bottom edge, and those are the heights saved at the close, so the
+    next start opens at the same sizes and no window grows by its frame."""
+    d.start_fake()
     d.start_vistral()
-    _, _, top, bottom = frame_extents(d, d.window)
-    _, _, _, inside = d.geometry(d.window)
-    if top == 0:
-        raise Failure("openbox drew no title bar")
-    if inside + top + bottom != 230:
-        raise Failure("the window is %d high inside and %d with its frame, not 230"
-                      % (inside, inside + top + bottom))
+    x, y, _, h = d.geometry(d.window)
+    rows = d.wait_for(lambda: grid_rows(d, x, y, h), "the Scanner grid's servers")
+    details = open_details(d, x, rows[0])
+    seen = []
+    for name, wid, outer in (("Height", d.window, 230), ("PHeight", details, 420)):
+        _, _, top, bottom = frame_extents(d, wid)
+        inside = d.geometry(wid)[3]
+        if top == 0:
+            raise Failure("openbox drew no title bar over %s" % name)
+        if inside + top + bottom != outer:
+            raise Failure("the %s window is %d high inside and %d with its frame, not %d"
+                          % (name, inside, inside + top + bottom, outer))
+        seen.append("%s=%d" % (name, outer))
     d.x("xdotool", "key", "--window", d.window, "alt+F4")
     d.wait_for(lambda: d.vistral.poll() is not None, "vistral to end after its window closed")
     with open(os.path.join(d.tmp, "config", "Vistral", "settings.conf")) as f:
-        saved = [line.strip() for line in f if line.startswith("Height=")]
-    if saved != ["Height=230"]:
-        raise Failure("the close saved %r, not Height=230" % saved)
-    print("ok: %d inside and %d + %d of frame, saved as Height=230" % (inside, top, bottom))
+        saved = sorted(line.strip() for line in f if line.startswith(("Height=", "PHeight=")))
+    if saved != sorted(seen):
+        raise Failure("the close saved %r, not %r" % (saved, seen))
+    print("ok: outer heights and saved %s" % " ".join(seen))
 
 
 def case_about(d):
@@ -692,16 +699,10 @@ def stacking(d):
     return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
 
 
-def case_stacking(d):
-    """The details window stays on top; the box a double click then asks with opens above it,
-    where the user sees it, not hidden under it."""
-    d.start_fake()
-    d.start_vistral(settings=SETTINGS.replace("conf=0", "conf=1"))
-    x, y, w, h = d.geometry(d.window)
-    rows = d.wait_for(lambda: len(grid_rows(d, x, y, h)) == 3 and grid_rows(d, x, y, h),
-                      "the Scanner grid to show the three servers")
-    # Server info from the row's menu: its first item.
-    d.x("xdotool", "mousemove", str(x + 60), str(rows[0]))
+def open_details(d, x, row_y):
+    """Opens Server info from the menu of the row at height row_y (its first item); gives the
+    details window once it has settled."""
+    d.x("xdotool", "mousemove", str(x + 60), str(row_y))
     d.x("xdotool", "click", "3")
     menu = d.wait_for(lambda: popup_menu(d), "the grid's popup menu")
     d.x("xdotool", "key", "Down", "Return")
@@ -710,6 +711,18 @@ def case_stacking(d):
                                       "^Server info", check=False).split() or [None])[0],
                          "the details window")
     time.sleep(0.5)
+    return details
+
+
+def case_stacking(d):
+    """The details window stays on top; the box a double click then asks with opens above it,
+    where the user sees it, not hidden under it."""
+    d.start_fake()
+    d.start_vistral(settings=SETTINGS.replace("conf=0", "conf=1"))
+    x, y, w, h = d.geometry(d.window)
+    rows = d.wait_for(lambda: len(grid_rows(d, x, y, h)) == 3 and grid_rows(d, x, y, h),
+                      "the Scanner grid to show the three servers")
+    details = open_details(d, x, rows[0])
     d.shot("details")
     before = set(d.x("xdotool", "search", "--onlyvisible", "--class", "vistral",
                      check=False).split())

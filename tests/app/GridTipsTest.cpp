@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QTableView>
 #include <QToolTip>
@@ -13,6 +14,7 @@
 
 #include "../ui/ServerGridFixture.h"
 #include "app/Lang.h"
+#include "ui/GridGeometry.h"
 #include "ui/GridSortFilter.h"
 
 namespace vistral::app {
@@ -200,6 +202,56 @@ TEST_P(GridTipsTest, EachPictureAndCutCellHasItsTip) {
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, GridTipsTest,
                          ::testing::Values(Language::Russian, Language::English));
+
+// An address is cut by the pictures at its cell's right end: one that fits
+// beside the system picture alone is cut where the anti-cheat shield stands
+// beside it too, so only there does it show its tip.
+TEST(GridTipsCutTest, AnAddressIsCutByAsManyPicturesAsStandBesideIt) {
+    SetEnglish(LanguageScope{});
+    ui::test::GridUnderTest t(true);
+    const QFontMetrics metrics(t.grid->font());
+    const int cell = t.grid->columnWidth(0);
+    const int besideOne = cell - ui::kTextAfterPicture - ui::kSystemFromRight;
+    const int besideTwo = cell - ui::kTextAfterPicture - ui::kSecureFromRight;
+    // Addresses a digit longer each time; digits are of one width, so a
+    // digit changed keeps the width.
+    std::string address;
+    for (const char* candidate :
+         {"127.0.0.1:2", "127.0.0.1:22", "127.0.0.1:222", "127.0.0.1:2222", "127.0.0.1:22222",
+          "127.0.0.11:22222", "127.0.0.111:22222", "127.0.11.111:22222", "127.0.111.111:22222",
+          "127.11.111.111:22222", "127.111.111.111:22222"}) {
+        const int width = metrics.horizontalAdvance(QString::fromLatin1(candidate));
+        if (width > besideTwo && width <= besideOne) {
+            address = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(address.empty()) << "no address between " << besideTwo << " and " << besideOne;
+    std::string other = address;
+    other.back() = '3';
+    Server secure = kServers[0];
+    secure.address = address;
+    Server plain = kServers[0];
+    plain.address = other;
+    plain.secure = "0";
+    t.Scanner({secure, plain});
+    InstallGridTipTexts(t.grid.get());
+    t.grid->show();
+    QApplication::processEvents();
+    for (int row = 0; row < 2; ++row) {
+        const QRect rect = t.grid->visualRect(t.grid->model()->index(row, 0));
+        const QPoint pos = rect.topLeft() + Offset(Spot::AddressText, rect.width());
+        QHelpEvent event(QEvent::ToolTip, pos, t.grid->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(t.grid->viewport(), &event);
+        const QString shown = t.grid->model()->index(row, 0).data().toString();
+        if (shown == QString::fromStdString(address)) {
+            EXPECT_TRUE(event.isAccepted()) << "beside two pictures " << address << " is cut";
+            EXPECT_EQ(QToolTip::text().toStdString(), address);
+        } else {
+            EXPECT_FALSE(event.isAccepted()) << "beside one picture " << other << " fits";
+        }
+    }
+}
 
 // A watch-list entry without a reply has no pictures: only its text can have a tip.
 TEST(GridTipsWatchListTest, EntryWithoutReplyHasNoPictureTips) {

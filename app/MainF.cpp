@@ -446,11 +446,10 @@ MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
     // Far beyond any screen, yet small enough for the sums below.
     constexpr int kFarAway = 1 << 24;
     // `Height` is the outer height; the width is the inside's, and the frame
-    // beside it is allowed for. Before the frame is known, it is allowed for.
+    // beside it is allowed for.
     const QMargins frame = ui::kFrameAllowance;
     const int frameWidth = frame.left() + frame.right();
-    const int frameHeight =
-        outerHeight_.Frame() > 0 ? outerHeight_.Frame() : frame.top() + frame.bottom();
+    const int frameHeight = outerHeight_.FrameOrAllowance();
     s.Left = std::clamp(s.Left, -kFarAway, kFarAway);
     s.Top = std::clamp(s.Top, -kFarAway, kFarAway);
     s.Height = std::clamp(s.Height, 0, kFarAway);

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "ui/ScreenFit.h"
+
 namespace vistral::ui {
 
 OuterHeight::OuterHeight(QWidget& window) : window_(window) {
@@ -12,10 +14,11 @@ OuterHeight::OuterHeight(QWidget& window) : window_(window) {
 
 void OuterHeight::Set(int outer) {
     window_.resize(window_.width(), outer - frame_);
-    waiting_.reset();
-    if (frame_ == 0) {
-        waiting_ = outer;
-    }
+    waiting_ = frame_ == 0 ? std::optional(outer) : std::nullopt;
+}
+
+int OuterHeight::FrameOrAllowance() const {
+    return frame_ > 0 ? frame_ : kFrameAllowance.top() + kFrameAllowance.bottom();
 }
 
 int OuterHeight::Get() const {

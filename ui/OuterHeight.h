@@ -21,8 +21,9 @@ class OuterHeight : public QObject {
     void Set(int outer);
     // The window's outer height: its height and the frame above and below it.
     int Get() const;
-    // The frame's part of the height; 0 until the window manager has framed the window.
-    int Frame() const { return frame_; }
+    // The frame's part of the height; until the window manager has framed the
+    // window, what a frame may take (kFrameAllowance).
+    int FrameOrAllowance() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -163,9 +163,7 @@ void Tplrs::FormCreate(int height, const std::array<int, 4>& widths, const QRect
     const std::vector<int> fitted =
         FitWidths({widths.begin(), widths.end()}, PSG_->horizontalHeader()->minimumSectionSize(),
                   room.width() - frame.left() - frame.right() - DetailsWindowWidth({}));
-    const int frameHeight =
-        outerHeight_.Frame() > 0 ? outerHeight_.Frame() : frame.top() + frame.bottom();
-    const int least = kMinimumHeight + frameHeight;
+    const int least = kMinimumHeight + outerHeight_.FrameOrAllowance();
     outerHeight_.Set(std::clamp(height, least, std::max(least, room.height())));
     for (int c = 0; c < kColumns; ++c) {
         PSG_->setColumnWidth(c, fitted[static_cast<std::size_t>(c)]);

@@ -577,7 +577,8 @@ def case_outer_height(d):
             raise Failure("the %s window is %d high inside and %d with its frame, not %d"
                           % (name, inside, inside + top + bottom, outer))
         seen.append("%s=%d" % (name, outer))
-    d.x("xdotool", "key", "--window", d.window, "alt+F4")
+    # The window may be gone before xdotool sends the keys' release, which it then reports.
+    d.x("xdotool", "key", "--window", d.window, "alt+F4", check=False)
     d.wait_for(lambda: d.vistral.poll() is not None, "vistral to end after its window closed")
     with open(os.path.join(d.tmp, "config", "Vistral", "settings.conf")) as f:
         saved = sorted(line.strip() for line in f if line.startswith(("Height=", "PHeight=")))
@@ -810,6 +811,8 @@ def run(name, cases, argv, tools=()):
         ok = True
     except Failure as e:
         print("FAIL: %s" % e)
+        if d.vistral is not None and d.vistral.poll() is not None:
+            print("vistral had ended with status %s" % d.vistral.returncode)
         d.shot("failed")
     finally:
         d.stop_all()

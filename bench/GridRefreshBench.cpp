@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QWindow>
+#include <array>
 #include <memory>
 
 #include "query/ServerRow.h"
@@ -76,12 +77,22 @@ void Expose(View& view) {
     }
 }
 
+// Two refreshes that differ in the last row's ping, taken in turn, so that each
+// apply brings new content, as a refresh does.
+std::array<std::vector<GridRow>, 2> Refreshes(int count) {
+    auto grid = ScannerGrid(Rows(count), kHeaders);
+    auto changed = grid;
+    changed.back()[ColumnIndex(GridColumn::Ping)] += "1";
+    return {std::move(grid), std::move(changed)};
+}
+
 // The refresh as the window applies it: the grid built as the main window builds
 // it (with its sort and filter), shown and exposed, the content put in and the
 // rows drawn. Each iteration moves in a copy made outside the timing, as the
 // window moves in what the refresh thread computed.
 void BM_ApplyScannerGridOnWindowThread(benchmark::State& state) {
-    const auto grid = ScannerGrid(Rows(static_cast<int>(state.range(0))), kHeaders);
+    const auto grids = Refreshes(static_cast<int>(state.range(0)));
+    std::size_t turn = 0;
     ui::ServerGridModel model;
     std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
     ui::InstallGridSortFilter(view.get());
@@ -90,7 +101,7 @@ void BM_ApplyScannerGridOnWindowThread(benchmark::State& state) {
     view->viewport()->installEventFilter(&counter);
     for (auto _ : state) {
         state.PauseTiming();
-        auto content = grid;
+        auto content = grids[turn++ % 2];
         state.ResumeTiming();
         ui::ApplyGridContent(*view, model, std::move(content));
         view->viewport()->repaint();
@@ -102,14 +113,15 @@ BENCHMARK(BM_ApplyScannerGridOnWindowThread)->Arg(2000)->Arg(10000)->Unit(benchm
 
 // The same with the grid sorted by players, as after a header click.
 void BM_ApplySortedScannerGridOnWindowThread(benchmark::State& state) {
-    const auto grid = ScannerGrid(Rows(static_cast<int>(state.range(0))), kHeaders);
+    const auto grids = Refreshes(static_cast<int>(state.range(0)));
+    std::size_t turn = 0;
     ui::ServerGridModel model;
     std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
     ui::InstallGridSortFilter(view.get())->HeaderClicked(ColumnIndex(GridColumn::Players));
     Expose(*view);
     for (auto _ : state) {
         state.PauseTiming();
-        auto content = grid;
+        auto content = grids[turn++ % 2];
         state.ResumeTiming();
         ui::ApplyGridContent(*view, model, std::move(content));
         view->viewport()->repaint();

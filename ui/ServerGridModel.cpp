@@ -52,20 +52,14 @@ QString CellShown(std::string_view bytes) {
     return text + QChar(0x2026);
 }
 
-bool ServerGridModel::SetContent(std::vector<GridRow> grid) {
+void ServerGridModel::SetContent(std::vector<GridRow> grid) {
     if (grid.empty()) {
         grid.emplace_back();
     }
-    // Rows that differ mostly differ early (a ping, a player count), so this
-    // costs little unless nothing changed, when it saves the whole redraw.
-    const bool changed = grid != grid_;
-    if (changed) {
-        beginResetModel();
-        grid_.swap(grid);
-        endResetModel();
-    }
+    beginResetModel();
+    grid_.swap(grid);
+    endResetModel();
     FreeElsewhere(std::move(grid));
-    return changed;
 }
 
 const GridRow& ServerGridModel::RowAt(int row) const {

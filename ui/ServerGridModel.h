@@ -29,9 +29,7 @@ class ServerGridModel : public QAbstractTableModel {
     using QAbstractTableModel::QAbstractTableModel;
 
     // `grid` holds the header row first, as the grid contents are computed.
-    // False when it is what the model holds already: then nothing changes and
-    // nothing is drawn again.
-    bool SetContent(std::vector<GridRow> grid);
+    void SetContent(std::vector<GridRow> grid);
     // The server row shown as the view's row `row`; an empty row past the end.
     const GridRow& RowAt(int row) const;
 

@@ -89,9 +89,7 @@ void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<Grid
     const std::string selected = SelectedAddress(grid, model);
     QScrollBar* scroll = grid.verticalScrollBar();
     const int scrolled = scroll->value();
-    if (!model.SetContent(std::move(content))) {
-        return;  // the selection and the scrolling are as they were
-    }
+    model.SetContent(std::move(content));
     if (!selected.empty()) {
         for (int row = 0; row < model.rowCount(); ++row) {
             if (Cell(model.RowAt(row), GridColumn::Address) == selected) {

@@ -114,26 +114,6 @@ TEST(ApplyGridContent, DoesNotScrollTheGrid) {
     EXPECT_EQ(t.grid->currentIndex().row(), 2);
 }
 
-// A refresh that brings what the grid shows already changes nothing, so the
-// grid is not drawn again; one that changes a cell replaces the content.
-TEST(ApplyGridContent, ContentAsShownChangesNothingAndAChangedCellReplacesIt) {
-    GridUnderTest t(true);
-    const std::vector<Server> servers = Servers({"127.0.0.2:27015", "127.0.0.3:27015"});
-    t.Scanner(servers);
-    int resets = 0;
-    QObject::connect(t.model.get(), &QAbstractItemModel::modelReset, [&] { ++resets; });
-
-    ApplyGridContent(*t.grid, *t.model, ScannerGrid(test::RowsOf(servers), test::Headers()));
-    EXPECT_EQ(resets, 0);
-
-    std::vector<Server> changed = servers;
-    changed[1] = {
-        "127.0.0.3:27015", "cstrike", "Counter-Strike", "2", "16", "d", "w", "0", "0", "1"};
-    ApplyGridContent(*t.grid, *t.model, ScannerGrid(test::RowsOf(changed), test::Headers()));
-    EXPECT_EQ(resets, 1);
-    EXPECT_EQ(t.model->RowAt(1), ScannerGrid(test::RowsOf(changed), test::Headers())[2]);
-}
-
 // The rows are numbered as the view numbers them: the header is the model's own.
 TEST(ServerGridModel, RowAtCountsFromTheFirstServerAndIsEmptyOutside) {
     GridUnderTest t(true);

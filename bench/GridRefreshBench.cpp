@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <QThreadPool>
 #include <QWindow>
 #include <array>
 #include <memory>
@@ -101,6 +102,10 @@ void BM_ApplyScannerGridOnWindowThread(benchmark::State& state) {
     view->viewport()->installEventFilter(&counter);
     for (auto _ : state) {
         state.PauseTiming();
+        // The replaced content is freed on a pool thread. Here, unlike in the
+        // window, the content was made on this thread, so that freeing would
+        // hold this thread's memory pool while it draws: it is let finish first.
+        QThreadPool::globalInstance()->waitForDone();
         auto content = grids[turn++ % 2];
         state.ResumeTiming();
         ui::ApplyGridContent(*view, model, std::move(content));
@@ -121,6 +126,10 @@ void BM_ApplySortedScannerGridOnWindowThread(benchmark::State& state) {
     Expose(*view);
     for (auto _ : state) {
         state.PauseTiming();
+        // The replaced content is freed on a pool thread. Here, unlike in the
+        // window, the content was made on this thread, so that freeing would
+        // hold this thread's memory pool while it draws: it is let finish first.
+        QThreadPool::globalInstance()->waitForDone();
         auto content = grids[turn++ % 2];
         state.ResumeTiming();
         ui::ApplyGridContent(*view, model, std::move(content));

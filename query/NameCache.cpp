@@ -1,7 +1,5 @@
 #include "query/NameCache.h"
 
-#include "query/ThreadName.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -9,6 +7,8 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+
+#include "query/ThreadName.h"
 
 namespace vistral {
 

@@ -1,8 +1,8 @@
 #include "query/RowPinger.h"
 
-#include "query/ThreadName.h"
-
 #include <algorithm>
+
+#include "query/ThreadName.h"
 
 namespace vistral {
 

@@ -227,11 +227,11 @@ std::vector<ReceivedDatagram> UdpClient::Receive(WaitLimit wait, Wakeup* wakeup,
         if (!WaitReadable(fd_, wakeup, wait)) {
             return received;
         }
-        if (gather.count() > 0) {
+        if (gather.count() > 0 && wakeup != nullptr) {
             // Ended at once by a signal, which is left for the next wait.
-            wakeup != nullptr
-                ? static_cast<void>(WaitReadable(wakeup->Descriptor(), nullptr, gather))
-                : std::this_thread::sleep_for(gather);
+            WaitReadable(wakeup->Descriptor(), nullptr, gather);
+        } else if (gather.count() > 0) {
+            std::this_thread::sleep_for(gather);
         }
         count = read();
     }

@@ -87,19 +87,11 @@ std::array<std::vector<GridRow>, 2> Refreshes(int count) {
     return {std::move(grid), std::move(changed)};
 }
 
-// The refresh as the window applies it: the grid built as the main window builds
-// it (with its sort and filter), shown and exposed, the content put in and the
-// rows drawn. Each iteration moves in a copy made outside the timing, as the
-// window moves in what the refresh thread computed.
-void BM_ApplyScannerGridOnWindowThread(benchmark::State& state) {
-    const auto grids = Refreshes(static_cast<int>(state.range(0)));
+// Applies the two refreshes in turn and draws, timing each apply and its
+// drawing only.
+void ApplyInTurn(benchmark::State& state, QTableView& view, ui::ServerGridModel& model,
+                 const std::array<std::vector<GridRow>, 2>& grids) {
     std::size_t turn = 0;
-    ui::ServerGridModel model;
-    std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
-    ui::InstallGridSortFilter(view.get());
-    Expose(*view);
-    PaintCounter counter;
-    view->viewport()->installEventFilter(&counter);
     for (auto _ : state) {
         state.PauseTiming();
         // The replaced content is freed on a pool thread. Here, unlike in the
@@ -108,9 +100,23 @@ void BM_ApplyScannerGridOnWindowThread(benchmark::State& state) {
         QThreadPool::globalInstance()->waitForDone();
         auto content = grids[turn++ % 2];
         state.ResumeTiming();
-        ui::ApplyGridContent(*view, model, std::move(content));
-        view->viewport()->repaint();
+        ui::ApplyGridContent(view, model, std::move(content));
+        view.viewport()->repaint();
     }
+}
+
+// The refresh as the window applies it: the grid built as the main window builds
+// it (with its sort and filter), shown and exposed, the content put in and the
+// rows drawn. Each iteration moves in a copy made outside the timing, as the
+// window moves in what the refresh thread computed.
+void BM_ApplyScannerGridOnWindowThread(benchmark::State& state) {
+    ui::ServerGridModel model;
+    std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
+    ui::InstallGridSortFilter(view.get());
+    Expose(*view);
+    PaintCounter counter;
+    view->viewport()->installEventFilter(&counter);
+    ApplyInTurn(state, *view, model, Refreshes(static_cast<int>(state.range(0))));
     state.counters["paints per apply"] =
         static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
 }
@@ -118,23 +124,11 @@ BENCHMARK(BM_ApplyScannerGridOnWindowThread)->Arg(2000)->Arg(10000)->Unit(benchm
 
 // The same with the grid sorted by players, as after a header click.
 void BM_ApplySortedScannerGridOnWindowThread(benchmark::State& state) {
-    const auto grids = Refreshes(static_cast<int>(state.range(0)));
-    std::size_t turn = 0;
     ui::ServerGridModel model;
     std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
     ui::InstallGridSortFilter(view.get())->HeaderClicked(ColumnIndex(GridColumn::Players));
     Expose(*view);
-    for (auto _ : state) {
-        state.PauseTiming();
-        // The replaced content is freed on a pool thread. Here, unlike in the
-        // window, the content was made on this thread, so that freeing would
-        // hold this thread's memory pool while it draws: it is let finish first.
-        QThreadPool::globalInstance()->waitForDone();
-        auto content = grids[turn++ % 2];
-        state.ResumeTiming();
-        ui::ApplyGridContent(*view, model, std::move(content));
-        view->viewport()->repaint();
-    }
+    ApplyInTurn(state, *view, model, Refreshes(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ApplySortedScannerGridOnWindowThread)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -2,10 +2,12 @@
 // dropped without stopping the next, and a stop ends the running job through
 // its token and drops what is still queued.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,18 @@ TEST(WorkerThread, RunsJobsInOrderOnOneThreadAndSurvivesAThrow) {
         EXPECT_EQ(id, threads.front());
         EXPECT_NE(id, std::this_thread::get_id());
     }
+}
+
+// Its thread carries the name it was given, so `top -H` tells the workers apart.
+TEST(WorkerThread, ItsThreadCarriesItsName) {
+    WorkerThread worker("vistral-test");
+    std::promise<std::string> name;
+    worker.Post([&](const std::stop_token&) {
+        char buffer[16] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        name.set_value(buffer);
+    });
+    EXPECT_EQ(name.get_future().get(), "vistral-test");
 }
 
 TEST(WorkerThread, StopEndsTheRunningJobAndDropsTheQueued) {

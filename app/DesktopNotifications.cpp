@@ -6,6 +6,8 @@
 #ifdef VISTRAL_HAS_QTDBUS
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #endif
 
 namespace vistral::app {
@@ -16,8 +18,7 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // A note's own click is its "default" action.
 const QString kDefaultAction = QStringLiteral("default");
-// The bus is asked while the window waits: a service that does not answer
-// soon is taken as none.
+// A service that has not answered by then is taken as none.
 constexpr int kReplyWaitMs = 2000;
 #endif
 
@@ -34,27 +35,36 @@ DesktopNotifications::DesktopNotifications(std::function<void()> clicked, QObjec
 #endif
 }
 
-bool DesktopNotifications::Show(const QString& title, const QString& body) {
+bool DesktopNotifications::Send(const QString& title, const QString& markupBody,
+                                std::function<void(bool)> done) {
 #ifdef VISTRAL_HAS_QTDBUS
     QDBusConnection bus = QDBusConnection::sessionBus();
     // No check for the service's name first: the bus starts a service that is
     // installed but not yet running when it is called.
-    if (!bus.isConnected()) {
+    if (busy_ || !bus.isConnected()) {
         return false;
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     call << QCoreApplication::applicationName() << uint{0} << QStringLiteral("vistral") << title
-         << body << QStringList{kDefaultAction, title} << QVariantMap{} << int{-1};
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyWaitMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return false;
-    }
-    last_ = reply.arguments().constFirst().toUInt();
+         << markupBody << QStringList{kDefaultAction, title} << QVariantMap{} << int{-1};
+    busy_ = true;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kReplyWaitMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, done = std::move(done)](QDBusPendingCallWatcher* answered) {
+                answered->deleteLater();
+                busy_ = false;
+                const QDBusPendingReply<uint> reply = *answered;
+                if (!reply.isError()) {
+                    last_ = reply.value();
+                }
+                done(!reply.isError());
+            });
     return true;
 #else
     Q_UNUSED(title);
-    Q_UNUSED(body);
+    Q_UNUSED(markupBody);
+    Q_UNUSED(done);
     return false;
 #endif
 }

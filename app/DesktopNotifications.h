@@ -1,7 +1,8 @@
 #pragma once
 // Notes through the desktop's notification service
 // (org.freedesktop.Notifications on the session bus), where the program was
-// built with Qt D-Bus and a service answers.
+// built with Qt D-Bus. The window never waits for the service: a note is sent
+// and its answer comes later, one note at a time.
 
 #include <QObject>
 #include <QString>
@@ -15,8 +16,12 @@ class DesktopNotifications : public QObject {
     // `clicked` runs when the user clicks the last note shown.
     explicit DesktopNotifications(std::function<void()> clicked, QObject* parent = nullptr);
 
-    // Shows a note; false when there is no service to show it.
-    bool Show(const QString& title, const QString& body);
+    // Sends a note whose body is markup (escape what it quotes); `done` runs
+    // with whether it was shown, once the service answered or the wait ran
+    // out. False, and no `done`, when there is no bus or a note is on its way.
+    bool Send(const QString& title, const QString& markupBody, std::function<void(bool)> done);
+    // A note is on its way and its answer has not come.
+    bool Busy() const { return busy_; }
 
   private Q_SLOTS:
     // The service's signal: the note `id` was clicked (its default action).
@@ -25,6 +30,7 @@ class DesktopNotifications : public QObject {
   private:
     std::function<void()> clicked_;
     uint last_ = 0;
+    bool busy_ = false;
 };
 
 }  // namespace vistral::app

@@ -7,7 +7,7 @@
 namespace vistral::app {
 
 // The row's cells are shown as the grid shows them, a huge watch-list entry cut.
-using ui::CellShown;
+using ui::ShownText;
 
 std::optional<Endpoint> DetailsServerOf(const std::string& address, const HostResolver& resolve) {
     const std::string host = ExtractField(address, 1, ':');
@@ -60,15 +60,17 @@ void DetailsRequest::Continue(const GridRow& row, Source source) {
         row_ = row;
         hooks_.send(*server);
         view_.ClearValues();
-        view_.SetServerCaption(CellShown(Cell(row, GridColumn::Name)));
+        view_.SetServerCaption(ShownText::FromCell(Cell(row, GridColumn::Name)).Plain());
     }
     if (source == Source::MenuItem) {
         view_.ShowOverMain();
         const InterfaceTexts& t = Texts();
-        hooks_.setTrayHint(t.sServerLabel + CellShown(Cell(row, GridColumn::Address)) +
-                           QStringLiteral("\n\r") + t.sMapLabel +
-                           CellShown(Cell(row, GridColumn::Map)) + QStringLiteral("\n\r") +
-                           t.sPlayersLabel + CellShown(Cell(row, GridColumn::Players)));
+        hooks_.setTrayHint(ShownText::Fill(t.sServerLabel + QStringLiteral("%1\n\r") + t.sMapLabel +
+                                               QStringLiteral("%2\n\r") + t.sPlayersLabel +
+                                               QStringLiteral("%3"),
+                                           {ShownText::FromCell(Cell(row, GridColumn::Address)),
+                                            ShownText::FromCell(Cell(row, GridColumn::Map)),
+                                            ShownText::FromCell(Cell(row, GridColumn::Players))}));
     }
 }
 

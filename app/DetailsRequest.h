@@ -14,6 +14,7 @@
 #include "query/Details.h"
 #include "query/NameCache.h"
 #include "scan/ServerGrid.h"
+#include "ui/ShownText.h"
 
 namespace vistral::app {
 
@@ -45,7 +46,7 @@ class DetailsRequest {
         // Runs the rest of the request later, on the window thread; the window
         // stays responsive meanwhile.
         std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
-        std::function<void(const QString&)> setTrayHint;
+        std::function<void(const ui::ShownText&)> setTrayHint;
         // A server's host name to its address without waiting: the look-up
         // starts with the request and its answer is taken after the pause.
         HostResolver lookUp = CachedHostAddress;

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "query/TextCodec.h"
+#include "ui/ShownText.h"
 
 namespace vistral::app {
 namespace {
@@ -65,9 +65,12 @@ launch::LaunchRow LaunchRowOf(const GridRow& row) {
     const auto cell = [&row](GridColumn c) { return Cell(row, c); };
     // The map is only shown; the folder goes to the launch as the server sent it, to be
     // checked there before it can become an argument.
-    return {cell(GridColumn::Address),    DisplayUtf8(cell(GridColumn::Map)),
-            cell(GridColumn::Players),    cell(GridColumn::Password),
-            cell(GridColumn::GameFolder), cell(GridColumn::Engine)};
+    return {cell(GridColumn::Address),
+            ui::ShownText::FromServer(cell(GridColumn::Map)).Plain().toStdString(),
+            cell(GridColumn::Players),
+            cell(GridColumn::Password),
+            cell(GridColumn::GameFolder),
+            cell(GridColumn::Engine)};
 }
 
 launch::LaunchSettings LaunchSettingsOf(const MainSettings& s) {

@@ -6,6 +6,8 @@
 #include <QKeySequence>
 #include <QTableView>
 
+#include "ui/ShownText.h"
+
 namespace vistral::app {
 
 void InstallGridKeys(QTableView& grid, const GridKeys& keys) {
@@ -28,7 +30,7 @@ void InstallGridKeys(QTableView& grid, const GridKeys& keys) {
 }
 
 QString ClipboardText(const GridRow& row, RowCopy what) {
-    const QString address = QString::fromStdString(Cell(row, GridColumn::Address));
+    const QString address = ui::ShownText::FromServer(Cell(row, GridColumn::Address)).Plain();
     if (address.isEmpty()) {
         return {};
     }

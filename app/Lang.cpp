@@ -203,6 +203,10 @@ const InterfaceTexts& TextsOf(Language language) {
          QStringLiteral("A slot is free")},
         {&T::sSlotFreeBody, QStringLiteral("%1\n%2 — игроков: %3"),
          QStringLiteral("%1\n%2 — players: %3")},
+        {&T::sSlotsFreeTitle, QStringLiteral("Освободились места"),
+         QStringLiteral("Slots are free")},
+        {&T::sSlotsFreeBody, QStringLiteral("Освободилось место на серверах (%1):\n%2"),
+         QStringLiteral("%1 servers have a free slot:\n%2")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);

@@ -92,6 +92,9 @@ struct InterfaceTexts {
     // %1 the server's name, %2 its address, %3 its players.
     QString sSlotFreeTitle;
     QString sSlotFreeBody;
+    // The news of several servers at once: %1 how many, %2 their names.
+    QString sSlotsFreeTitle;
+    QString sSlotsFreeBody;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -27,6 +27,7 @@
 #include "app/ProgramTitle.h"
 #include "app/SlotAlerts.h"
 #include "app/TrayClicks.h"
+#include "app/TrayText.h"
 #include "app/WatchListEditing.h"
 #include "assets/AppIcon.h"
 #include "query/TextCodec.h"
@@ -119,10 +120,13 @@ Tmain::Tmain(Application& application)
     auto* clicks = new TrayClicks([this] { TrayIcon1Click(); }, [this] { TrayIcon1DblClick(); },
                                   QApplication::doubleClickInterval(), this);
     connect(TrayIcon1_, &QSystemTrayIcon::activated, clicks, &TrayClicks::Activated);
-    slotAlerts_ = new SlotAlerts(*TrayIcon1_, *this,
-                                 {.join = [this](const GridRow& row) { JoinRow(row); },
-                                  .inTray = [this] { return inTray_; }},
-                                 this);
+    trayText_ = new TrayText(this);
+    slotAlerts_ = new SlotAlerts(
+        *TrayIcon1_, *this,
+        {.join = [this](const GridRow& row) { JoinRow(row); },
+         .inTray = [this] { return inTray_; },
+         .trayBody = [this](const ui::ShownText& text) { return trayText_->Body(text); }},
+        this);
     for (auto [menu, watch, join] : {std::tuple{PopupMenu1_, items_.SlotFree1, items_.SlotJoin1},
                                      std::tuple{PopupMenu2_, items_.SlotFree2, items_.SlotJoin2}}) {
         connect(menu, &QMenu::aboutToShow, this, [this, watch = watch, join = join] {
@@ -402,9 +406,9 @@ void Tmain::AttachForms(const Forms& forms) {
                         QTimer::singleShot(pause, this, std::move(rest));
                     },
                 .setTrayHint =
-                    [this](const QString& hint) {
+                    [this](const ui::ShownText& hint) {
                         trayHint_ = hint;
-                        TrayIcon1_->setToolTip(OneLineBreak(hint));
+                        TrayIcon1_->setToolTip(hint.Rich());
                     },
             });
     }
@@ -805,8 +809,8 @@ void Tmain::Minimise() {
 
 void Tmain::ApplicationEvents1Minimize() {
     inTray_ = true;
-    trayHint_ = QString::fromUtf8(kTrayHint);
-    TrayIcon1_->setToolTip(trayHint_);
+    trayHint_ = ui::ShownText::FromText(QString::fromUtf8(kTrayHint));
+    TrayIcon1_->setToolTip(trayHint_.Rich());
     // Without a tray the window stays an ordinary minimised window: it can never be lost.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon1_->show();
@@ -843,7 +847,7 @@ void Tmain::ShowAsked() {
 }
 
 void Tmain::TrayIcon1Click() {
-    TrayIcon1_->showMessage(QStringLiteral("Info:"), OneLineBreak(trayHint_),
+    TrayIcon1_->showMessage(QStringLiteral("Info:"), OneLineBreak(trayText_->Body(trayHint_)),
                             QSystemTrayIcon::Information, 10'000);
 }
 

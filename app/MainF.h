@@ -19,6 +19,7 @@
 #include "app/SettingsStore.h"
 #include "launch/GameLaunch.h"
 #include "ui/OuterHeight.h"
+#include "ui/ShownText.h"
 
 class QAction;
 class QLabel;
@@ -44,6 +45,7 @@ namespace vistral::app {
 
 class PlayerFinder;
 class SlotAlerts;
+class TrayText;
 
 // The program's other windows, created after the main window and handed to it once.
 struct Forms {
@@ -165,7 +167,7 @@ class Tmain : public QMainWindow {
     QTableView* CurrentGrid() const;
     GridRow CurrentRow() const;
     // The text the tray icon shows for the server last asked about.
-    const QString& TrayHint() const { return trayHint_; }
+    const QString& TrayHint() const { return trayHint_.Plain(); }
     DetailsRequest* Details() { return app_.Details(); }
 
   protected:
@@ -205,7 +207,7 @@ class Tmain : public QMainWindow {
     ui::RangeEditing* rangeEditing_ = nullptr;  // owned by its form
     ScanSession* session_;
     std::unique_ptr<PlayerFinder> playerFinder_;
-    QString trayHint_;
+    ui::ShownText trayHint_;
     std::string selectedAddress_;
     bool inTray_ = false;  // minimised: in the tray, or on the taskbar where there is none
     QTimer Timer1_;
@@ -224,6 +226,7 @@ class Tmain : public QMainWindow {
     QMenu* PopupMenu2_ = nullptr;
     QSystemTrayIcon* TrayIcon1_ = nullptr;
     SlotAlerts* slotAlerts_ = nullptr;
+    TrayText* trayText_ = nullptr;
 };
 
 }  // namespace vistral::app

@@ -97,7 +97,7 @@ void PlayerFinder::Answered(unsigned search, const Endpoint& server, std::vector
     for (const Player& player : matching) {
         window_.AddResult(static_cast<int>(results_.size()), player.name, player.frags,
                           Cell(cells, GridColumn::Name),
-                          ui::CellShown(Cell(cells, GridColumn::Address)));
+                          ui::ShownText::FromCell(Cell(cells, GridColumn::Address)).Plain());
         results_.push_back(at->second);
     }
     window_.SetProgress(answered_, static_cast<int>(servers_.size()));

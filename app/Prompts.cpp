@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -23,6 +24,8 @@ QString Title() {
 QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                     QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, Title(), OneLineBreak(text), buttons, ui::TopmostWindow(parent));
+    // Boxes show server texts (a map, a folder, a watch-list entry): never as markup.
+    box.setTextFormat(Qt::PlainText);
     ui::PlaceAbove(box, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
@@ -32,6 +35,9 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
     QInputDialog dialog(ui::TopmostWindow(parent));
     dialog.setWindowTitle(caption);
     dialog.setLabelText(OneLineBreak(label));
+    if (auto* shown = dialog.findChild<QLabel*>()) {
+        shown->setTextFormat(Qt::PlainText);
+    }
     dialog.setTextEchoMode(echo);
     dialog.setTextValue(text);
     ui::PlaceAbove(dialog, parent);

@@ -7,8 +7,8 @@
 
 #include "app/DesktopNotifications.h"
 #include "app/Lang.h"
-#include "query/TextCodec.h"
 #include "scan/RowRules.h"
+#include "ui/ShownText.h"
 
 namespace vistral::app {
 namespace {
@@ -19,8 +19,37 @@ constexpr int kMessageMs = 10'000;
 constexpr int kEmbedWaitStepMs = 50;
 constexpr int kEmbedWaitTries = 40;
 
-QString Shown(const std::string& cell) {
-    return QString::fromStdString(DisplayUtf8(cell));
+// A message names this many servers at most; the count tells of the rest.
+constexpr std::size_t kNamesTold = 5;
+
+ui::ShownText Shown(const GridRow& row, GridColumn column) {
+    return ui::ShownText::FromCell(Cell(row, column));
+}
+
+// One server's news, or the count and the names of several.
+ui::ShownText News(const std::vector<GridRow>& rows) {
+    const InterfaceTexts& t = Texts();
+    if (rows.size() == 1) {
+        const GridRow& row = rows.front();
+        return ui::ShownText::Fill(t.sSlotFreeBody,
+                                   {Shown(row, GridColumn::Name), Shown(row, GridColumn::Address),
+                                    Shown(row, GridColumn::Players)});
+    }
+    ui::ShownText names;
+    for (std::size_t i = 0; i < rows.size() && i < kNamesTold; ++i) {
+        names = i == 0 ? Shown(rows[i], GridColumn::Name)
+                       : ui::ShownText::Fill(QStringLiteral("%1, %2"),
+                                             {names, Shown(rows[i], GridColumn::Name)});
+    }
+    if (rows.size() > kNamesTold) {
+        names = ui::ShownText::Fill(QStringLiteral("%1, \u2026"), {names});
+    }
+    return ui::ShownText::Fill(t.sSlotsFreeBody,
+                               {ui::ShownText::FromText(QString::number(rows.size())), names});
+}
+
+QString Title(std::size_t servers) {
+    return servers == 1 ? Texts().sSlotFreeTitle : Texts().sSlotsFreeTitle;
 }
 
 }  // namespace
@@ -72,23 +101,33 @@ void SlotAlerts::JoinClicked(const GridRow& row) {
 }
 
 void SlotAlerts::Refreshed(const std::vector<GridRow>& rows) {
-    for (const SlotWatch::Freed& freed : watch_.Refreshed(rows)) {
-        Tell(freed.row, freed.joinAtOnce);
-        if (freed.joinAtOnce) {
-            hooks_.join(freed.row);
+    const std::vector<SlotWatch::Freed> freed = watch_.Refreshed(rows);
+    if (freed.empty()) {
+        return;
+    }
+    Tell(freed);
+    for (const SlotWatch::Freed& f : freed) {
+        if (f.joinAtOnce) {
+            hooks_.join(f.row);
+            break;  // one game at a time
         }
     }
 }
 
-void SlotAlerts::Tell(const GridRow& row, bool joining) {
-    const InterfaceTexts& t = Texts();
-    const QString title = t.sSlotFreeTitle;
-    const QString body = t.sSlotFreeBody.arg(Shown(Cell(row, GridColumn::Name)),
-                                             Shown(Cell(row, GridColumn::Address)),
-                                             Shown(Cell(row, GridColumn::Players)));
-    told_ = row;
-    clickJoins_ = !joining;  // a join already under way is not started twice
+void SlotAlerts::Tell(const std::vector<SlotWatch::Freed>& freed) {
+    std::vector<GridRow> rows;
+    bool joining = false;
+    for (const SlotWatch::Freed& f : freed) {
+        rows.push_back(f.row);
+        joining = joining || f.joinAtOnce;
+    }
+    // A click joins the one server told of; a join already under way is not
+    // started twice.
+    told_ = rows.size() == 1 ? rows.front() : GridRow{};
+    clickJoins_ = rows.size() == 1 && !joining;
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        const QString title = Title(rows.size());
+        const QString body = hooks_.trayBody ? hooks_.trayBody(News(rows)) : News(rows).Plain();
         int tries = 0;
         if (!tray_.isVisible()) {
             tray_.show();  // a message comes from a shown icon; it goes with the message
@@ -98,7 +137,26 @@ void SlotAlerts::Tell(const GridRow& row, bool joining) {
         }
         ShowTrayMessage(title, body, tries);
         lastChannel_ = Channel::Tray;
-    } else if (desktop_->Show(title, body)) {
+        return;
+    }
+    untold_.insert(untold_.end(), rows.begin(), rows.end());
+    SendUntold();
+}
+
+void SlotAlerts::SendUntold() {
+    if (untold_.empty() || desktop_->Busy()) {
+        return;
+    }
+    std::vector<GridRow> rows;
+    rows.swap(untold_);
+    const bool sent = desktop_->Send(Title(rows.size()), News(rows).Markup(), [this](bool shown) {
+        if (!shown) {
+            QApplication::alert(&window_);
+            lastChannel_ = Channel::Attention;
+        }
+        SendUntold();  // what came while this note was on its way, as one
+    });
+    if (sent) {
         lastChannel_ = Channel::Desktop;
     } else {
         QApplication::alert(&window_);

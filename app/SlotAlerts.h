@@ -3,7 +3,7 @@
 // from the tray icon where the desktop has a tray, else one from the desktop's
 // notification service, else a request for the window manager's attention.
 // A click on the message joins the server; a watch set to join at once joins
-// without one.
+// without one. The servers freed together are told in one message.
 
 #include <QObject>
 #include <QRect>
@@ -14,6 +14,7 @@
 
 #include "scan/ServerGrid.h"
 #include "scan/SlotWatch.h"
+#include "ui/ShownText.h"
 
 class QAction;
 class QSystemTrayIcon;
@@ -28,6 +29,8 @@ class SlotAlerts : public QObject {
     struct Hooks {
         std::function<void(const GridRow&)> join;  // the launch a double click starts
         std::function<bool()> inTray;              // the window sits in the tray
+        // The tray message's body as the tray takes it (TrayText); plain without it.
+        std::function<QString(const ui::ShownText&)> trayBody;
     };
     // How the last news was given.
     enum class Channel { None, Tray, Desktop, Attention };
@@ -53,7 +56,10 @@ class SlotAlerts : public QObject {
     const SlotWatch& Watch() const { return watch_; }
 
   private:
-    void Tell(const GridRow& row, bool joining);
+    // The news of one refresh's freed servers, as one message.
+    void Tell(const std::vector<SlotWatch::Freed>& freed);
+    // Sends the news that waits for the notification service, when it is free.
+    void SendUntold();
     void ShowTrayMessage(const QString& title, const QString& body, int tries);
 
     QSystemTrayIcon& tray_;
@@ -61,6 +67,7 @@ class SlotAlerts : public QObject {
     Hooks hooks_;
     SlotWatch watch_;
     DesktopNotifications* desktop_ = nullptr;
+    std::vector<GridRow> untold_;  // waiting for the note on its way to be answered
     GridRow told_{};               // the server the last news was about
     bool clickJoins_ = false;      // until the tray's message is clicked or gone
     QTimer messageShown_;          // runs while the tray's message is shown

@@ -34,7 +34,7 @@ bool EditServer(Prompts& prompts, const InterfaceTexts& texts, StringList& monit
     if (selected.entry.empty()) {
         return false;
     }
-    const QString shown = ui::CellShown(selected.entry);
+    const QString shown = ui::ShownText::FromCell(selected.entry).Plain();
     const std::optional<QString> answer =
         prompts.Input(texts.sEditCaption, texts.sAddressPrompt, shown);
     // Cancel, or OK on the text as it stood, keeps the entry's own bytes.
@@ -48,7 +48,7 @@ bool DeleteServer(Prompts& prompts, const InterfaceTexts& texts, StringList& mon
     if (selected.entry.empty()) {
         return false;
     }
-    if (!prompts.Confirm(texts.sDeleteCaption + ui::CellShown(selected.entry) +
+    if (!prompts.Confirm(texts.sDeleteCaption + ui::ShownText::FromCell(selected.entry).Plain() +
                          QStringLiteral("?"))) {
         return false;
     }

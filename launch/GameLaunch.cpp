@@ -133,8 +133,14 @@ void GameLaunch::Finish(const LaunchRow& row, const LaunchSettings& settings,
     }
     std::vector<std::string> arguments;
     if (goldSrc ? settings.Steam : settings.Steam2) {
-        arguments = SteamArguments(goldSrc ? settings.SteamPath : settings.SteamPath2, row.address,
-                                   password);
+        auto steam = SteamArguments(goldSrc ? settings.SteamPath : settings.SteamPath2, row.address,
+                                    password);
+        if (!steam) {
+            host_.Restore();
+            host_.Message(texts.sLaunchError);
+            return;
+        }
+        arguments = std::move(*steam);
         lastCommandLine_ = QuoteArgument(arguments[0]) + " " + QuoteArgument(arguments[1]);
     } else {
         const GameCommand command{goldSrc ? settings.Path : settings.Path2, row.gameFolder,

@@ -52,7 +52,7 @@ const GridRow& RowOf(const QModelIndex& index) {
 
 // A cell as the grid shows it.
 QString CellText(const GridRow& row, GridColumn column) {
-    return CellShown(Cell(row, column));
+    return ShownText::FromCell(Cell(row, column)).Plain();
 }
 
 // The text as every cell first gets it, cut at the cell's edges.
@@ -273,13 +273,13 @@ bool ServerGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     }
     const GridTipTexts texts = tipTexts_ ? tipTexts_() : GridTipTexts{};
     GridTip tip = GridTipAt(index, option.rect, event->pos(), QFontMetrics(option.font), texts);
-    if (tip.text.isEmpty()) {
+    if (tip.text.IsEmpty()) {
         QToolTip::hideText();
         event->ignore();
         return false;
     }
     // The tip goes when the mouse leaves its picture or cell, so the next one can come.
-    QToolTip::showText(event->globalPos(), tip.text, view->viewport(), tip.area);
+    ShowTip(event->globalPos(), tip.text, view->viewport(), tip.area);
     return true;
 }
 

@@ -65,7 +65,7 @@ CellOrder Compare(const std::optional<T>& a, const std::optional<T>& b) {
 }
 
 bool Contains(std::string_view cell, const QString& text) {
-    return CellShown(cell).contains(text, Qt::CaseInsensitive);
+    return ShownText::FromCell(cell).Plain().contains(text, Qt::CaseInsensitive);
 }
 
 }  // namespace

@@ -72,17 +72,19 @@ GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos
                 picture == kDedicatedServer || picture == kDedicatedServerPassword;
             const bool locked =
                 picture == kListenServerPassword || picture == kDedicatedServerPassword;
-            return {(dedicated ? texts.dedicatedServer : texts.listenServer) +
-                        (locked ? texts.password : QString()),
+            return {ShownText::FromText((dedicated ? texts.dedicatedServer : texts.listenServer) +
+                                        (locked ? texts.password : QString())),
                     server};
         }
         // The system picture is drawn last, over anything before it.
         if (system.contains(pos)) {
             const int picture = SystemPicture(CellText(index, GridColumn::Os));
-            return {picture == kLinuxServer ? texts.linuxServer : texts.windowsServer, system};
+            return {ShownText::FromText(picture == kLinuxServer ? texts.linuxServer
+                                                                : texts.windowsServer),
+                    system};
         }
         if (isSecure && secure.contains(pos)) {
-            return {texts.secure, secure};
+            return {ShownText::FromText(texts.secure), secure};
         }
         textLeft = kTextAfterPicture;
         coveredRight = isSecure ? kSecureFromRight : kSystemFromRight;
@@ -91,13 +93,14 @@ GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos
         if (game.contains(pos)) {
             const int picture = GamePicture(CellText(index, GridColumn::Engine),
                                             CellText(index, GridColumn::GameFolder), text);
-            return {GameTip(picture, texts), game};
+            return {ShownText::FromText(GameTip(picture, texts)), game};
         }
         textLeft = kTextAfterPicture;
     }
     const int room = cell.width() - textLeft - coveredRight;
     if (metrics.horizontalAdvance(text) > room) {
-        return {text, cell};
+        // The cell's text as the view shows it, its server's text made safe there.
+        return {ShownText::FromText(text), cell};
     }
     return {};
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "ui/ShownText.h"
+
 class QFontMetrics;
 class QPoint;
 class QTableView;
@@ -27,8 +29,8 @@ struct GridTipTexts {
 };
 
 struct GridTip {
-    QString text;  // empty: no tip
-    QRect area;    // the picture or the cell the tip belongs to
+    ShownText text;  // empty: no tip
+    QRect area;      // the picture or the cell the tip belongs to
 };
 
 // The tip at `pos` in the cell `cell` of `index` (a view's index: its siblings

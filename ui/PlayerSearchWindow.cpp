@@ -8,8 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "query/TextCodec.h"
-#include "ui/ServerGridModel.h"
+#include "ui/ShownText.h"
 
 namespace vistral::ui {
 namespace {
@@ -86,11 +85,11 @@ void PlayerSearchWindow::AddResult(int result, const std::string& playerName, in
                                    const std::string& serverName, const QString& address) {
     const int row = Results_->rowCount();
     Results_->insertRow(row);
-    Results_->setItem(row, 0, Cell(QString::fromStdString(DisplayName(playerName)), result));
+    Results_->setItem(row, 0, Cell(ShownText::FromPlayerName(playerName).Plain(), result));
     auto* scoreCell = Cell(QString::number(score), result);
     scoreCell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Results_->setItem(row, 1, scoreCell);
-    Results_->setItem(row, 2, Cell(CellShown(serverName), result));
+    Results_->setItem(row, 2, Cell(ShownText::FromCell(serverName).Plain(), result));
     Results_->setItem(row, 3, Cell(address, result));
     if (row == 0) {
         Results_->selectRow(0);

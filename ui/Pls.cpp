@@ -13,9 +13,9 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "query/TextCodec.h"
 #include "ui/FormParts.h"
 #include "ui/ScreenFit.h"
+#include "ui/ShownText.h"
 
 namespace vistral::ui {
 namespace {
@@ -30,15 +30,16 @@ constexpr int kValueRightMargin = 4;
 constexpr int kMinimumHeight = Tplrs::kPanelHeight + Tplrs::kHeaderRowHeight + Tplrs::kRowHeight;
 
 QString Shown(const std::string& bytes) {
-    return QString::fromStdString(DisplayUtf8(bytes));
+    return ShownText::FromServer(bytes).Plain();
 }
 
 // A player's row always has its frags; its name must show as something, an
 // empty cell beside no frags is a row without a player.
 QString ShownCell(const DetailsRow& row, int column) {
     const std::string& text = row[static_cast<std::size_t>(column)];
-    return QString::fromStdString(column == 0 && !row[1].empty() ? DisplayName(text)
-                                                                 : DisplayUtf8(text));
+    return (column == 0 && !row[1].empty() ? ShownText::FromPlayerName(text)
+                                           : ShownText::FromServer(text))
+        .Plain();
 }
 
 // The screen the window belongs with: the main window's, else its own.

@@ -8,20 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "query/IPWork.h"
 #include "scan/ServerGrid.h"
+#include "ui/ShownText.h"
 
 namespace vistral::ui {
-
-// The most characters a cell shows: the longest watch-list entry that can be
-// valid, a host name, ':' and a port. Nothing a server sends is that long.
-inline constexpr int kLongestCellText = static_cast<int>(kLongestHostName) + 1 + 5;
-
-// A cell's bytes as they are shown: valid UTF-8 as such, else Windows-1251,
-// control characters made visible. A longer text shows its first
-// kLongestCellText characters and an ellipsis; only its first bytes are read,
-// so a huge entry costs no more than a short one to show or lay out.
-QString CellShown(std::string_view bytes);
 
 class ServerGridModel : public QAbstractTableModel {
     Q_OBJECT

@@ -76,7 +76,7 @@ struct Fixture {
                                     pauses.push_back(ms);
                                     pending.push_back(std::move(rest));
                                 },
-                            .setTrayHint = [this](const QString& h) { hint = h; }}};
+                            .setTrayHint = [this](const ui::ShownText& h) { hint = h.Plain(); }}};
 
     Fixture() { SetEnglish(LanguageScope{}); }
 
@@ -264,7 +264,7 @@ TEST(DetailsRequest, ThePartialNoteReachesTheRealWindowInEitherLanguage) {
             view, {.send = [](const Endpoint&) {},
                    .after = [&](std::chrono::milliseconds,
                                 std::function<void()> rest) { pending.push_back(std::move(rest)); },
-                   .setTrayHint = [](const QString&) {}});
+                   .setTrayHint = [](const ui::ShownText&) {}});
         request.Request(Row("127.0.0.2:27015"), DetailsRequest::Source::MenuItem);
         for (auto& rest : pending) {
             rest();
@@ -300,7 +300,7 @@ TEST(DetailsRequest, AHostNameIsLookedUpDuringThePauseAndNeverWaitedFor) {
             {.send = [&](const Endpoint& e) { f.sent.push_back(e); },
              .after = [&](std::chrono::milliseconds,
                           std::function<void()> rest) { f.pending.push_back(std::move(rest)); },
-             .setTrayHint = [](const QString&) {},
+             .setTrayHint = [](const ui::ShownText&) {},
              .lookUp =
                  [&](std::string_view host) {
                      asked.emplace_back(host);

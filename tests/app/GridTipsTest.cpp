@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QImage>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 #include <functional>
 
@@ -21,6 +24,17 @@ namespace vistral::app {
 namespace {
 
 using ui::test::Server;
+
+// What the tip shows: Qt reads a tip's text as rich text when it looks like
+// markup, as the tip's label does.
+QString TipShows(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) {
+        return tip;
+    }
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
+}
 
 // Column 0 holds the server pictures at its two ends, column 1 the game's.
 const std::vector<Server> kServers{
@@ -173,7 +187,7 @@ struct TipGrid : ui::test::GridUnderTest {
     QString TipAt(const QPoint& pos) const {
         QHelpEvent event(QEvent::ToolTip, pos, grid->viewport()->mapToGlobal(pos));
         QApplication::sendEvent(grid->viewport(), &event);
-        return event.isAccepted() ? QToolTip::text() : QString();
+        return event.isAccepted() ? TipShows(QToolTip::text()) : QString();
     }
 };
 
@@ -246,7 +260,7 @@ TEST(GridTipsCutTest, AnAddressIsCutByAsManyPicturesAsStandBesideIt) {
         const QString shown = t.grid->model()->index(row, 0).data().toString();
         if (shown == QString::fromStdString(address)) {
             EXPECT_TRUE(event.isAccepted()) << "beside two pictures " << address << " is cut";
-            EXPECT_EQ(QToolTip::text().toStdString(), address);
+            EXPECT_EQ(TipShows(QToolTip::text()).toStdString(), address);
         } else {
             EXPECT_FALSE(event.isAccepted()) << "beside one picture " << other << " fits";
         }
@@ -267,6 +281,56 @@ TEST(GridTipsWatchListTest, EntryWithoutReplyHasNoPictureTips) {
         QHelpEvent event(QEvent::ToolTip, pos, monitor.grid->viewport()->mapToGlobal(pos));
         QApplication::sendEvent(monitor.grid->viewport(), &event);
         EXPECT_FALSE(event.isAccepted()) << static_cast<int>(spot);
+    }
+}
+
+// A server's text is never markup in a tip: a cut cell's tip shows the text
+// itself, whatever it looks like, and reads no file that it names.
+TEST(GridTipsHostileTest, ACutCellsTipShowsTheServersTextAsItStands) {
+    SetEnglish(LanguageScope{});
+    const QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("p.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    const std::string img = "<img src=\"" + picture.toStdString() + "\">";
+    std::string nested;
+    for (int i = 0; i < 4; ++i) {
+        nested += "<table><tr><td>";
+    }
+    const std::vector<std::string> hostile{
+        "<h1>BIG</h1>" + img,
+        "<a href=\"http://127.0.0.1/\">click</a>",
+        img,
+        nested + "deep",
+        "Tom &amp; Jerry & <b>bold</b> &lt;i&gt;",
+        "<qt>a  b   c</qt>",
+        "<span style=\"font-size:90px\">x</span>\n<br>\x01",
+        "\xE2\x80\xAE<i>reversed</i>",  // U+202E
+    };
+    ui::test::GridUnderTest t(true);
+    std::vector<Server> servers;
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        Server s = kServers[0];
+        s.address = "127.0.0." + std::to_string(i + 1) + ":27015";
+        s.password = "0";
+        // Long enough to be cut in any font.
+        s.description = hostile[i] + std::string(80, 'w');
+        servers.push_back(s);
+    }
+    t.Scanner(servers);
+    InstallGridTipTexts(t.grid.get());
+    t.grid->show();
+    QApplication::processEvents();
+    const QAbstractItemModel* shown = t.grid->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QModelIndex cell = shown->index(row, ColumnOf(Spot::GameText));
+        const QRect rect = t.grid->visualRect(cell);
+        const QPoint pos = rect.topLeft() + Offset(Spot::GameText, rect.width());
+        QHelpEvent event(QEvent::ToolTip, pos, t.grid->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(t.grid->viewport(), &event);
+        ASSERT_TRUE(event.isAccepted()) << row;
+        const QString text = cell.data().toString();
+        EXPECT_EQ(TipShows(QToolTip::text()).toStdString(), text.toStdString());
+        EXPECT_FALSE(QToolTip::text().contains(QStringLiteral("<img"))) << text.toStdString();
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <sys/stat.h>
 
@@ -610,7 +611,9 @@ TEST(Tmain, MinimiseRestsTheCycleAndTheRestoreScansAtOnce) {
     WaitUntil([&] { return w.InTray(); });
     ASSERT_TRUE(w.InTray());
     EXPECT_EQ(w.TrayHint(), "Vistral v3.0");
-    EXPECT_EQ(w.TrayIcon1()->toolTip(), "Vistral v3.0");
+    QTextDocument tip;  // the tray's tip is rich text, as every tip of the program
+    tip.setHtml(w.TrayIcon1()->toolTip());
+    EXPECT_EQ(tip.toPlainText(), "Vistral v3.0");
     EXPECT_FALSE(w.Timer1()->isActive());
     // Offscreen there is no tray: the window stays an ordinary minimised one, and
     // Exit is not offered in the grid's menu.

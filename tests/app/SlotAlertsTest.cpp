@@ -33,7 +33,8 @@ struct Fixture {
         tray,
         window,
         {.join = [this](const GridRow& row) { joined.push_back(Cell(row, GridColumn::Address)); },
-         .inTray = [this] { return inTray; }}};
+         .inTray = [this] { return inTray; },
+         .trayBody = {}}};
     QAction watchItem;
     QAction joinItem;
 };

@@ -552,6 +552,64 @@ def case_huge_entry(d):
           " the entry kept whole" % took)
 
 
+HOSTILE_NAMES = [
+    '<img src="/dev/zero">',
+    '<h1>BIG</h1><img src="%(picture)s">',
+    '<a href="http://127.0.0.1/">click</a> &amp; <b>bold</b>',
+    "<table><tr><td>" * 17 + "deep",
+]
+
+
+def process_usage(pid):
+    """(resident kB, CPU seconds) of a process."""
+    with open("/proc/%d/status" % pid) as f:
+        rss = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return rss, (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def case_hostile_tips(d):
+    """Servers whose names are markup, hovered where their cut name shows its tip: each tip is
+    one line of text (no heading, picture or table), and the window neither grows nor spends
+    its time on it (a name reading /dev/zero as a picture once took 1.9 GB in 2 s)."""
+    picture = os.path.join(d.tmp, "picture.png")
+    write_png(picture, 64, 64, bytes([200, 0, 0]) * (64 * 64))
+    config = ""
+    for i, name in enumerate(HOSTILE_NAMES):
+        config += "server 127.0.0.%d:27015 goldsrc\nname %s %s\nmap de_dust2\n\n" % (
+            i + 2, name % {"picture": picture} if "%(" in name else name, "W" * 40)
+    cfg = os.path.join(d.tmp, "hostile-names.cfg")
+    with open(cfg, "w") as f:
+        f.write(config)
+    ready = os.path.join(d.tmp, "ready")
+    d.fake = d.start("fakehlds", [d.fakehlds_path, "--ready", ready, "--stats", d.stats, cfg])
+    d.wait_for(lambda: os.path.exists(ready) and os.path.getsize(ready) > 0, "fakehlds")
+    d.start_vistral(watch_list=["127.0.0.2:27015"])
+    x, y, _, h = d.geometry(d.window)
+    rows = d.wait_for(lambda: len(grid_rows(d, x, y, h)) == len(HOSTILE_NAMES) and
+                      grid_rows(d, x, y, h), "the Scanner grid's hostile servers")
+    before = process_usage(d.vistral.pid)
+    for n, row in enumerate(rows):
+        # The server name's column starts 213 pixels into the grid.
+        d.x("xdotool", "mousemove", str(x + 330), str(row))
+        tip = d.wait_for(lambda: popup_menu(d), "the tip of row %d" % n, timeout=10.0)
+        d.shot("tip-%d" % n)
+        if tip[4] > 30:
+            raise Failure("the tip of %r is %d pixels high: not one line of text"
+                          % (HOSTILE_NAMES[n], tip[4]))
+        d.x("xdotool", "mousemove", str(x + 5), str(y + h - 5))
+        d.wait_for(lambda: popup_menu(d) is None, "the tip of row %d to go" % n, timeout=10.0)
+    after = process_usage(d.vistral.pid)
+    grown, spent = (after[0] - before[0]) / 1024, after[1] - before[1]
+    # Far above what drawing four tips costs, far below what one picture of /dev/zero did.
+    if grown > 100 or spent > 5:
+        raise Failure("the hovers grew the window by %.0f MB and took %.1f s of its CPU"
+                      % (grown, spent))
+    print("ok: %d markup names showed one-line tips; the window grew %.1f MB and spent %.2f s"
+          % (len(rows), grown, spent))
+
+
 def frame_extents(d, wid):
     """(left, right, top, bottom) of the window manager's frame around wid."""
     out = d.x("xprop", "-id", wid, "_NET_FRAME_EXTENTS")
@@ -833,6 +891,7 @@ def main():
         "huge-entry": case_huge_entry,
         "stacking": case_stacking,
         "outer-height": case_outer_height,
+        "hostile-tips": case_hostile_tips,
     }, sys.argv)
 
 

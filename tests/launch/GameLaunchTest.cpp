@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string_view>
 
 #include "Children.h"
 #include "FakeWine.h"
+#include "launch/SteamLaunch.h"
 
 namespace vistral::launch {
 namespace {
@@ -520,7 +522,7 @@ TEST(SteamLaunch, SteamGetsTheServerAsOneArgument) {
          true,
          "",
          quoted,
-         {"steam://connect/127.0.0.5:27016/" + quoted}},
+         {"steam://connect/127.0.0.5:27016/two%20%22quoted%22%20words"}},
         {"the steam path set",
          kGoldSrc,
          true,
@@ -558,6 +560,72 @@ TEST(SteamLaunch, SteamGetsTheServerAsOneArgument) {
         expected.insert(expected.end(), {"CloseDetails", "Minimise", "Kill hl.exe", "Kill hl2.exe",
                                          "After 1000", "KillLeftovers 500 501", start});
         EXPECT_THAT(host.events, ElementsAreArray(expected));
+    }
+}
+
+// %XX back to its byte; anything else as it stands.
+std::string PercentDecoded(std::string_view text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            decoded +=
+                static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+// The password is one part of the address whatever the user typed: after the
+// server's address comes one '/' and then only unreserved characters and
+// %XX, which decode to exactly what was typed.
+TEST(SteamLaunch, ThePasswordIsOnePercentEncodedPart) {
+    const std::string passwords[] = {
+        "pw steam://run/730 -applaunch 10 +exec evil",
+        "/x/../../run/730",
+        "%0a+quit",
+        "a?b#c&d=e;f'g\"h`i\\j",
+        "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C",  // UTF-8
+        "\xEF\xF0\xE8\xE2\xE5\xF2",                          // Windows-1251
+        "-._~Az09",
+        "",
+    };
+    const std::string prefix = "steam://connect/127.0.0.4:27015/";
+    for (const std::string& password : passwords) {
+        SCOPED_TRACE(password);
+        const auto address = SteamConnectAddress("127.0.0.4:27015", password);
+        ASSERT_TRUE(address.has_value());
+        ASSERT_EQ(address->substr(0, prefix.size()), prefix);
+        const std::string part = address->substr(prefix.size());
+        EXPECT_EQ(part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                         "0123456789-._~%"),
+                  std::string::npos)
+            << part;
+        EXPECT_EQ(PercentDecoded(part), password);
+    }
+    EXPECT_EQ(SteamConnectAddress("127.0.0.4:27015", std::nullopt),
+              "steam://connect/127.0.0.4:27015");
+}
+
+// Only a host and a port become the server's part of the address.
+TEST(SteamLaunch, TheServerIsAHostAndAPort) {
+    struct Case {
+        std::string address;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"127.0.0.4:27015", true},   {"lan-server.local:27016", true},
+        {"127.0.0.4", false},        {"127.0.0.4:0", false},
+        {"127.0.0.4:65536", false},  {"127.0.0.4:27015x", false},
+        {"-applaunch:27015", false}, {"a/../run/730:27015", false},
+        {"host name:27015", false},  {"host%0a:27015", false},
+        {":27015", false},           {"127.0.0.4:27015/pw", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SteamConnectAddress(c.address, "pw").has_value(), c.taken) << c.address;
+        EXPECT_EQ(SteamArguments("", c.address, std::nullopt).has_value(), c.taken) << c.address;
     }
 }
 

@@ -478,7 +478,7 @@ std::string RepeatedBytes(std::string_view piece, std::size_t bytes) {
     return text;
 }
 
-TEST(CellShown, ATextLongerThanAnEntryCanBeShowsItsStartAndAnEllipsis) {
+TEST(ShownTextFromCell, ATextLongerThanAnEntryCanBeShowsItsStartAndAnEllipsis) {
     const int most = kLongestCellText;
     ASSERT_EQ(most, 253 + 1 + 5);  // a host name, ':' and a port
     const QString ellipsis(QChar(0x2026));
@@ -505,7 +505,7 @@ TEST(CellShown, ATextLongerThanAnEntryCanBeShowsItsStartAndAnEllipsis) {
          QString(259, QChar(0xFFFD)) + ellipsis},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CellShown(c.bytes), c.shown) << c.what;
+        EXPECT_EQ(ShownText::FromCell(c.bytes).Plain(), c.shown) << c.what;
     }
 }
 

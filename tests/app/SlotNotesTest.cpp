@@ -1,0 +1,256 @@
+// The free-slot news through a desktop notification service, on a private
+// session bus with a fake service of the test's own: a server's name reaches
+// the note's body as text, never as markup, and a service that never answers
+// costs the window nothing and gets one note for many servers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Lang.h"
+#include "app/SlotAlerts.h"
+#include "app/TrayText.h"
+
+namespace vistral::app {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+// A service of the test's own on the private bus, its own connection, each
+// call answered by `answer` (no answer when it gives none).
+class FakeService : public QDBusVirtualObject {
+  public:
+    using Answer = std::function<std::optional<QVariant>(const QDBusMessage&)>;
+    FakeService(const QString& service, const QString& path, Answer answer)
+        : service_(service), path_(path), answer_(std::move(answer)) {
+        bus_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, service));
+        registered_ = bus_->isConnected() && bus_->registerVirtualObject(path, this) &&
+                      bus_->registerService(service);
+    }
+    ~FakeService() override {
+        bus_->unregisterService(service_);
+        bus_->unregisterObject(path_);
+        QDBusConnection::disconnectFromBus(service_);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (const std::optional<QVariant> value = answer_(message)) {
+            connection.send(message.createReply(*value));
+        }
+        return true;
+    }
+
+    bool registered_ = false;
+
+  private:
+    QString service_;
+    QString path_;
+    Answer answer_;
+    std::unique_ptr<QDBusConnection> bus_;
+};
+
+// org.freedesktop.Notifications as far as Notify: records each note's body and
+// answers it, or, when silent, never answers.
+struct FakeNotifications {
+    explicit FakeNotifications(bool silent)
+        : service(kService, kPath,
+                  [this, silent](const QDBusMessage& m) -> std::optional<QVariant> {
+                      if (m.member() != QStringLiteral("Notify") || m.arguments().size() < 5) {
+                          return std::nullopt;
+                      }
+                      bodies.push_back(m.arguments().at(4).toString());
+                      if (silent) {
+                          return std::nullopt;
+                      }
+                      return QVariant::fromValue(uint(bodies.size()));
+                  }) {}
+    std::vector<QString> bodies;
+    FakeService service;
+    bool registered_ = service.registered_;
+};
+
+// The text a note's body shows: the markup's entities read back.
+QString BodyShows(QString body) {
+    body.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    body.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    body.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    body.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    body.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return body;
+}
+
+GridRow Row(int n, const std::string& players, const std::string& name) {
+    GridRow row;
+    Cell(row, GridColumn::Address) = "127.0.0." + std::to_string(n) + ":27015";
+    Cell(row, GridColumn::Players) = players;
+    Cell(row, GridColumn::Name) = name;
+    return row;
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10'000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+struct Fixture {
+    Fixture() { SetEnglish({}); }
+    QWidget window;
+    QSystemTrayIcon tray;
+    std::vector<std::string> joined;
+    SlotAlerts alerts{
+        tray,
+        window,
+        {.join = [this](const GridRow& row) { joined.push_back(Cell(row, GridColumn::Address)); },
+         .inTray = [] { return false; },
+         .trayBody = {}}};
+};
+
+bool OnPrivateBus() {
+    return std::getenv("VISTRAL_PRIVATE_SESSION_BUS") != nullptr &&
+           QDBusConnection::sessionBus().isConnected();
+}
+
+TEST(SlotNotes, AServersNameIsTextInTheNotesBody) {
+    if (!OnPrivateBus()) {
+        GTEST_SKIP() << "needs the private session bus of private-session-bus.sh";
+    }
+    FakeNotifications service(false);
+    ASSERT_TRUE(service.registered_);
+    Fixture f;
+    const std::vector<std::string> names{
+        "<b>bold</b> <i>it</i>",
+        "<span foreground=\"red\" size=\"xx-large\">RED</span>",
+        "<a href=\"http://127.0.0.1/\">click</a><img src=\"/dev/zero\">",
+        "Tom & Jerry &amp; &lt;3 \"quoted\" 'single'",
+        "unclosed <b",
+    };
+    int n = 1;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const GridRow full = Row(n, "16 / 16", name);
+        f.alerts.WatchClicked(full);
+        f.alerts.Refreshed({full});
+        const std::size_t before = service.bodies.size();
+        f.alerts.Refreshed({Row(n, "15 / 16", name)});
+        ASSERT_TRUE(WaitFor([&] { return service.bodies.size() > before; }));
+        const QString body = service.bodies.back();
+        EXPECT_FALSE(body.contains(QLatin1Char('<')) || body.contains(QLatin1Char('>')))
+            << body.toStdString();
+        const QString expected = Texts().sSlotFreeBody.arg(
+            QString::fromStdString(name), QString::fromStdString(Cell(full, GridColumn::Address)),
+            QStringLiteral("15 / 16"));
+        EXPECT_EQ(BodyShows(body).toStdString(), expected.toStdString());
+        EXPECT_EQ(f.alerts.LastChannel(), SlotAlerts::Channel::Desktop);
+        ++n;
+    }
+}
+
+// 20 watched servers free a slot in one refresh while the service never
+// answers: the window goes on at once, and the service gets one note that
+// counts them; what frees while that note waits comes in one note after it.
+TEST(SlotNotes, ASilentServiceGetsOneNoteAndTheWindowGoesOn) {
+    if (!OnPrivateBus()) {
+        GTEST_SKIP() << "needs the private session bus of private-session-bus.sh";
+    }
+    FakeNotifications service(true);
+    ASSERT_TRUE(service.registered_);
+    Fixture f;
+    // The window's event loop, probed: the longest time between two ticks.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    const auto pass = [&f](int first, const std::string& players) {
+        std::vector<GridRow> rows;
+        for (int n = first; n < first + 20; ++n) {
+            rows.push_back(Row(n, players, "Server " + std::to_string(n)));
+        }
+        f.alerts.Refreshed(rows);
+    };
+    for (int first : {1, 101}) {
+        for (int n = first; n < first + 20; ++n) {
+            f.alerts.WatchClicked(Row(n, "16 / 16", ""));
+        }
+    }
+    sinceTick.start();
+    probe.start();
+    pass(1, "15 / 16");
+    ASSERT_TRUE(WaitFor([&] { return !service.bodies.empty(); }));
+    pass(101, "15 / 16");
+    // The second pass waits for the first note's answer, which never comes.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(service.bodies.size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return service.bodies.size() == 2; }));
+    // No answer to the second either: the window asks for attention instead.
+    ASSERT_TRUE(WaitFor([&] { return f.alerts.LastChannel() == SlotAlerts::Channel::Attention; }));
+    probe.stop();
+    EXPECT_LT(longestGap, 1000) << "the window stood still";
+    for (const QString& body : service.bodies) {
+        EXPECT_TRUE(body.startsWith(QStringLiteral("20 servers"))) << body.toStdString();
+        EXPECT_TRUE(body.endsWith(QStringLiteral(", \u2026"))) << body.toStdString();
+    }
+    EXPECT_TRUE(service.bodies[0].contains(QStringLiteral("Server 1,")));
+    EXPECT_TRUE(service.bodies[1].contains(QStringLiteral("Server 101,")));
+    EXPECT_EQ(service.bodies.size(), 2u);
+    EXPECT_TRUE(f.joined.empty());
+}
+
+// A tray message goes to the notification service where the tray is a
+// StatusNotifierItem host: there its body is markup; elsewhere it is plain.
+TEST(SlotNotes, ATrayMessageIsMarkupWhereTheTrayIsTheNotificationService) {
+    if (!OnPrivateBus()) {
+        GTEST_SKIP() << "needs the private session bus of private-session-bus.sh";
+    }
+    const ui::ShownText name = ui::ShownText::FromServer("<b>Tom</b> & Jerry");
+    {
+        TrayText plain;
+        EXPECT_EQ(plain.Body(name), name.Markup()) << "markup until the bus has answered";
+        ASSERT_TRUE(WaitFor([&] { return plain.Known(); }));
+        EXPECT_EQ(plain.Body(name).toStdString(), "<b>Tom</b> & Jerry");
+    }
+    FakeService watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                        QStringLiteral("/StatusNotifierWatcher"),
+                        [](const QDBusMessage& m) -> std::optional<QVariant> {
+                            if (m.member() != QStringLiteral("Get") ||
+                                m.arguments().value(1).toString() !=
+                                    QStringLiteral("IsStatusNotifierHostRegistered")) {
+                                return std::nullopt;
+                            }
+                            return QVariant::fromValue(QDBusVariant(true));
+                        });
+    ASSERT_TRUE(watcher.registered_);
+    TrayText notifications;
+    ASSERT_TRUE(WaitFor([&] { return notifications.Known(); }));
+    EXPECT_TRUE(notifications.ThroughNotifications());
+    EXPECT_EQ(notifications.Body(name).toStdString(), "&lt;b&gt;Tom&lt;/b&gt; &amp; Jerry");
+}
+
+}  // namespace
+}  // namespace vistral::app

@@ -134,19 +134,24 @@ class Desktop:
         self.trayer = self.start_trayer()
 
     def start_trayer(self):
-        """trayer and its window; a trayer that ends before showing it is started once more."""
-        for attempt in (1, 2):
+        """trayer and its window. A trayer that ends before showing it, or that never maps
+        it (seen on a loaded machine), is stopped and started again, up to three times."""
+        for attempt in (1, 2, 3):
             proc = self.start("trayer", ["trayer", "--edge", "top", "--align", "right",
                                          "--widthtype", "pixel", "--width", "100", "--height",
                                          "24", "--SetDockType", "true", "--transparent", "false"])
             try:
-                return self.wait_for(lambda: self.find_trayer(proc), "trayer's window")
+                return self.wait_for(lambda: self.find_trayer(proc), "trayer's window",
+                                     timeout=10.0 if attempt < 3 else TIMEOUT)
             except Failure as e:
-                if proc.poll() is None or attempt == 2:
+                if attempt == 3:
                     hidden = self.x("xdotool", "search", "--class", "trayer", check=False).split()
                     raise Failure("%s (trayer %s; its windows, shown or not: %s)"
                                   % (e, "running" if proc.poll() is None
                                      else "ended with status %s" % proc.returncode, hidden))
+                if proc.poll() is None:
+                    proc.terminate()
+                    proc.wait(10)
 
     def find_trayer(self, proc):
         if proc.poll() is not None:

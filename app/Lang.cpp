@@ -196,6 +196,8 @@ const InterfaceTexts& TextsOf(Language language) {
          QStringLiteral("Deathmatch (every player for himself)")},
         {&T::sBroadcastFailed, QStringLiteral("Широковещательный запрос не отправлен: %1"),
          QStringLiteral("Broadcast not sent: %1")},
+        // The Russian form reads right for every number.
+        {&T::sHiddenRow, QStringLiteral("Скрыто строк: %1"), QStringLiteral("%1 row hidden")},
         {&T::sHiddenRows, QStringLiteral("Скрыто строк: %1"), QStringLiteral("%1 rows hidden")},
         {&T::sFilterHint, QStringLiteral("Фильтр: адрес, сервер, карта или мод (Esc — сбросить)"),
          QStringLiteral("Filter: address, server name, map or mod (Esc clears)")},

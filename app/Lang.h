@@ -84,7 +84,9 @@ struct InterfaceTexts {
     // In the status bar when a broadcast pass could send to no network (%1
     // each broadcast address tried, and why it failed).
     QString sBroadcastFailed;
-    // The status bar's count of rows the grid's filter hides (%1).
+    // The status bar's count of rows the grid's filter hides (%1): for one row,
+    // and for any other number.
+    QString sHiddenRow;
     QString sHiddenRows;
     // What the empty filter field says it looks in.
     QString sFilterHint;

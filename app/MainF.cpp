@@ -898,7 +898,7 @@ void Tmain::Filter1Click() {
 void Tmain::ShowHiddenRows() {
     const int hidden = ui::SortFilterOf(*CurrentGrid())->HiddenRows();
     if (hidden > 0) {
-        hiddenRows_->setText(Texts().sHiddenRows.arg(hidden));
+        hiddenRows_->setText((hidden == 1 ? Texts().sHiddenRow : Texts().sHiddenRows).arg(hidden));
     }
     hiddenRows_->setVisible(hidden > 0);
     filterField_->setPlaceholderText(Texts().sFilterHint);

@@ -1,11 +1,22 @@
 #include "app/SettingsStore.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace vistral::app {
 namespace {
 
 const QString kGroup = QStringLiteral("settings");
+
+using Entries = std::vector<std::pair<QString, QString>>;
+
+Entries::iterator Find(Entries& entries, const QString& key) {
+    return std::find_if(entries.begin(), entries.end(),
+                        [&key](const auto& entry) { return entry.first == key; });
+}
 
 }  // namespace
 
@@ -19,6 +30,9 @@ SettingsStore::SettingsStore(const QString& iniFile)
 
 std::optional<QString> SettingsStore::ReadText(const QString& name, const QString& fallback) {
     const QString key = kGroup + QLatin1Char('/') + name;
+    if (const auto written = Find(unsynced_, key); written != unsynced_.end()) {
+        return written->second;
+    }
     if (!settings_->contains(key)) {
         return fallback;
     }
@@ -48,7 +62,12 @@ std::optional<bool> SettingsStore::ReadBool(const QString& name, bool fallback) 
 }
 
 void SettingsStore::WriteText(const QString& name, const QString& value) {
-    settings_->setValue(kGroup + QLatin1Char('/') + name, value);
+    const QString key = kGroup + QLatin1Char('/') + name;
+    if (const auto written = Find(unsynced_, key); written != unsynced_.end()) {
+        written->second = value;  // as QSettings does: the value changes, not its place
+    } else {
+        unsynced_.emplace_back(key, value);
+    }
 }
 
 void SettingsStore::WriteInteger(const QString& name, int value) {
@@ -60,7 +79,23 @@ void SettingsStore::WriteBool(const QString& name, bool value) {
 }
 
 std::optional<StoreError> SettingsStore::Sync() {
-    settings_->sync();
+    // QSettings keeps the first error it met, and writes back what it could
+    // parse even then: once there is one, it is given nothing to write.
+    if (settings_->status() == QSettings::NoError) {
+        // Nothing is given yet, so this only reads the file again if it changed
+        // on disk; every section is parsed, where a malformed line shows.
+        settings_->sync();
+        settings_->allKeys();
+    }
+    if (settings_->status() == QSettings::NoError) {
+        for (const auto& [key, value] : unsynced_) {
+            settings_->setValue(key, value);
+        }
+        unsynced_.clear();
+        settings_->sync();
+        // A write that failed would otherwise be tried again from the event loop.
+        QCoreApplication::removePostedEvents(settings_.get(), QEvent::UpdateRequest);
+    }
     const QSettings::Status status = settings_->status();
     if (status == QSettings::NoError) {
         return std::nullopt;

@@ -3,11 +3,15 @@
 // settings file (on Linux Vistral/settings.conf in the user's config folder).
 // Integers are decimal texts and booleans "1" or "0". A value that is not text
 // (a list or a typed value another tool wrote) cannot be read: reading it fails.
+// A file that could not be read, or is not in the settings format, is never
+// written in that run: QSettings would write back only what it could parse.
 
 #include <QSettings>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vistral::app {
 
@@ -27,7 +31,7 @@ class SettingsStore {
     explicit SettingsStore(const QString& iniFile);  // a given file, for tests
 
     // Each read gives the default for an absent value and nothing when the
-    // stored value is not text.
+    // stored value is not text. A value written and not yet synced is read too.
     std::optional<QString> ReadText(const QString& name, const QString& fallback);
     // Text that is not a whole number (empty text too) gives the default.
     std::optional<int> ReadInteger(const QString& name, int fallback);
@@ -40,12 +44,17 @@ class SettingsStore {
 
     // Writes what was set to the file. Nothing when it was written; otherwise
     // why not, also left on standard error, since the program shows no box
-    // for a settings write.
+    // for a settings write. When the file could not be read, or is not in the
+    // settings format, it is left as it is, byte for byte.
     std::optional<StoreError> Sync();
     QSettings& Raw() { return *settings_; }
 
   private:
     std::unique_ptr<QSettings> settings_;
+    // What was written since the last sync, in order: QSettings is given it
+    // only once the file is known to be readable, since from then on it would
+    // write it on its own, also when the file is not.
+    std::vector<std::pair<QString, QString>> unsynced_;
 };
 
 }  // namespace vistral::app

@@ -1,9 +1,15 @@
 #include "app/ShowRunning.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <optional>
 
 #include "app/Only_One.h"
@@ -17,6 +23,12 @@ const QByteArray kAnswer = QByteArrayLiteral("shown\n");
 constexpr qsizetype kLongestRequest = 4096;
 // A connection that says nothing is dropped after this long.
 constexpr int kRequestWaitMs = 2000;
+// At most this many connections are open at once, each for at most
+// kRequestWaitMs; more are closed as they come. A second start needs one.
+constexpr int kMostOpen = 16;
+// When no descriptor is left for a waiting connection, taking it is tried
+// again this much later.
+constexpr int kAcceptRetryMs = 200;
 
 const QByteArray kTokenVariables[] = {QByteArrayLiteral("XDG_ACTIVATION_TOKEN"),
                                       QByteArrayLiteral("DESKTOP_STARTUP_ID")};
@@ -86,22 +98,59 @@ ShowRequests::ShowRequests(std::string_view name, Show show, QObject* parent)
     for (const std::string& path : ShowSocketPaths(name)) {
         auto* server = new QLocalServer(this);
         server->setSocketOptions(QLocalServer::UserAccessOption);
+        // Qt's server ends listening, and deletes the socket file, at the first
+        // accept that fails (as when this process has no descriptor left): here
+        // it only makes the socket and listens, and Accept takes the connections.
+        server->setMaxPendingConnections(0);
         const QString where = QString::fromStdString(path);
         QLocalServer::removeServer(where);
         if (!server->listen(where)) {
             delete server;
             continue;
         }
-        connect(server, &QLocalServer::newConnection, this, [this, server] { Connected(*server); });
+        const int listener = static_cast<int>(server->socketDescriptor());
+        fcntl(listener, F_SETFL, fcntl(listener, F_GETFL) | O_NONBLOCK);
+        auto* ready = new QSocketNotifier(listener, QSocketNotifier::Read, server);
+        connect(ready, &QSocketNotifier::activated, this,
+                [this, listener, ready] { Accept(listener, *ready); });
         listening_.push_back(path);
     }
 }
 
-void ShowRequests::Connected(QLocalServer& server) {
-    while (QLocalSocket* socket = server.nextPendingConnection()) {
+void ShowRequests::Accept(int listener, QSocketNotifier& ready) {
+    // Bounded, so that a flood of connections leaves the event loop its turn.
+    for (int taken = 0; taken < 4 * kMostOpen; ++taken) {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors or memory: the connection stays queued and
+                // is taken once some are free again.
+                ready.setEnabled(false);
+                QTimer::singleShot(kAcceptRetryMs, &ready, [&ready] { ready.setEnabled(true); });
+            }
+            return;
+        }
+        if (open_ >= kMostOpen) {
+            close(fd);
+            continue;
+        }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            close(fd);
+            delete socket;
+            continue;
+        }
+        ++open_;
+        connect(socket, &QObject::destroyed, this, [this] { --open_; });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(*socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(kRequestWaitMs, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(kRequestWaitMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();  // its place among kMostOpen is free again
+        });
         if (socket->bytesAvailable() > 0) {
             Read(*socket);
         }

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace vistral::app {
 
@@ -29,7 +29,10 @@ std::vector<std::string> ShowSocketPaths(std::string_view name);
 bool AskRunningToShow(std::string_view name, const QByteArray& request, int waitMs = 1000);
 
 // The running instance's side: listens beside its lock files (owner only) and
-// hands each request's token to `show`.
+// hands each request's token to `show`. Listening lasts as long as the value:
+// a connection that cannot be taken (no descriptor left) waits until one is
+// free, and a client that opens many holds only a few of this process's
+// descriptors.
 class ShowRequests : public QObject {
   public:
     // The tokens passed on: each variable's name and its value.
@@ -41,11 +44,13 @@ class ShowRequests : public QObject {
     const std::vector<std::string>& Listening() const { return listening_; }
 
   private:
-    void Connected(QLocalServer& server);
+    // Takes the connections waiting on `listener`, whose readiness `ready` tells.
+    void Accept(int listener, QSocketNotifier& ready);
     void Read(QLocalSocket& socket);
 
     Show show_;
     std::vector<std::string> listening_;
+    int open_ = 0;  // connections taken and not yet freed
 };
 
 // Runs `activate` with the tokens set in this process's environment, as Qt

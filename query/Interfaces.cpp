@@ -91,16 +91,21 @@ std::vector<LocalNetwork> LocalNetworks() {
 std::vector<LocalNetwork> DirectedBroadcastNetworks() {
     std::vector<LocalNetwork> all = LocalNetworks();
     const std::optional<in_addr_t> limited = LimitedBroadcastSource();
-    std::string limitedInterface;
+    // The network the limited broadcast is sent from. Every host on its link
+    // hears that broadcast, but one in another subnet there answers to its
+    // source, which it may have no route to: only this network has it already.
+    const LocalNetwork* reached = nullptr;
     for (const LocalNetwork& network : all) {
         if (limited && network.address == *limited) {
-            limitedInterface = network.interface;
+            reached = &network;
         }
     }
     std::vector<LocalNetwork> directed;
-    for (LocalNetwork& network : all) {
-        if (network.broadcast && network.interface != limitedInterface) {
-            directed.push_back(std::move(network));
+    for (const LocalNetwork& network : all) {
+        const bool alreadyReached = reached != nullptr && network.interface == reached->interface &&
+                                    network.broadcast == reached->broadcast;
+        if (network.broadcast && !alreadyReached) {
+            directed.push_back(network);
         }
     }
     return directed;

@@ -23,9 +23,13 @@ struct LocalNetwork {
 // system's order.
 std::vector<LocalNetwork> LocalNetworks();
 
-// The networks of LocalNetworks() that have a broadcast address, the
-// interface that the limited broadcast (255.255.255.255) leaves by left out:
-// it has that broadcast already, and would otherwise be asked twice.
+// The networks of LocalNetworks() that have a broadcast address, but for the
+// one the limited broadcast (255.255.255.255) is sent from (and any other
+// address of that network on the same interface): it has that broadcast
+// already, and would otherwise be asked twice. Another subnet on that
+// interface stays: its hosts hear the limited broadcast too, but answer to
+// its source, which they may have no route to; their own network's directed
+// broadcast comes from an address in it.
 std::vector<LocalNetwork> DirectedBroadcastNetworks();
 
 // "a.b.c.d/prefix" of the network itself (host bits cleared).

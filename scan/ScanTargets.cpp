@@ -80,7 +80,8 @@ bool ForEachBroadcastTarget(const std::string& ownAddress, const TargetVisitor& 
                 return false;
             }
         }
-        if (!own || !visit(ScanTarget{Endpoint{*own, port}, false})) {
+        // An own name that does not resolve costs only the sends to it.
+        if (own && !visit(ScanTarget{Endpoint{*own, port}, false})) {
             return false;
         }
     }

@@ -59,7 +59,8 @@ bool ForEachMonitorTarget(const std::vector<std::string>& entries, const TargetV
 
 // For each port from 27015 to 27024: the broadcast address, then each of
 // `directed` (the broadcast addresses of this computer's interfaces), then
-// `ownAddress`; when `ownAddress` does not resolve, the walk ends there.
+// `ownAddress`; when `ownAddress` does not resolve, it is left out and every
+// port's broadcasts still go.
 bool ForEachBroadcastTarget(const std::string& ownAddress, const TargetVisitor& visit,
                             const std::vector<in_addr_t>& directed = {});
 

@@ -134,7 +134,7 @@ TEST(GridSortFilterWindow, SortTicksFilterAndTheHiddenCountThroughTheWindow) {
     EXPECT_TRUE(w.HiddenRowsLabel()->isVisibleTo(&w));
     EXPECT_EQ(w.HiddenRowsLabel()->text(), QStringLiteral("Скрыто строк: 1"));
     w.Items().nglish1->trigger();
-    EXPECT_EQ(w.HiddenRowsLabel()->text(), QStringLiteral("1 rows hidden"));
+    EXPECT_EQ(w.HiddenRowsLabel()->text(), QStringLiteral("1 row hidden"));
     w.Items().HideEmpty1->trigger();
     EXPECT_FALSE(w.HiddenRowsLabel()->isVisibleTo(&w));
 
@@ -144,6 +144,8 @@ TEST(GridSortFilterWindow, SortTicksFilterAndTheHiddenCountThroughTheWindow) {
     w.FilterField()->setText(QString::fromUtf8("ДРУЗ"));
     EXPECT_EQ(f.Shown(), std::vector<std::string>{"127.0.0.10:27015"});
     EXPECT_EQ(w.HiddenRowsLabel()->text(), QStringLiteral("2 rows hidden"));
+    w.Items().N5->trigger();
+    EXPECT_EQ(w.HiddenRowsLabel()->text(), QStringLiteral("Скрыто строк: 2"));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w.FilterField(), &escape);
     EXPECT_FALSE(w.FilterField()->isVisibleTo(&w));

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -6,12 +10,15 @@
 #include <QSize>
 
 #include "TempDir.h"
+#include "WindowTestSupport.h"
+#include "app/Application.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
 
 namespace vistral::app {
 namespace {
 
+using test::RecordingPrompts;
 using test::TempDir;
 
 TEST(SettingsStore, ReadsTextsNumbersAndBooleansByTheirRules) {
@@ -315,6 +322,147 @@ TEST(Settings, AnUnreadableValueEndsTheLoadAndWhatFollowsIsNeverWritten) {
     EXPECT_EQ(reread.ReadText("Top", ""), QString("77"));
     EXPECT_EQ(reread.ReadText("ip1", ""), QString("127"));
     EXPECT_FALSE(reread.ReadText("Left", ""));
+}
+
+// This thread without the rights by which root reads any file, for the life of
+// the value, so that a file's permissions count as they do for a user.
+class WithoutRootReading {
+  public:
+    WithoutRootReading() {
+        syscall(SYS_capget, &header_, before_);
+        __user_cap_data_struct less[2] = {before_[0], before_[1]};
+        less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &header_, less);
+    }
+    ~WithoutRootReading() { syscall(SYS_capset, &header_, before_); }
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct before_[2]{};
+};
+
+// What a path is on disk: its bytes (a folder's: the names in it) and when it
+// was last written.
+struct OnDisk {
+    bool folder = false;
+    QByteArray bytes;
+    timespec modified{};
+    bool operator==(const OnDisk& other) const {
+        return folder == other.folder && bytes == other.bytes &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+OnDisk Look(const QString& path) {
+    OnDisk seen;
+    struct stat info {};
+    if (stat(path.toLocal8Bit().constData(), &info) != 0) {
+        return seen;
+    }
+    seen.modified = info.st_mtim;
+    seen.folder = S_ISDIR(info.st_mode);
+    if (seen.folder) {
+        seen.bytes = QDir(path).entryList(QDir::AllEntries | QDir::Hidden).join('/').toUtf8();
+    } else if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+        seen.bytes = file.readAll();
+    }
+    return seen;
+}
+
+// A settings file that could not be read, or is not in the settings format,
+// is left as it was by a run and its close, which say why it was not saved;
+// QSettings would write back only what it parsed.
+TEST(Settings, AFileThatCouldNotBeReadIsLeftAsItWas) {
+    enum class Made { File, Folder, UnreadableFile };
+    struct Shape {
+        const char* name;
+        Made made;
+        QByteArray bytes;
+        StoreError::Kind reported;
+    };
+    const Shape shapes[] = {
+        {"a section without its closing bracket", Made::File,
+         "[settings]\nip1=127\nPath=/hl\n[broken\nTop=77\n", StoreError::Kind::Format},
+        {"a line with no key before the last keys", Made::File,
+         "[settings]\nip1=127\nno key here\nPath=/hl\n", StoreError::Kind::Format},
+        {"a line with no key after the last keys", Made::File,
+         "[settings]\nip1=127\nPath=/hl\n\x01\x02 trailing bytes", StoreError::Kind::Format},
+        // Parsed only when the whole file is, as a write does.
+        {"a line with no key in another section", Made::File,
+         "[settings]\nip1=127\n[other]\nno key here\n", StoreError::Kind::Format},
+        {"a folder", Made::Folder, "", StoreError::Kind::Access},
+        {"a file no one may read", Made::UnreadableFile, "[settings]\nip1=127\n",
+         StoreError::Kind::Access},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        TempDir temp;
+        const QString path = temp.Path("settings.conf");
+        if (shape.made == Made::Folder) {
+            ASSERT_TRUE(QDir(temp.Path("")).mkpath("settings.conf/inside"));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(shape.bytes), shape.bytes.size());
+        }
+        if (shape.made == Made::UnreadableFile) {
+            ASSERT_TRUE(QFile(path).setPermissions({}));
+        }
+        const OnDisk before = Look(path);
+        std::optional<StoreError> failure;
+        std::string err;
+        {
+            WithoutRootReading asAUser;
+            auto store = std::make_unique<SettingsStore>(path);
+            RecordingPrompts prompts;
+            MainEnvironment env;
+            env.store = store.get();
+            env.prompts = &prompts;
+            env.watchListPath = temp.Path("servers.scn");
+            env.echo = QueryEngine::Echo::Never;
+            auto application = std::make_unique<Application>(env);
+            application->LoadDetailsSettings();
+            // What the main window's close does, then what the program's end frees.
+            ::testing::internal::CaptureStderr();
+            failure = application->SaveSettings(application->Settings());
+            err = ::testing::internal::GetCapturedStderr();
+            application->Close();
+            application.reset();
+            QCoreApplication::processEvents();
+            store.reset();
+        }
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind, shape.reported);
+        EXPECT_EQ(err, "vistral: settings not saved: " + failure->reason.toStdString() + "\n");
+        const OnDisk after = Look(path);
+        EXPECT_EQ(after.bytes, before.bytes);
+        EXPECT_TRUE(after == before);
+    }
+}
+
+// A file that was fine when read and broken since is not written over either.
+TEST(Settings, AFileBrokenDuringTheRunIsLeftAsItWas) {
+    TempDir temp;
+    const QString path = temp.Path("s.conf");
+    SettingsStore store(path);
+    store.WriteText("Path", "/hl");
+    ASSERT_FALSE(store.Sync());
+    const QByteArray broken = "[settings]\nPath=/edited by hand\n[broken\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(broken);
+    }
+    store.WriteText("Path", "/changed");
+    ::testing::internal::CaptureStderr();
+    const std::optional<StoreError> failure = store.Sync();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind, StoreError::Kind::Format);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), broken);
 }
 
 }  // namespace

@@ -165,9 +165,9 @@ TEST(EngineBroadcastLan, QueryToolScanBroadcastPrintsTheLanServers) {
         << run.err;
 }
 
-// The own address is looked up when the pass starts; without it the pass ends
-// at the first own-address target, after the first broadcast.
-TEST(EngineBroadcastLan, WithoutAnOwnAddressThePassEndsAfterTheFirstBroadcast) {
+// The own address is looked up when the pass starts; without it only the sends
+// to it are left out, and every port's broadcast still goes.
+TEST(EngineBroadcastLan, WithoutAnOwnAddressEveryPortIsStillBroadcast) {
     if (LanDirectory() == nullptr) {
         EXPECT_TRUE(RunOnLan(kLan, "nowhere.invalid"));
         return;
@@ -176,15 +176,27 @@ TEST(EngineBroadcastLan, WithoutAnOwnAddressThePassEndsAfterTheFirstBroadcast) {
     TestEngine engine;
     engine.Start();
     const ScanPassResult pass = engine.Pass({ScanMode::Broadcast, {}, {}});
-    EXPECT_FALSE(pass.completed);
-    EXPECT_EQ(pass.sent, 2u);
-    ASSERT_TRUE(engine.Settle(1, 1));
+    EXPECT_TRUE(pass.completed);
+    // Ports 27015 to 27024, each to the broadcast address only.
+    EXPECT_EQ(pass.sent, 20u);
+    std::map<std::string, std::string> onTheLan = kFound;
+    onTheLan.erase("127.0.0.1:27020");  // beside the engine: only the own address reaches it
+    ASSERT_TRUE(engine.Settle(onTheLan.size(), onTheLan.size()))
+        << engine.found().Size() << " rows";
     const auto rows = engine.Rows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows.begin()->first, kPeer1 + ":27015");
-    const auto counts = PeerCounts(1, 27019);
+    EXPECT_EQ(rows.size(), onTheLan.size());
+    for (const auto& [address, name] : onTheLan) {
+        const auto row = rows.find(address);
+        ASSERT_NE(row, rows.end()) << address;
+        EXPECT_EQ(row->second[Field::Name], name);
+    }
+    const auto counts = PeerCounts(2, 27024);  // the last port's
     ASSERT_TRUE(counts);
-    EXPECT_EQ(counts->at("received"), 0u);
+    EXPECT_EQ(counts->at("received"), 2u);
+    const auto local = SettledCounts(std::filesystem::path(LanDirectory()) / "local.stats",
+                                     "127.0.0.1:27020", At("127.0.0.1:27020"));
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->at("received"), 0u);
 }
 
 // A server updated since late 2020 answers the broadcast's engine info query

@@ -1,9 +1,10 @@
 // Broadcast passes on several subnets: each test runs itself again through
 // lan/run-subnets.sh, which gives its own network namespace the interfaces
-// dead0 (198.18.3.1/24, its broadcast unroutable), lan1 (198.18.1.1/24, where
-// the limited broadcast leaves) and lan2 (198.18.2.1/24), with a peer
-// namespace running fakehlds behind each of lan1 and lan2. The addresses
-// exist only inside namespaces the script made.
+// dead0 (198.18.3.1/24, its broadcast unroutable), lan1 (198.18.1.1/24 and
+// 198.18.1.9/24, where the limited broadcast leaves, and 198.18.4.1/24 on the
+// same link) and lan2 (198.18.2.1/24), with a peer namespace running fakehlds
+// in each of the subnets of lan1 and lan2. The addresses exist only inside
+// namespaces the script made.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ in_addr_t Address(const char* dotted) {
 // Servers bound to 0.0.0.0, as game servers are, so that they take broadcasts.
 const char* const kPeer1 = "server 0.0.0.0:27015 source\nname First Subnet\n";
 const char* const kPeer2 = "server 0.0.0.0:27017 goldsrc\nname Second Subnet\n";
+// In lan1's second subnet, with no route to its first.
+const char* const kPeer4 = "server 0.0.0.0:27016 source\nname Beside The First\n";
 
 // Writes the peers' configs and runs the current test again on the subnets.
 ::testing::AssertionResult RunOnSubnets() {
@@ -45,6 +48,7 @@ const char* const kPeer2 = "server 0.0.0.0:27017 goldsrc\nname Second Subnet\n";
     const std::filesystem::path directory = pattern;
     std::ofstream(directory / "peer1.cfg") << kPeer1;
     std::ofstream(directory / "peer2.cfg") << kPeer2;
+    std::ofstream(directory / "peer4.cfg") << kPeer4;
     auto result = RunThisTestUnder({ENGINE_SUBNETS_SCRIPT, FAKEHLDS_PATH, directory.string()}, {});
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
@@ -69,16 +73,22 @@ TEST(EngineInterfaces, TheNetworksAreReadFromTheInterfaces) {
     const std::vector<LocalNetwork> expected{
         {"dead0", Address("198.18.3.1"), 24, Address("198.18.3.255")},
         {"lan1", Address("198.18.1.1"), 24, Address("198.18.1.255")},
+        {"lan1", Address("198.18.4.1"), 24, Address("198.18.4.255")},
+        {"lan1", Address("198.18.1.9"), 24, Address("198.18.1.255")},  // the system lists it last
         {"lan2", Address("198.18.2.1"), 24, Address("198.18.2.255")},
     };
     EXPECT_EQ(LocalNetworks(), expected);
-    // lan1 carries the limited broadcast already.
-    EXPECT_EQ(DirectedBroadcastNetworks(), (std::vector<LocalNetwork>{expected[0], expected[2]}));
+    // lan1's first subnet, with both its addresses, has the limited broadcast
+    // already; its second does not.
+    EXPECT_EQ(DirectedBroadcastNetworks(),
+              (std::vector<LocalNetwork>{expected[0], expected[2], expected[4]}));
     EXPECT_EQ(NetworkText(expected[1]), "198.18.1.0/24");
 }
 
-// The pass reaches both subnets although dead0, walked before lan2, fails
-// every send; each server is asked once per query, never twice.
+// The pass reaches every subnet although dead0, walked before the others,
+// fails every send; each server that can answer is asked once per query. The
+// one in lan1's second subnet hears the limited broadcast too, and answers
+// only its own network's.
 TEST(EngineInterfaces, ABroadcastPassFindsTheServersOfEverySubnet) {
     if (SubnetsDirectory() == nullptr) {
         EXPECT_TRUE(RunOnSubnets());
@@ -91,26 +101,37 @@ TEST(EngineInterfaces, ABroadcastPassFindsTheServersOfEverySubnet) {
     const std::vector<BroadcastSends> sends{
         {"", INADDR_BROADCAST, 20, 0},
         {"dead0", Address("198.18.3.255"), 0, EHOSTUNREACH},
+        {"lan1", Address("198.18.4.255"), 20, 0},
         {"lan2", Address("198.18.2.255"), 20, 0},
     };
     EXPECT_EQ(pass.broadcasts, sends);
-    EXPECT_EQ(pass.sent, 20u + 20u + 20u);  // the two broadcasts and the own address
+    EXPECT_EQ(pass.sent, 20u + 20u + 20u + 20u);  // the three broadcasts and the own address
     EXPECT_EQ(BroadcastFailure(pass), "");
 
-    ASSERT_TRUE(engine.Settle(1 + 2, 2)) << engine.found().Size() << " rows";
+    ASSERT_TRUE(engine.Settle(1 + 1 + 2, 3)) << engine.found().Size() << " rows";
     const auto rows = engine.Rows();
     ASSERT_EQ(rows.count("198.18.1.2:27015"), 1u);
+    ASSERT_EQ(rows.count("198.18.4.2:27016"), 1u);
     ASSERT_EQ(rows.count("198.18.2.2:27017"), 1u);
     EXPECT_EQ(rows.at("198.18.1.2:27015")[Field::Name], "First Subnet");
+    EXPECT_EQ(rows.at("198.18.4.2:27016")[Field::Name], "Beside The First");
     EXPECT_EQ(rows.at("198.18.2.2:27017")[Field::Name], "Second Subnet");
-    for (const auto& [peer, port] : {std::pair{1, 27015}, std::pair{2, 27017}}) {
-        const auto counts = PeerCounts(peer, static_cast<std::uint16_t>(port));
-        ASSERT_TRUE(counts) << peer;
-        EXPECT_EQ(counts->at("infostring"), 1u) << peer;
-        EXPECT_EQ(counts->at("engine_info"), 1u) << peer;
+    struct Heard {
+        int peer;
+        std::uint16_t port;
+        std::uint64_t times;  // each query
+    };
+    for (const Heard& heard : {Heard{1, 27015, 1}, Heard{4, 27016, 2}, Heard{2, 27017, 1}}) {
+        const auto counts = PeerCounts(heard.peer, heard.port);
+        ASSERT_TRUE(counts) << heard.peer;
+        EXPECT_EQ(counts->at("infostring"), heard.times) << heard.peer;
+        EXPECT_EQ(counts->at("engine_info"), heard.times) << heard.peer;
     }
 }
 
+// A server of another subnet on the limited broadcast's own link hears it, but
+// has no route back to its source: the limited broadcast alone finds only the
+// subnet it is sent from.
 TEST(EngineInterfaces, TheLimitedBroadcastAloneFindsOnlyItsOwnSubnet) {
     if (SubnetsDirectory() == nullptr) {
         EXPECT_TRUE(RunOnSubnets());
@@ -127,9 +148,13 @@ TEST(EngineInterfaces, TheLimitedBroadcastAloneFindsOnlyItsOwnSubnet) {
     const auto rows = engine.Rows();
     EXPECT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.count("198.18.1.2:27015"), 1u);
-    const auto counts = PeerCounts(2, 27017);
-    ASSERT_TRUE(counts);
-    EXPECT_EQ(counts->at("received"), 0u);
+    const auto elsewhere = PeerCounts(2, 27017);
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->at("received"), 0u);
+    const auto beside = PeerCounts(4, 27016);
+    ASSERT_TRUE(beside);
+    EXPECT_EQ(beside->at("infostring"), 1u);
+    EXPECT_EQ(beside->at("engine_info"), 1u);
 }
 
 TEST(EngineInterfaces, QueryToolCountsWhatEachInterfaceSent) {
@@ -144,12 +169,15 @@ TEST(EngineInterfaces, QueryToolCountsWhatEachInterfaceSent) {
         << run.out;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"("address":"198\.18\.2\.2:27017")")))
         << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"("address":"198\.18\.4\.2:27016")")))
+        << run.out;
     EXPECT_TRUE(std::regex_search(
         run.err,
-        std::regex(R"(^\{"sent":60,"received":3,"rows":2,.*,"broadcast":\[)"
+        std::regex(R"(^\{"sent":80,"received":4,"rows":3,.*,"broadcast":\[)"
                    R"(\{"interface":"","address":"255\.255\.255\.255","sent":20\},)"
                    R"(\{"interface":"dead0","address":"198\.18\.3\.255","sent":0,)"
                    R"("error":"No route to host"\},)"
+                   R"(\{"interface":"lan1","address":"198\.18\.4\.255","sent":20\},)"
                    R"(\{"interface":"lan2","address":"198\.18\.2\.255","sent":20\}\]\}\n$)")))
         << run.err;
 }

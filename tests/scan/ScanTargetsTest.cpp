@@ -1,5 +1,6 @@
 #include "scan/ScanTargets.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 namespace vistral {
@@ -111,13 +112,33 @@ TEST(BroadcastTargets, BroadcastThenOwnAddressForEachPortInRisingOrder) {
     }
 }
 
-TEST(BroadcastTargets, AnOwnAddressThatDoesNotResolveEndsTheWalkAfterTheFirstBroadcast) {
-    std::vector<ScanTarget> targets;
-    EXPECT_FALSE(ForEachBroadcastTarget("no-such-host.invalid", [&](const ScanTarget& t) {
-        targets.push_back(t);
-        return true;
-    }));
-    EXPECT_EQ(Texts(targets), (std::vector<std::string>{"255.255.255.255:27015 broadcast"}));
+// Only the sends to an own address that does not resolve are left out: every
+// port's broadcasts, directed ones too, still go.
+TEST(BroadcastTargets, AnOwnAddressThatDoesNotResolveLeavesOutOnlyItsOwnSends) {
+    const in_addr_t directed = inet_addr("198.18.4.255");
+    struct Case {
+        const char* own;
+        bool ownSent;
+    };
+    for (const Case& c : {Case{"127.0.0.1", true}, Case{"no-such-host.invalid", false}}) {
+        SCOPED_TRACE(c.own);
+        std::vector<ScanTarget> targets;
+        EXPECT_TRUE(ForEachBroadcastTarget(c.own,
+                                           [&](const ScanTarget& t) {
+                                               targets.push_back(t);
+                                               return true;
+                                           },
+                                           {directed}));
+        std::vector<ScanTarget> expected;
+        for (std::uint16_t port = kFirstBroadcastPort; port <= kLastBroadcastPort; ++port) {
+            expected.push_back({Endpoint{INADDR_BROADCAST, port}, true});
+            expected.push_back({Endpoint{directed, port}, true});
+            if (c.ownSent) {
+                expected.push_back({Endpoint{htonl(INADDR_LOOPBACK), port}, false});
+            }
+        }
+        EXPECT_EQ(Texts(targets), Texts(expected));
+    }
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <ostream>
 #include <utility>
 
 #include "ServerGridFixture.h"
+#include "ui/GridGeometry.h"
 #include "ui/ServerGridModel.h"
 #include "ui/ServerGridView.h"
 
@@ -112,6 +114,46 @@ TEST(ApplyGridContent, DoesNotScrollTheGrid) {
 
     EXPECT_EQ(scroll->value(), 20);
     EXPECT_EQ(t.grid->currentIndex().row(), 2);
+}
+
+// Columns 6 to 13 lie past the window's edge and carry what the drawing reads:
+// no key makes one of them current, or scrolls the grid sideways to show it.
+TEST(ServerGridView, KeysStayInTheColumnsTheUserSees) {
+    constexpr int kLast = kVisibleColumns - 1;
+    struct KeyCase {
+        const char* name;
+        int row, column;  // the current cell before the key
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int expectedRow, expectedColumn;
+    };
+    const KeyCase cases[] = {
+        {"End", 1, 0, Qt::Key_End, Qt::NoModifier, 1, kLast},
+        {"Ctrl+End", 0, 2, Qt::Key_End, Qt::ControlModifier, 2, kLast},
+        {"Right in the last column", 1, kLast, Qt::Key_Right, Qt::NoModifier, 1, kLast},
+        {"Right before it", 1, kLast - 1, Qt::Key_Right, Qt::NoModifier, 1, kLast},
+        {"Tab in the last column", 0, kLast, Qt::Key_Tab, Qt::NoModifier, 1, 0},
+        {"Tab in the last row's last column", 2, kLast, Qt::Key_Tab, Qt::NoModifier, 0, 0},
+        {"Backtab in the first column", 1, 0, Qt::Key_Backtab, Qt::NoModifier, 0, kLast},
+        {"Home", 1, 3, Qt::Key_Home, Qt::NoModifier, 1, 0},
+        {"Ctrl+Home", 2, 3, Qt::Key_Home, Qt::ControlModifier, 0, 0},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridUnderTest t(true);
+        t.Scanner(Servers({"127.0.0.2:27015", "127.0.0.3:27015", "127.0.0.4:27015"}));
+        t.grid->show();
+        t.grid->setFocus();
+        QApplication::processEvents();
+        t.grid->setCurrentIndex(t.model->index(c.row, c.column));
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(t.grid.get(), &press);
+        QApplication::processEvents();
+        EXPECT_EQ(t.grid->currentIndex().row(), c.expectedRow);
+        EXPECT_EQ(t.grid->currentIndex().column(), c.expectedColumn);
+        EXPECT_EQ(t.grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(t.grid->columnViewportPosition(0), 0);
+    }
 }
 
 // The rows are numbered as the view numbers them: the header is the model's own.

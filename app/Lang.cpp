@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QTabWidget>
 #include <QWidget>
@@ -16,6 +17,7 @@ namespace {
 const QString kAnticheatDownload = QStringLiteral("http://www.unitedadmins.com/cdeath.php");
 
 InterfaceTexts current;
+Language currentLanguage = Language::Russian;
 
 // Every text of InterfaceTexts, in both languages.
 constexpr std::size_t kTextCount = sizeof(InterfaceTexts) / sizeof(QString);
@@ -60,6 +62,7 @@ void SetCaption(QObject* component, const QString& text) {
 
 void SetLanguage(Language language, const LanguageScope& scope) {
     current = TextsOf(language);
+    currentLanguage = language;
     const bool russian = language == Language::Russian;
     for (QWidget* window : scope.windows) {
         for (const Caption& caption : Captions()) {
@@ -169,6 +172,8 @@ const InterfaceTexts& TextsOf(Language language) {
         {&T::sFindColPlayer, QStringLiteral("Игрок"), QStringLiteral("Player")},
         {&T::sFindAnswered, QStringLiteral("Ответили %1 из %2 серверов"),
          QStringLiteral("%1 of %2 servers answered")},
+        {&T::sFindFirstShown, QStringLiteral("показано первых игроков: %1"),
+         QStringLiteral("first %1 players shown")},
         {&T::sProgramNotOnPath,
          QStringLiteral(
              "Программа %1 не найдена в папках PATH. Укажите её путь в настройках запуска игры."),
@@ -217,6 +222,12 @@ const InterfaceTexts& TextsOf(Language language) {
 
 const InterfaceTexts& Texts() {
     return current;
+}
+
+QString GroupedNumber(long long number) {
+    const QLocale locale(currentLanguage == Language::Russian ? QLocale::Russian
+                                                              : QLocale::English);
+    return locale.toString(number);
 }
 
 const std::vector<Caption>& Captions() {

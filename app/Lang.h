@@ -64,6 +64,9 @@ struct InterfaceTexts {
     // servers answered of %2 asked).
     QString sFindColPlayer;
     QString sFindAnswered;
+    // After the player search's status line once it keeps no more players (%1
+    // how many, GroupedNumber).
+    QString sFindFirstShown;
     // Shown under sLaunchError when a program named without a folder (steam)
     // is on no folder of PATH; %1 the program.
     QString sProgramNotOnPath;
@@ -103,6 +106,10 @@ const InterfaceTexts& TextsOf(Language language);
 
 // The texts in force: empty until the first switch. Window thread only.
 const InterfaceTexts& Texts();
+
+// A whole number as the language in force writes it, its digits in groups of
+// three: 5,000 or 5 000 (a no-break space). Window thread only.
+QString GroupedNumber(long long number);
 
 // A caption the switch sets: the component (by object name) of a window (by
 // object name); an empty component names the window's own title. Both texts

@@ -24,6 +24,11 @@ class PlayerFinder::Sink : public PlayerSearchSink {
             },
             Qt::QueuedConnection);
     }
+    void ResultsCut() override {
+        QMetaObject::invokeMethod(
+            &finder_, [finder = &finder_, search = search_] { finder->Cut(search); },
+            Qt::QueuedConnection);
+    }
     void SearchFinished(std::size_t, std::size_t) override {
         QMetaObject::invokeMethod(
             &finder_, [finder = &finder_, search = search_] { finder->Finished(search); },
@@ -50,7 +55,8 @@ PlayerFinder::~PlayerFinder() {
 void PlayerFinder::Open() {
     const InterfaceTexts& t = Texts();
     window_.SetTexts(
-        {t.sFindColPlayer, t.sColKills, t.sColServerName, t.sColAddress, t.sFindAnswered});
+        {t.sFindColPlayer, t.sColKills, t.sColServerName, t.sColAddress, t.sFindAnswered,
+         t.sFindFirstShown.arg(GroupedNumber(static_cast<long long>(limits_.mostPlayers)))});
     window_.show();
     window_.raise();
     window_.activateWindow();
@@ -106,6 +112,12 @@ void PlayerFinder::Answered(unsigned search, const Endpoint& server, std::vector
 void PlayerFinder::Finished(unsigned search) {
     if (search == generation_) {
         finished_ = true;
+    }
+}
+
+void PlayerFinder::Cut(unsigned search) {
+    if (search == generation_) {
+        window_.SetCut();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The player search of the main window: the servers of the visible grid are
 // asked for their players, the players found are shown as their servers
-// answer, and a result is joined as its server's grid row would be.
+// answer (as many as the search keeps), and a result is joined as its
+// server's grid row would be.
 
 #include <QObject>
 #include <QString>
@@ -45,6 +46,7 @@ class PlayerFinder : public QObject {
     class Sink;
     void Answered(unsigned search, const Endpoint& server, std::vector<Player> matching);
     void Finished(unsigned search);
+    void Cut(unsigned search);
 
     ui::PlayerSearchWindow& window_;
     Hooks hooks_;

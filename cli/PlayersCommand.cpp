@@ -15,7 +15,8 @@
 namespace vistral::cli {
 namespace {
 
-// The matching players of each server, in the order the servers answered.
+// The matching players of each server, in the order the servers answered, as
+// many as the search keeps.
 class CollectedPlayers : public PlayerSearchSink {
   public:
     void ServerAnswered(const Endpoint& server, std::vector<Player> matching) override {
@@ -23,6 +24,10 @@ class CollectedPlayers : public PlayerSearchSink {
         for (Player& player : matching) {
             found_.emplace_back(server, std::move(player));
         }
+    }
+    void ResultsCut() override {
+        const std::lock_guard lock(mutex_);
+        cut_ = true;
     }
     void SearchFinished(std::size_t answered, std::size_t asked) override {
         const std::lock_guard lock(mutex_);
@@ -43,6 +48,10 @@ class CollectedPlayers : public PlayerSearchSink {
         const std::lock_guard lock(mutex_);
         return answered_;
     }
+    bool Cut() const {
+        const std::lock_guard lock(mutex_);
+        return cut_;
+    }
 
   private:
     mutable std::mutex mutex_;
@@ -50,6 +59,7 @@ class CollectedPlayers : public PlayerSearchSink {
     std::vector<std::pair<Endpoint, Player>> found_;
     std::size_t answered_ = 0;
     std::size_t asked_ = 0;
+    bool cut_ = false;
     bool finished_ = false;
 };
 
@@ -92,9 +102,8 @@ int PlayersCommand(const std::vector<std::string>& args) {
         }
     }
     CollectedPlayers collected;
-    PlayerSearch search(
-        servers, needle, collected,
-        {.inFlight = PlayerSearchLimits{}.inFlight, .perServer = std::chrono::milliseconds(wait)});
+    const PlayerSearchLimits limits{.perServer = std::chrono::milliseconds(wait)};
+    PlayerSearch search(servers, needle, collected, limits);
     if (!search.Start()) {
         throw RunError("players: " + search.Udp().OpenError());
     }
@@ -115,10 +124,15 @@ int PlayersCommand(const std::vector<std::string>& args) {
         if (const auto name = names.find(server.Text()); name != names.end()) {
             line.Text("name", name->second);
         }
+        line.Bool("cut", player.nameCut);
         std::cout << line.Str() << "\n";
     }
     std::cerr << "vistral-query: players: " << collected.Answered() << " of " << search.Servers()
-              << " servers answered\n";
+              << " servers answered";
+    if (collected.Cut()) {
+        std::cerr << ", first " << limits.mostPlayers << " players printed";
+    }
+    std::cerr << "\n";
     return 0;
 }
 

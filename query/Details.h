@@ -14,6 +14,8 @@ namespace vistral {
 struct Player {
     std::string name;  // after the Cyrillic conversion
     std::int32_t frags = 0;
+    // The name is its first bytes and an ellipsis: a player search keeps no more.
+    bool nameCut = false;
     bool operator==(const Player&) const = default;
 };
 

@@ -18,6 +18,39 @@ bool Holds(std::string_view name, const std::u32string& foldedNeedle) {
     return FoldCase(DecodeText(name)).find(foldedNeedle) != std::u32string::npos;
 }
 
+bool IsContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// A name longer than kLongestPlayerName becomes its first characters and an
+// ellipsis, read as the whole name is read. UTF-8 is cut between two
+// characters and ends with U+2026. Windows-1251 ends with 0x85, its own
+// ellipsis: its first bytes alone may be valid UTF-8 and show other letters,
+// and a stray 0x85 keeps them from it; should the 0x85 end a character that
+// the last bytes begin, those bytes go.
+void CutName(Player& player) {
+    std::string& name = player.name;
+    if (name.size() <= kLongestPlayerName) {
+        return;
+    }
+    player.nameCut = true;
+    if (IsValidUtf8(name)) {
+        constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+        std::size_t end = kLongestPlayerName - kEllipsis.size();
+        while (end > 0 && IsContinuation(name[end])) {
+            --end;
+        }
+        name.resize(end);
+        name += kEllipsis;
+        return;
+    }
+    name.resize(kLongestPlayerName - 1);
+    name += '\x85';
+    while (name.size() > 1 && IsValidUtf8(name)) {
+        name.erase(name.size() - 2, 1);
+    }
+}
+
 }  // namespace
 
 char32_t FoldCase(char32_t c) {
@@ -120,12 +153,26 @@ void PlayerSearch::Answer(Endpoint server, std::string_view players) {
     waiting_.erase(Key(server));
     ++answered_;
     std::vector<Player> matching;
-    for (Player& player : DecodePlayers(players)) {
-        if (Holds(player.name, needle_)) {
+    bool cutHere = false;
+    // Once a player was left out, a reply is only counted.
+    if (!cut_) {
+        for (Player& player : DecodePlayers(players)) {
+            if (!Holds(player.name, needle_)) {
+                continue;
+            }
+            if (found_ == limits_.mostPlayers) {
+                cut_ = cutHere = true;
+                break;
+            }
+            ++found_;
+            CutName(player);
             matching.push_back(std::move(player));
         }
     }
     sink_.ServerAnswered(server, std::move(matching));
+    if (cutHere) {
+        sink_.ResultsCut();
+    }
 }
 
 void PlayerSearch::Handle(const ReceivedDatagram& datagram, Clock::time_point now) {

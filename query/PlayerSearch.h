@@ -4,7 +4,9 @@
 // number at a time, each for a bounded time; only the servers being asked are
 // heard, each answers once, and its challenges are answered a bounded number
 // of times. The players whose names hold the searched text, case ignored in
-// Latin and Cyrillic, are handed on as each reply comes.
+// Latin and Cyrillic, are handed on as each reply comes, up to a bound in all
+// and each name up to a bound in bytes: a LAN of hostile servers answering
+// every search with full lists of long names cannot fill the memory.
 
 #include <chrono>
 #include <cstddef>
@@ -33,20 +35,34 @@ std::u32string FoldCase(std::u32string text);
 // matches every name.
 bool NameMatches(std::string_view name, std::string_view needle);
 
+// The most players a search hands on in all.
+inline constexpr std::size_t kMostPlayersFound = 5000;
+// The most bytes of a name handed on, its ellipsis included. Real names are
+// at most 31 (GoldSrc) or 127 (Source) bytes; like a grid cell, a longer one
+// shows its first characters and an ellipsis.
+inline constexpr std::size_t kLongestPlayerName = 256;
+
 // Receives what a search finds, on the search's thread.
 class PlayerSearchSink {
   public:
     virtual ~PlayerSearchSink() = default;
     // A server's players reply, once per server: its players whose names match
-    // (none, when none does), in the order the details window lists them.
+    // (none, when none does, or once the search keeps no more), in the order
+    // the details window lists them. A name longer than kLongestPlayerName
+    // comes cut (Player::nameCut).
     virtual void ServerAnswered(const Endpoint& server, std::vector<Player> matching) = 0;
+    // The search keeps no more players: a player that matched was left out.
+    // Once, after the ServerAnswered of the reply it came in. A sink with
+    // nowhere to say so may leave it.
+    virtual void ResultsCut() {}
     // Every server has answered or had its time; not called after a stop.
     virtual void SearchFinished(std::size_t answered, std::size_t asked) = 0;
 };
 
 struct PlayerSearchLimits {
-    std::size_t inFlight = 16;                  // servers asked and not yet done
-    std::chrono::milliseconds perServer{2000};  // from its requests to its reply
+    std::size_t inFlight = 16;                    // servers asked and not yet done
+    std::chrono::milliseconds perServer{2000};    // from its requests to its reply
+    std::size_t mostPlayers = kMostPlayersFound;  // handed on in all
 };
 
 class PlayerSearch {
@@ -82,6 +98,7 @@ class PlayerSearch {
     bool Done() const { return next_ == servers_.size() && waiting_.empty(); }
     std::size_t Asked() const { return next_; }
     std::size_t Answered() const { return answered_; }
+    std::size_t Found() const { return found_; }  // players handed on
     std::size_t Waiting() const { return waiting_.size(); }
     std::size_t Servers() const { return servers_.size(); }
     // The most servers that were waiting at once.
@@ -107,6 +124,8 @@ class PlayerSearch {
     std::unordered_map<std::uint64_t, Pending> waiting_;
     std::size_t next_ = 0;
     std::size_t answered_ = 0;
+    std::size_t found_ = 0;
+    bool cut_ = false;  // a player was left out: later replies are only counted
     std::size_t mostWaiting_ = 0;
     bool told_ = false;
     Wakeup stopWaiting_;

@@ -78,6 +78,7 @@ void PlayerSearchWindow::SetTexts(const PlayerSearchTexts& texts) {
 
 void PlayerSearchWindow::Begin(int servers) {
     Results_->setRowCount(0);
+    cut_ = false;
     SetProgress(0, servers);
 }
 
@@ -97,7 +98,22 @@ void PlayerSearchWindow::AddResult(int result, const std::string& playerName, in
 }
 
 void PlayerSearchWindow::SetProgress(int answered, int servers) {
-    Status_->setText(texts_.answered.arg(answered).arg(servers));
+    answered_ = answered;
+    servers_ = servers;
+    ShowStatus();
+}
+
+void PlayerSearchWindow::SetCut() {
+    cut_ = true;
+    ShowStatus();
+}
+
+void PlayerSearchWindow::ShowStatus() {
+    QString text = texts_.answered.arg(answered_).arg(servers_);
+    if (cut_) {
+        text += QStringLiteral("; ") + texts_.firstShown;
+    }
+    Status_->setText(text);
 }
 
 void PlayerSearchWindow::Activated(int row) {

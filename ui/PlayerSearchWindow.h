@@ -1,7 +1,8 @@
 #pragma once
 // The player search window: a text field, the players found (name, score,
-// server name, address) and a line saying how many servers answered. It shows
-// and forwards; the search itself belongs to the application.
+// server name, address) and a line saying how many servers answered, and
+// whether the search stopped keeping players. It shows and forwards; the
+// search itself belongs to the application.
 
 #include <QString>
 #include <QWidget>
@@ -18,6 +19,7 @@ namespace vistral::ui {
 struct PlayerSearchTexts {
     QString player, score, serverName, address;  // column headers
     QString answered;                            // "%1 of %2 servers answered"
+    QString firstShown;                          // "first 5,000 players shown"
 };
 
 class PlayerSearchWindow : public QWidget {
@@ -39,6 +41,8 @@ class PlayerSearchWindow : public QWidget {
     void AddResult(int result, const std::string& playerName, int score,
                    const std::string& serverName, const QString& address);
     void SetProgress(int answered, int servers);
+    // The search keeps no more players: the status line says so after its count.
+    void SetCut();
 
     QLineEdit* FindText() const { return FindText_; }
     QPushButton* FindButton() const { return FindButton_; }
@@ -47,9 +51,13 @@ class PlayerSearchWindow : public QWidget {
 
   private:
     void Activated(int row);
+    void ShowStatus();
 
     Hooks hooks_;
     PlayerSearchTexts texts_;
+    int answered_ = 0;
+    int servers_ = 0;
+    bool cut_ = false;
     QLineEdit* FindText_ = nullptr;
     QPushButton* FindButton_ = nullptr;
     QTableWidget* Results_ = nullptr;

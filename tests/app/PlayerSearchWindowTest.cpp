@@ -2,7 +2,7 @@
 // window, a search asks the servers of the visible grid (fakehlds on
 // 127.59.0.0/16, owned by this file), shows the players found with their
 // servers, and a double click or Return on a result joins that server by the
-// grid's launch.
+// grid's launch. The window says when the search kept no more players.
 
 #include <gtest/gtest.h>
 
@@ -214,6 +214,58 @@ TEST(PlayerSearchWindow, ShowsThePlayersFoundAndJoinsTheServerOfAResult) {
     EXPECT_EQ(f.processes.started[1],
               (std::vector<std::string>{"/games/hl2_linux", "-game", "cstrike", "-novid",
                                         "+connect", "127.59.0.2:27015"}));
+}
+
+TEST(PlayerSearchWindow, SaysWhenTheSearchKeptNoMorePlayersInBothLanguages) {
+    // Four servers full of players and one whose name is longer than a search keeps.
+    const std::string longName = "Long" + std::string(2 * kLongestPlayerName, 'x');
+    e2e::FakeHlds fake(
+        "servers 127.59.1.1 4 goldsrc\nname Crowded {n}\nfill_players 255\n\n"
+        "server 127.59.1.5 goldsrc\nname Long\nplayer 1 " +
+        longName + "\n");
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    std::vector<GridRow> rows;
+    for (int n = 1; n <= 5; ++n) {
+        GridRow row;
+        Cell(row, GridColumn::Address) = "127.59.1." + std::to_string(n) + ":27015";
+        Cell(row, GridColumn::Name) = "Crowded";
+        rows.push_back(row);
+    }
+    struct Case {
+        Language language;
+        QString cut;    // after 1,021 players found, 1,000 kept
+        QString whole;  // after one found
+    };
+    const Case cases[]{
+        {Language::English, QStringLiteral("5 of 5 servers answered; first 1,000 players shown"),
+         QStringLiteral("5 of 5 servers answered")},
+        {Language::Russian,
+         QStringLiteral("Ответили 5 из 5 серверов; показано первых игроков: 1\u00A0000"),
+         QStringLiteral("Ответили 5 из 5 серверов")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut.toStdString());
+        c.language == Language::Russian ? SetRussian({}) : SetEnglish({});
+        ui::PlayerSearchWindow window;
+        PlayerFinder finder(window, {.rows = [&rows] { return rows; }, .join = {}},
+                            {.mostPlayers = 1000});
+        finder.Open();
+        finder.Search(QString());
+        WaitUntil([&] { return !finder.Running(); }, std::chrono::seconds(10));
+        EXPECT_EQ(window.Results()->rowCount(), 1000);
+        EXPECT_EQ(window.Status()->text().toStdString(), c.cut.toStdString());
+
+        // A new search that keeps every player it finds says nothing more.
+        finder.Search(QStringLiteral("longx"));
+        WaitUntil([&] { return !finder.Running(); }, std::chrono::seconds(10));
+        EXPECT_EQ(window.Status()->text().toStdString(), c.whole.toStdString());
+        ASSERT_EQ(window.Results()->rowCount(), 1);
+        // The name shows its first characters and an ellipsis, as a grid cell does.
+        const QString shown = window.Results()->item(0, 0)->text();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(QString::fromStdString(longName).startsWith(shown.chopped(1)));
+        EXPECT_LE(shown.toUtf8().size(), kLongestPlayerName);
+    }
 }
 
 }  // namespace

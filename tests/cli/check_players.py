@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """vistral-query players against fakehlds on 127.61.0.0/16: one JSON line per
 matching player with its server's address and name, case ignored in Latin and
-Cyrillic, a silent server counted as not answering, and a bad command line
+Cyrillic, a silent server counted as not answering, names and the players
+printed cut at the search's bounds and marked so, and a bad command line
 refused with status 2.
    check_players.py VISTRAL_QUERY FAKEHLDS"""
 import json
@@ -22,8 +23,43 @@ name Modern
 player 7 BOBBY
 
 server 127.61.0.3 silent
+
+server 127.61.0.4 goldsrc
+name Long names
+player 1 Short
+player 2 {utf8}
+player 3 {cyrillic}
+
+servers 127.61.1.1 20 goldsrc
+name Crowded {{n}}
+fill_players 255
 """
 SERVERS = ["127.61.0.1", "127.61.0.2:27015", "127.61.0.3"]
+# The bounds the manual gives: players printed in all, and bytes of a name.
+MOST_PLAYERS = 5000
+LONGEST_NAME = 256
+# Longer than LONGEST_NAME: UTF-8 that stays so, and Cyrillic, which the
+# program keeps in Windows-1251.
+LONG_UTF8 = "Long" + "é" * LONGEST_NAME
+LONG_CYRILLIC = "Длинный" * (LONGEST_NAME // 7 + 10)
+CROWDED = [f"127.61.1.{n}" for n in range(1, 21)]
+
+
+def run_players(query, servers, *args):
+    run = subprocess.run([query, "players", *servers, *args], capture_output=True, text=True,
+                         timeout=60)
+    return run, [json.loads(line) for line in run.stdout.splitlines()]
+
+
+def check_cut(line, whole, encoding, ellipsis_bytes, failures):
+    """A cut name: its first characters and an ellipsis, within the bound."""
+    shown = line["player"]
+    head = shown[:-1]
+    size = len(head.encode(encoding)) + ellipsis_bytes
+    # The cut falls before the character that would not fit, no sooner.
+    if (line["cut"] is not True or not shown.endswith("…") or not whole.startswith(head)
+            or not LONGEST_NAME - 4 < size <= LONGEST_NAME):
+        failures.append(f"cut {encoding} name: {size} bytes, {line}")
 
 
 def main():
@@ -33,7 +69,7 @@ def main():
         config = os.path.join(folder, "fake.cfg")
         ready = os.path.join(folder, "ready")
         with open(config, "w", encoding="utf-8") as f:
-            f.write(CONFIG)
+            f.write(CONFIG.format(utf8=LONG_UTF8, cyrillic=LONG_CYRILLIC))
         fake = subprocess.Popen([fakehlds, "--ready", ready, config], stdout=subprocess.DEVNULL)
         try:
             for _ in range(200):
@@ -47,14 +83,32 @@ def main():
                 ("nobody", []),
             ]
             for needle, expected in cases:
-                run = subprocess.run([query, "players", *SERVERS, "--find", needle, "--wait", "500"],
-                                     capture_output=True, text=True, timeout=60)
-                lines = [json.loads(line) for line in run.stdout.splitlines()]
+                run, lines = run_players(query, SERVERS, "--find", needle, "--wait", "500")
                 got = sorted((l["player"], l["score"], l["server"], l.get("name")) for l in lines)
                 if run.returncode != 0 or got != sorted(expected):
                     failures.append(f"--find {needle}: status {run.returncode}, got {got}")
-                if "2 of 3 servers answered" not in run.stderr:
+                if any(l["cut"] is not False for l in lines):
+                    failures.append(f"--find {needle}: a short name marked cut: {lines}")
+                if not run.stderr.endswith("2 of 3 servers answered\n"):
                     failures.append(f"--find {needle}: stderr {run.stderr!r}")
+
+            run, lines = run_players(query, ["127.61.0.4"], "--wait", "500")
+            by_score = {l["score"]: l for l in lines}
+            if run.returncode != 0 or sorted(by_score) != [1, 2, 3]:
+                failures.append(f"long names: status {run.returncode}, {lines}")
+            else:
+                if by_score[1]["player"] != "Short" or by_score[1]["cut"] is not False:
+                    failures.append(f"long names: the short one {by_score[1]}")
+                check_cut(by_score[2], LONG_UTF8, "utf-8", 3, failures)
+                check_cut(by_score[3], LONG_CYRILLIC, "cp1251", 1, failures)
+
+            # More players than a search keeps: the first are printed, and the
+            # summary says so, every server still counted.
+            run, lines = run_players(query, CROWDED, "--wait", "2000")
+            summary = f"20 of 20 servers answered, first {MOST_PLAYERS} players printed\n"
+            if run.returncode != 0 or len(lines) != MOST_PLAYERS or not run.stderr.endswith(summary):
+                failures.append(f"crowded: status {run.returncode}, {len(lines)} lines, "
+                                f"stderr {run.stderr!r}")
         finally:
             fake.terminate()
             fake.wait(timeout=10)

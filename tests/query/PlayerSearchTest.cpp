@@ -1,6 +1,7 @@
 // The player search step by step: whose replies it hears, how often it answers
-// a challenge, how many servers it asks at once, and which names match. The
-// tests in this file own the addresses 127.57.0.0/16.
+// a challenge, how many servers it asks at once, which names match, and how
+// many players and name bytes it hands on. The tests in this file own the
+// addresses 127.57.0.0/16.
 
 #include "query/PlayerSearch.h"
 
@@ -13,10 +14,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <numeric>
 #include <thread>
 
 #include "ReplyBuilder.h"
 #include "query/Packets.h"
+#include "query/TextCodec.h"
 
 namespace vistral {
 namespace {
@@ -52,12 +55,14 @@ class RecordingSink : public PlayerSearchSink {
     void ServerAnswered(const Endpoint& server, std::vector<Player> matching) override {
         answers.emplace_back(server, std::move(matching));
     }
+    void ResultsCut() override { cuts.push_back(answers.size()); }
     void SearchFinished(std::size_t answered, std::size_t asked) override {
         finished.emplace_back(answered, asked);
         finishedCount = finished.size();
     }
     std::atomic<std::size_t> finishedCount{0};
     std::vector<std::pair<Endpoint, std::vector<Player>>> answers;
+    std::vector<std::size_t> cuts;  // the answers handed on when each cut was told
     std::vector<std::pair<std::size_t, std::size_t>> finished;
 };
 
@@ -215,6 +220,125 @@ TEST(PlayerSearch, AsksEachServerOnceWithABoundedNumberWaiting) {
     EXPECT_EQ(search.Udp().SentCount(), 40u * 3);
     EXPECT_EQ(sink.answers.size(), 20u);
     EXPECT_EQ(sink.finished, (std::vector<std::pair<std::size_t, std::size_t>>{{20, 40}}));
+}
+
+TEST(PlayerSearch, HandsOnAtMostItsBoundOfPlayersAndStillCountsEveryServer) {
+    struct Case {
+        std::size_t most;
+        std::vector<std::size_t> matching;  // players whose names match, by server in answer order
+        std::vector<std::size_t> kept;      // of them, handed on
+        std::vector<std::size_t> cuts;      // RecordingSink::cuts
+    };
+    const Case cases[]{
+        {3, {2, 3, 2}, {2, 1, 0}, {2}},
+        // The bound reached and no player more: nothing was left out.
+        {5, {2, 3}, {2, 3}, {}},
+        {5, {2, 3, 1, 4}, {2, 3, 0, 0}, {3}},
+        {4, {0, 4, 0}, {0, 4, 0}, {}},
+        {0, {0, 1, 1}, {0, 0, 0}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.matching) + " bound " + std::to_string(c.most));
+        std::vector<Endpoint> servers;
+        std::vector<std::string> replies;
+        for (std::size_t n = 0; n < c.matching.size(); ++n) {
+            servers.push_back(At(0x7F390201 + static_cast<std::uint32_t>(n)));  // 127.57.2.n+1
+            // Players that do not match count for nothing.
+            std::vector<std::pair<std::string, std::int32_t>> players{{"Bob", 1}, {"Bobby", 2}};
+            for (std::size_t k = 0; k < c.matching[n]; ++k) {
+                players.emplace_back("Ali " + std::to_string(k), 0);
+            }
+            replies.push_back(PlayersReply(players));
+        }
+        RecordingSink sink;
+        PlayerSearch search(servers, "ali", sink, {.mostPlayers = c.most});
+        const auto t = Clock::now();
+        search.Launch(t);
+        for (std::size_t n = 0; n < servers.size(); ++n) {
+            search.Handle({replies[n], servers[n]}, t);
+        }
+        search.Expire(t);
+        ASSERT_EQ(sink.answers.size(), servers.size());
+        std::vector<std::size_t> kept;
+        for (std::size_t n = 0; n < servers.size(); ++n) {
+            const std::vector<Player>& handed = sink.answers[n].second;
+            kept.push_back(handed.size());
+            // The first of the server's matching players, in the list's order.
+            for (std::size_t k = 0; k < handed.size(); ++k) {
+                EXPECT_EQ(handed[k].name, "Ali " + std::to_string(k));
+            }
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(sink.cuts, c.cuts);
+        const std::size_t matching =
+            std::accumulate(c.matching.begin(), c.matching.end(), std::size_t{0});
+        EXPECT_EQ(search.Found(), std::min(c.most, matching));
+        EXPECT_EQ(
+            sink.finished,
+            (std::vector<std::pair<std::size_t, std::size_t>>{{servers.size(), servers.size()}}));
+    }
+}
+
+TEST(PlayerSearch, CutsALongNameBetweenCharactersSoThatItReadsAsTheWholeName) {
+    constexpr std::size_t kMost = kLongestPlayerName;
+    const auto pad = [](std::size_t size) { return std::string(size, 'a'); };
+    struct Case {
+        const char* what;
+        std::string name;   // as the server sends it
+        std::size_t shown;  // characters of the whole name before the ellipsis; npos: whole
+    };
+    const Case cases[]{
+        {"fits", pad(kMost), std::string::npos},
+        {"ASCII", pad(kMost + 1), kMost - 3},
+        {"a two-byte character across the cut", pad(kMost - 4) + "ééé", kMost - 4},
+        {"a four-byte character across the cut", pad(kMost - 5) + "😀" + pad(10), kMost - 5},
+        // Sent in UTF-8, kept in Windows-1251 by the Cyrillic conversion.
+        {"Cyrillic",
+         [] {
+             std::string name;
+             while (name.size() <= 2 * kMost) {
+                 name += "Привет";
+             }
+             return name;
+         }(),
+         kMost - 1},
+        // Read as 1251 for its last byte; its first bytes and the 1251
+        // ellipsis alone would read as UTF-8 ("é", "Å").
+        {"Windows-1251 whose head is UTF-8", pad(kMost - 4) + "\xC3\xA9\xC3\xA9\xFF\xFF",
+         kMost - 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSink sink;
+        PlayerSearch search({kOne}, "", sink);
+        const auto t = Clock::now();
+        search.Launch(t);
+        search.Handle({PlayersReply({{c.name, 4}}), kOne}, t);
+        ASSERT_EQ(sink.answers.size(), 1u);
+        ASSERT_EQ(sink.answers[0].second.size(), 1u);
+        const Player& got = sink.answers[0].second[0];
+        const std::string whole = ConvertCyrillicName(c.name);
+        EXPECT_EQ(got.frags, 4);
+        if (c.shown == std::string::npos) {
+            EXPECT_EQ(got.name, whole);
+            EXPECT_FALSE(got.nameCut);
+            continue;
+        }
+        EXPECT_TRUE(got.nameCut);
+        EXPECT_LE(got.name.size(), kMost);
+        EXPECT_EQ(DecodeText(got.name), DecodeText(whole).substr(0, c.shown) + U'\u2026');
+    }
+}
+
+TEST(PlayerSearch, ALongNameMatchesByWhatWasCutOff) {
+    RecordingSink sink;
+    PlayerSearch search({kOne}, "tail", sink);
+    const auto t = Clock::now();
+    search.Launch(t);
+    search.Handle({PlayersReply({{std::string(kLongestPlayerName, 'a') + "tail", 1}}), kOne}, t);
+    ASSERT_EQ(sink.answers.size(), 1u);
+    ASSERT_EQ(sink.answers[0].second.size(), 1u);
+    EXPECT_TRUE(sink.answers[0].second[0].nameCut);
 }
 
 TEST(PlayerSearch, StopEndsAWaitAtOnce) {

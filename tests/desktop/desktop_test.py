@@ -177,7 +177,8 @@ class Desktop:
         self.wait_for(lambda: "ready" in open(log).read(), "the hostile responder to be ready")
         return proc
 
-    def start_vistral(self, extra_settings="", path_first=None, watch_list=None, settings=None):
+    def start_vistral(self, extra_settings="", path_first=None, watch_list=None, settings=None,
+                      address_space=None):
         config = os.path.join(self.tmp, "config", "Vistral")
         os.makedirs(config)
         with open(os.path.join(config, "settings.conf"), "w") as f:
@@ -191,7 +192,9 @@ class Desktop:
         env["XDG_RUNTIME_DIR"] = self.tmp
         if path_first:
             env["PATH"] = path_first + os.pathsep + env.get("PATH", "")
-        self.vistral = self.start("vistral", [PRIVATE_LOCK, self.vistral_path], env=env,
+        # A cap on its address space, where a fault could make it take all memory.
+        cap = ["prlimit", "--as=%d" % address_space] if address_space else []
+        self.vistral = self.start("vistral", [PRIVATE_LOCK] + cap + [self.vistral_path], env=env,
                                   cwd=self.work)
         self.window = self.wait_for(lambda: self.find_window(TITLE), "the main window")
         # Clicks land where they should only once openbox has framed and placed the window.
@@ -590,7 +593,7 @@ def case_hostile_tips(d):
     ready = os.path.join(d.tmp, "ready")
     d.fake = d.start("fakehlds", [d.fakehlds_path, "--ready", ready, "--stats", d.stats, cfg])
     d.wait_for(lambda: os.path.exists(ready) and os.path.getsize(ready) > 0, "fakehlds")
-    d.start_vistral(watch_list=["127.0.0.2:27015"])
+    d.start_vistral(watch_list=["127.0.0.2:27015"], address_space=4 << 30)
     x, y, _, h = d.geometry(d.window)
     rows = d.wait_for(lambda: len(grid_rows(d, x, y, h)) == len(HOSTILE_NAMES) and
                       grid_rows(d, x, y, h), "the Scanner grid's hostile servers")

@@ -57,7 +57,15 @@ QString Title(std::size_t servers) {
 SlotAlerts::SlotAlerts(QSystemTrayIcon& tray, QWidget& window, Hooks hooks, QObject* parent)
     : QObject(parent), tray_(tray), window_(window), hooks_(std::move(hooks)) {
     // A desktop note stays until the user acts on it, so its click always joins.
-    desktop_ = new DesktopNotifications([this] { hooks_.join(told_); }, this);
+    desktop_ = new DesktopNotifications(
+        [this] {
+            GridRow row;
+            row.swap(noted_);  // acted on once
+            if (!Cell(row, GridColumn::Address).empty()) {
+                hooks_.join(row);
+            }
+        },
+        this);
     connect(&tray_, &QSystemTrayIcon::messageClicked, this, &SlotAlerts::MessageClicked);
     messageShown_.setSingleShot(true);
     messageShown_.setInterval(kMessageMs);
@@ -139,7 +147,7 @@ void SlotAlerts::Tell(const std::vector<SlotWatch::Freed>& freed) {
         lastChannel_ = Channel::Tray;
         return;
     }
-    untold_.insert(untold_.end(), rows.begin(), rows.end());
+    untold_.insert(untold_.end(), freed.begin(), freed.end());
     SendUntold();
 }
 
@@ -148,15 +156,22 @@ void SlotAlerts::SendUntold() {
         return;
     }
     std::vector<GridRow> rows;
-    rows.swap(untold_);
-    const bool sent = desktop_->Send(Title(rows.size()), News(rows).Markup(), [this](bool shown) {
-        if (!shown) {
+    for (const SlotWatch::Freed& f : untold_) {
+        rows.push_back(f.row);
+    }
+    // A note's click joins its one server, unless a join is already under way.
+    GridRow joins = rows.size() == 1 && !untold_.front().joinAtOnce ? rows.front() : GridRow{};
+    untold_.clear();
+    const auto answered = [this, joins = std::move(joins)](bool shown) {
+        if (shown) {
+            noted_ = joins;
+        } else {
             QApplication::alert(&window_);
             lastChannel_ = Channel::Attention;
         }
         SendUntold();  // what came while this note was on its way, as one
-    });
-    if (sent) {
+    };
+    if (desktop_->Send(Title(rows.size()), News(rows).Markup(), answered)) {
         lastChannel_ = Channel::Desktop;
     } else {
         QApplication::alert(&window_);

@@ -67,8 +67,9 @@ class SlotAlerts : public QObject {
     Hooks hooks_;
     SlotWatch watch_;
     DesktopNotifications* desktop_ = nullptr;
-    std::vector<GridRow> untold_;  // waiting for the note on its way to be answered
-    GridRow told_{};               // the server the last news was about
+    std::vector<SlotWatch::Freed> untold_;  // waiting for the note on its way to be answered
+    GridRow noted_{};  // what a click on the last note shown joins: none for several servers
+    GridRow told_{};   // the server the last news was about
     bool clickJoins_ = false;      // until the tray's message is clicked or gone
     QTimer messageShown_;          // runs while the tray's message is shown
     bool iconForMessage_ = false;  // the icon was shown only to carry the message

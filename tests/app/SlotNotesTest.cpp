@@ -57,6 +57,8 @@ class FakeService : public QDBusVirtualObject {
         return true;
     }
 
+    void Emit(const QDBusMessage& signal) { bus_->send(signal); }
+
     bool registered_ = false;
 
   private:
@@ -69,18 +71,26 @@ class FakeService : public QDBusVirtualObject {
 // org.freedesktop.Notifications as far as Notify: records each note's body and
 // answers it, or, when silent, never answers.
 struct FakeNotifications {
-    explicit FakeNotifications(bool silent)
+    // Answers the first `answered` notes, each with its number from 1.
+    explicit FakeNotifications(std::size_t answered)
         : service(kService, kPath,
-                  [this, silent](const QDBusMessage& m) -> std::optional<QVariant> {
+                  [this, answered](const QDBusMessage& m) -> std::optional<QVariant> {
                       if (m.member() != QStringLiteral("Notify") || m.arguments().size() < 5) {
                           return std::nullopt;
                       }
                       bodies.push_back(m.arguments().at(4).toString());
-                      if (silent) {
+                      if (bodies.size() > answered) {
                           return std::nullopt;
                       }
                       return QVariant::fromValue(uint(bodies.size()));
                   }) {}
+    // The user clicks note `id`.
+    void Click(uint id) {
+        QDBusMessage clicked =
+            QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"));
+        clicked << id << QStringLiteral("default");
+        service.Emit(clicked);
+    }
     std::vector<QString> bodies;
     FakeService service;
     bool registered_ = service.registered_;
@@ -135,7 +145,7 @@ TEST(SlotNotes, AServersNameIsTextInTheNotesBody) {
     if (!OnPrivateBus()) {
         GTEST_SKIP() << "needs the private session bus of private-session-bus.sh";
     }
-    FakeNotifications service(false);
+    FakeNotifications service(1000);
     ASSERT_TRUE(service.registered_);
     Fixture f;
     const std::vector<std::string> names{
@@ -173,7 +183,7 @@ TEST(SlotNotes, ASilentServiceGetsOneNoteAndTheWindowGoesOn) {
     if (!OnPrivateBus()) {
         GTEST_SKIP() << "needs the private session bus of private-session-bus.sh";
     }
-    FakeNotifications service(true);
+    FakeNotifications service(0);
     ASSERT_TRUE(service.registered_);
     Fixture f;
     // The window's event loop, probed: the longest time between two ticks.
@@ -220,6 +230,33 @@ TEST(SlotNotes, ASilentServiceGetsOneNoteAndTheWindowGoesOn) {
     EXPECT_TRUE(service.bodies[1].contains(QStringLiteral("Server 101,")));
     EXPECT_EQ(service.bodies.size(), 2u);
     EXPECT_TRUE(f.joined.empty());
+}
+
+// A click on a note joins the server that note told of, even when news of
+// another server came while it was on its way; a note of several joins none.
+TEST(SlotNotes, ANotesClickJoinsTheServerItToldOf) {
+    if (!OnPrivateBus()) {
+        GTEST_SKIP() << "needs the private session bus of private-session-bus.sh";
+    }
+    FakeNotifications service(1);  // the second note is never answered
+    ASSERT_TRUE(service.registered_);
+    Fixture f;
+    for (int n : {2, 3}) {
+        f.alerts.WatchClicked(Row(n, "16 / 16", "full"));
+    }
+    f.alerts.Refreshed({Row(2, "15 / 16", "first")});
+    f.alerts.Refreshed({Row(3, "15 / 16", "second")});
+    ASSERT_TRUE(WaitFor([&] { return service.bodies.size() == 2; }));
+    service.Click(1);
+    ASSERT_TRUE(WaitFor([&] { return !f.joined.empty(); }));
+    EXPECT_EQ(f.joined, std::vector<std::string>{"127.0.0.2:27015"});
+    service.Click(1);  // acted on once
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(f.joined.size(), 1u);
 }
 
 // A tray message goes to the notification service where the tray is a

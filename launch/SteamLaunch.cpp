@@ -63,7 +63,8 @@ std::optional<std::string> SteamConnectAddress(const std::string& address,
     }
     std::string text = "steam://connect/" + address;
     if (password) {
-        text += "/" + PercentEncoded(*password);
+        text += '/';
+        text += PercentEncoded(*password);
     }
     return text;
 }

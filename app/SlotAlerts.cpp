@@ -27,25 +27,25 @@ ui::ShownText Shown(const GridRow& row, GridColumn column) {
 }
 
 // One server's news, or the count and the names of several.
-ui::ShownText News(const std::vector<GridRow>& rows) {
+ui::ShownText News(const std::vector<SlotWatch::Freed>& freed) {
     const InterfaceTexts& t = Texts();
-    if (rows.size() == 1) {
-        const GridRow& row = rows.front();
+    if (freed.size() == 1) {
+        const GridRow& row = freed.front().row;
         return ui::ShownText::Fill(t.sSlotFreeBody,
                                    {Shown(row, GridColumn::Name), Shown(row, GridColumn::Address),
                                     Shown(row, GridColumn::Players)});
     }
     ui::ShownText names;
-    for (std::size_t i = 0; i < rows.size() && i < kNamesTold; ++i) {
-        names = i == 0 ? Shown(rows[i], GridColumn::Name)
+    for (std::size_t i = 0; i < freed.size() && i < kNamesTold; ++i) {
+        names = i == 0 ? Shown(freed[i].row, GridColumn::Name)
                        : ui::ShownText::Fill(QStringLiteral("%1, %2"),
-                                             {names, Shown(rows[i], GridColumn::Name)});
+                                             {names, Shown(freed[i].row, GridColumn::Name)});
     }
-    if (rows.size() > kNamesTold) {
+    if (freed.size() > kNamesTold) {
         names = ui::ShownText::Fill(QStringLiteral("%1, \u2026"), {names});
     }
     return ui::ShownText::Fill(t.sSlotsFreeBody,
-                               {ui::ShownText::FromText(QString::number(rows.size())), names});
+                               {ui::ShownText::FromText(QString::number(freed.size())), names});
 }
 
 QString Title(std::size_t servers) {
@@ -123,19 +123,14 @@ void SlotAlerts::Refreshed(const std::vector<GridRow>& rows) {
 }
 
 void SlotAlerts::Tell(const std::vector<SlotWatch::Freed>& freed) {
-    std::vector<GridRow> rows;
-    bool joining = false;
-    for (const SlotWatch::Freed& f : freed) {
-        rows.push_back(f.row);
-        joining = joining || f.joinAtOnce;
-    }
     // A click joins the one server told of; a join already under way is not
     // started twice.
-    told_ = rows.size() == 1 ? rows.front() : GridRow{};
-    clickJoins_ = rows.size() == 1 && !joining;
+    const bool one = freed.size() == 1;
+    told_ = one ? freed.front().row : GridRow{};
+    clickJoins_ = one && !freed.front().joinAtOnce;
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        const QString title = Title(rows.size());
-        const QString body = hooks_.trayBody ? hooks_.trayBody(News(rows)) : News(rows).Plain();
+        const QString title = Title(freed.size());
+        const QString body = hooks_.trayBody ? hooks_.trayBody(News(freed)) : News(freed).Plain();
         int tries = 0;
         if (!tray_.isVisible()) {
             tray_.show();  // a message comes from a shown icon; it goes with the message
@@ -155,13 +150,10 @@ void SlotAlerts::SendUntold() {
     if (untold_.empty() || desktop_->Busy()) {
         return;
     }
-    std::vector<GridRow> rows;
-    for (const SlotWatch::Freed& f : untold_) {
-        rows.push_back(f.row);
-    }
+    std::vector<SlotWatch::Freed> freed;
+    freed.swap(untold_);
     // A note's click joins its one server, unless a join is already under way.
-    GridRow joins = rows.size() == 1 && !untold_.front().joinAtOnce ? rows.front() : GridRow{};
-    untold_.clear();
+    GridRow joins = freed.size() == 1 && !freed.front().joinAtOnce ? freed.front().row : GridRow{};
     const auto answered = [this, joins = std::move(joins)](bool shown) {
         if (shown) {
             noted_ = joins;
@@ -171,7 +163,7 @@ void SlotAlerts::SendUntold() {
         }
         SendUntold();  // what came while this note was on its way, as one
     };
-    if (desktop_->Send(Title(rows.size()), News(rows).Markup(), answered)) {
+    if (desktop_->Send(Title(freed.size()), News(freed).Markup(), answered)) {
         lastChannel_ = Channel::Desktop;
     } else {
         QApplication::alert(&window_);

@@ -28,7 +28,6 @@ TrayText::TrayText(QObject* parent) : QObject(parent) {
                     const QDBusPendingReply<QDBusVariant> reply = *answered;
                     throughNotifications_ = !reply.isError() && reply.value().variant().toBool();
                     known_ = true;
-                    Q_EMIT Answered();
                 });
         return;
     }

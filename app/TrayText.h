@@ -12,7 +12,6 @@
 namespace vistral::app {
 
 class TrayText : public QObject {
-    Q_OBJECT
   public:
     explicit TrayText(QObject* parent = nullptr);
 
@@ -23,9 +22,6 @@ class TrayText : public QObject {
     bool ThroughNotifications() const { return throughNotifications_; }
     // The bus has answered (or there is none).
     bool Known() const { return known_; }
-
-  Q_SIGNALS:
-    void Answered();
 
   private:
     bool throughNotifications_ = true;

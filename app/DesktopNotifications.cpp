@@ -31,12 +31,22 @@ DesktopNotifications::DesktopNotifications(std::function<void()> clicked, QObjec
     if (bus.isConnected()) {
         bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
                     SLOT(ActionInvoked(uint, QString)));
+        const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kService,
+                                                                QStringLiteral("GetCapabilities"));
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, kReplyWaitMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this](QDBusPendingCallWatcher* answered) {
+                    answered->deleteLater();
+                    const QDBusPendingReply<QStringList> reply = *answered;
+                    playsSound_ =
+                        !reply.isError() && reply.value().contains(QStringLiteral("sound"));
+                });
     }
 #endif
 }
 
 bool DesktopNotifications::Send(const QString& title, const QString& markupBody,
-                                std::function<void(bool)> done) {
+                                const NoteHints& hints, std::function<void(bool)> done) {
 #ifdef VISTRAL_HAS_QTDBUS
     QDBusConnection bus = QDBusConnection::sessionBus();
     // No check for the service's name first: the bus starts a service that is
@@ -46,8 +56,17 @@ bool DesktopNotifications::Send(const QString& title, const QString& markupBody,
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    QVariantMap hinted;
+    if (hints.staysUntilSeen) {
+        hinted.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar{2}));  // critical
+    }
+    if (hints.sound) {
+        hinted.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
+    }
+    // No expiry for a note that stays until seen; the service's own otherwise.
     call << QCoreApplication::applicationName() << uint{0} << QStringLiteral("vistral") << title
-         << markupBody << QStringList{kDefaultAction, title} << QVariantMap{} << int{-1};
+         << markupBody << QStringList{kDefaultAction, title} << hinted
+         << int{hints.staysUntilSeen ? 0 : -1};
     busy_ = true;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kReplyWaitMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -64,6 +83,7 @@ bool DesktopNotifications::Send(const QString& title, const QString& markupBody,
 #else
     Q_UNUSED(title);
     Q_UNUSED(markupBody);
+    Q_UNUSED(hints);
     Q_UNUSED(done);
     return false;
 #endif

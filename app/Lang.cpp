@@ -214,6 +214,30 @@ const InterfaceTexts& TextsOf(Language language) {
          QStringLiteral("Slots are free")},
         {&T::sSlotsFreeBody, QStringLiteral("Освободилось место на серверах (%1):\n%2"),
          QStringLiteral("%1 servers have a free slot:\n%2")},
+        {&T::sServerUpTitle, QStringLiteral("Сервер отвечает"), QStringLiteral("A server answers")},
+        {&T::sServerUpBody, QStringLiteral("%1\n%2 снова отвечает"),
+         QStringLiteral("%1\n%2 answers again")},
+        {&T::sServerDownTitle, QStringLiteral("Сервер не отвечает"),
+         QStringLiteral("A server stopped answering")},
+        {&T::sServerDownBody, QStringLiteral("%1\n%2 перестал отвечать"),
+         QStringLiteral("%1\n%2 stopped answering")},
+        {&T::sFriendTitle, QStringLiteral("Друг играет"), QStringLiteral("A friend plays")},
+        {&T::sFriendBody, QStringLiteral("%1 играет на сервере %2\n%3"),
+         QStringLiteral("%1 is playing on %2\n%3")},
+        {&T::sNewsTitle, QStringLiteral("Новости серверов"), QStringLiteral("Server news")},
+        {&T::sNewsBody, QStringLiteral("Новости серверов (%1):\n%2"),
+         QStringLiteral("News of %1 servers:\n%2")},
+        {&T::sWatchingServer, QStringLiteral("Слежу за сервером: %2"),
+         QStringLiteral("Watching 1 server: %2")},
+        {&T::sWatchingServers, QStringLiteral("Слежу за серверами (%1): %2"),
+         QStringLiteral("Watching %1 servers: %2")},
+        {&T::sMarkWatchedSlot, QStringLiteral("Под наблюдением: сообщу, когда освободится место"),
+         QStringLiteral("Watched: you are told when a slot frees")},
+        {&T::sMarkWatchedAnswers,
+         QStringLiteral("Под наблюдением: сообщу, когда ответит или перестанет отвечать"),
+         QStringLiteral("Watched: you are told when it answers or stops answering")},
+        {&T::sMarkSlotFree, QStringLiteral("Есть свободное место"),
+         QStringLiteral("A slot is free now")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -343,6 +367,10 @@ const std::vector<Caption>& Captions() {
          QStringLiteral("Tell me when a slot frees")},
         {"main", "SlotJoin2", QStringLiteral("…и сразу подключиться"),
          QStringLiteral("…and join at once")},
+        {"main", "AnswerWatch2", QStringLiteral("Сообщить, когда ответит / перестанет отвечать"),
+         QStringLiteral("Tell me when it answers / stops answering")},
+        {"main", "Sound1", QStringLiteral("Звук с новостью"),
+         QStringLiteral("Sound with the news")},
     };
     return captions;
 }

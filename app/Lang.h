@@ -100,6 +100,25 @@ struct InterfaceTexts {
     // The news of several servers at once: %1 how many, %2 their names.
     QString sSlotsFreeTitle;
     QString sSlotsFreeBody;
+    // The news of a watched server that answers again (%1 its name, %2 its
+    // address), that stopped answering, and of a friend (%1) who plays on a
+    // server (%2 its name, %3 its address).
+    QString sServerUpTitle;
+    QString sServerUpBody;
+    QString sServerDownTitle;
+    QString sServerDownBody;
+    QString sFriendTitle;
+    QString sFriendBody;
+    // News of several kinds at once: %1 how many servers, %2 their names.
+    QString sNewsTitle;
+    QString sNewsBody;
+    // The tray icon's tip while servers are watched: %1 how many, %2 their names.
+    QString sWatchingServer;
+    QString sWatchingServers;
+    // The tips of the grids' marked rows.
+    QString sMarkWatchedSlot;
+    QString sMarkWatchedAnswers;
+    QString sMarkSlotFree;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,11 +24,13 @@
 #include "app/GridKeys.h"
 #include "app/GridTipTexts.h"
 #include "app/LineBreaks.h"
+#include "app/NewsSound.h"
 #include "app/PlayerFinder.h"
 #include "app/ProgramTitle.h"
 #include "app/SlotAlerts.h"
 #include "app/TrayClicks.h"
 #include "app/TrayText.h"
+#include "app/TrayWatch.h"
 #include "app/WatchListEditing.h"
 #include "assets/AppIcon.h"
 #include "query/TextCodec.h"
@@ -43,6 +46,7 @@
 #include "ui/PlayerSearchWindow.h"
 #include "ui/Pls.h"
 #include "ui/RangeEditing.h"
+#include "ui/RowMarks.h"
 #include "ui/ScreenFit.h"
 #include "ui/ServerGridModel.h"
 #include "ui/ServerGridView.h"
@@ -121,16 +125,43 @@ Tmain::Tmain(Application& application)
                                   QApplication::doubleClickInterval(), this);
     connect(TrayIcon1_, &QSystemTrayIcon::activated, clicks, &TrayClicks::Activated);
     trayText_ = new TrayText(this);
+    newsSound_ = new NewsSound(this);
     slotAlerts_ = new SlotAlerts(
         *TrayIcon1_, *this,
         {.join = [this](const GridRow& row) { JoinRow(row); },
          .inTray = [this] { return inTray_; },
-         .trayBody = [this](const ui::ShownText& text) { return trayText_->Body(text); }},
+         .trayBody = [this](const ui::ShownText& text) { return trayText_->Body(text); },
+         .changed = [this] { WatchesChanged(); },
+         .sound = [this] { return settings_.NewsSound; },
+         .playSound = [this] { newsSound_->Play(); }},
+        this);
+    trayWatch_ = new TrayWatch(
+        *session_,
+        {.servers = [this] { return slotAlerts_->Watch().Addresses(); },
+         .cycleResting =
+             [this] {
+                 return !Timer1_.isActive() && session_->State().passStatus != kScanningStatus;
+             },
+         .refreshed = [this](const std::vector<GridRow>& rows) { slotAlerts_->Refreshed(rows); }},
         this);
     for (auto [menu, watch, join] : {std::tuple{PopupMenu1_, items_.SlotFree1, items_.SlotJoin1},
                                      std::tuple{PopupMenu2_, items_.SlotFree2, items_.SlotJoin2}}) {
         connect(menu, &QMenu::aboutToShow, this, [this, watch = watch, join = join] {
             slotAlerts_->ShowItems(*watch, *join, CurrentRow());
+        });
+    }
+    connect(PopupMenu2_, &QMenu::aboutToShow, this,
+            [this] { slotAlerts_->ShowAnswerItem(*items_.AnswerWatch2, CurrentRow()); });
+    for (QTableView* grid : {SG_, sg2_}) {
+        ui::SetRowMarks(grid, [this](const GridRow& row) { return slotAlerts_->Mark(row); });
+        // A row's news is seen when the user moves the selection onto it; a
+        // refresh that keeps the selection where it was is not a look.
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+            const GridRow row = CurrentRow();
+            if (Cell(row, GridColumn::Address) != lastSelected_) {
+                lastSelected_ = Cell(row, GridColumn::Address);
+                slotAlerts_->Selected(row);
+            }
         });
     }
     AttachLaunch();
@@ -231,6 +262,9 @@ void Tmain::BuildMenus() {
          true},
         {E::Item, "SlotJoin2", "PopupMenu2", nullptr, &I::SlotJoin2, &T::SlotJoinClick, nullptr,
          true},
+        {E::Item, "AnswerWatch2", "PopupMenu2", nullptr, &I::AnswerWatch2, &T::AnswerWatchClick,
+         nullptr, true},
+        {E::Item, "Sound1", "Setting1", nullptr, &I::Sound1, nullptr, &S::NewsSound},
     };
 
     QMenuBar* bar = menuBar();
@@ -408,7 +442,7 @@ void Tmain::AttachForms(const Forms& forms) {
                 .setTrayHint =
                     [this](const ui::ShownText& hint) {
                         trayHint_ = hint;
-                        TrayIcon1_->setToolTip(hint.Rich());
+                        ShowTrayTip();
                     },
             });
     }
@@ -751,6 +785,28 @@ void Tmain::SlotJoinClick() {
     slotAlerts_->JoinClicked(CurrentRow());
 }
 
+void Tmain::AnswerWatchClick() {
+    slotAlerts_->AnswerClicked(CurrentRow());
+}
+
+void Tmain::WatchesChanged() {
+    SG_->viewport()->update();
+    sg2_->viewport()->update();
+    ShowTrayTip();
+    trayWatch_->WatchChanged();
+}
+
+void Tmain::ShowTrayTip() {
+    // The hint as the tray's behaviour sets it, and under it what is watched
+    // and the news not seen yet.
+    const ui::ShownText lines = slotAlerts_->TrayLines();
+    const ui::ShownText tip =
+        lines.IsEmpty()       ? trayHint_
+        : trayHint_.IsEmpty() ? lines
+                              : ui::ShownText::Fill(QStringLiteral("%1\n%2"), {trayHint_, lines});
+    TrayIcon1_->setToolTip(tip.Rich());
+}
+
 void Tmain::Exit2Click() {
     close();
 }
@@ -810,7 +866,7 @@ void Tmain::Minimise() {
 void Tmain::ApplicationEvents1Minimize() {
     inTray_ = true;
     trayHint_ = ui::ShownText::FromText(QString::fromUtf8(kTrayHint));
-    TrayIcon1_->setToolTip(trayHint_.Rich());
+    ShowTrayTip();
     // Without a tray the window stays an ordinary minimised window: it can never be lost.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon1_->show();
@@ -819,6 +875,7 @@ void Tmain::ApplicationEvents1Minimize() {
     }
     session_->Cycle().TrayHidden();
     ShowCycleState();
+    trayWatch_->SetInTray(true);
 }
 
 void Tmain::TrayIcon1DblClick() {
@@ -831,6 +888,8 @@ void Tmain::TrayIcon1DblClick() {
     items_.Exit2->setVisible(false);
     raise();
     activateWindow();
+    trayWatch_->SetInTray(false);
+    slotAlerts_->WindowSeen();
     // The cycle from its first stage, with a pass at once.
     session_->Cycle().TrayRestored();
     ShowCycleState();

@@ -46,6 +46,8 @@ namespace vistral::app {
 class PlayerFinder;
 class SlotAlerts;
 class TrayText;
+class TrayWatch;
+class NewsSound;
 
 // The program's other windows, created after the main window and handed to it once.
 struct Forms {
@@ -79,6 +81,10 @@ struct MenuItems {
     QAction *HideEmpty1, *HideFull1, *HidePassword1, *Filter1;
     // the free-slot watch of a full server's row, in PopupMenu1 and PopupMenu2
     QAction *SlotFree1, *SlotJoin1, *SlotFree2, *SlotJoin2;
+    // the come-up / go-away watch of a watch-list row (PopupMenu2)
+    QAction* AnswerWatch2;
+    // Settings: a sound with the watches' news
+    QAction* Sound1;
 };
 
 class Tmain : public QMainWindow {
@@ -136,6 +142,11 @@ class Tmain : public QMainWindow {
     PlayerFinder* Finder() { return playerFinder_.get(); }
     void SlotFreeClick();
     void SlotJoinClick();
+    void AnswerWatchClick();
+    // The watches, their marks or their news changed: the grids, the tray's
+    // tip and the tray's own watch follow.
+    void WatchesChanged();
+    void ShowTrayTip();
     SlotAlerts* SlotNews() const { return slotAlerts_; }
     void HalfLifedir1Click();
     void HalfLife21Click();
@@ -226,6 +237,9 @@ class Tmain : public QMainWindow {
     QMenu* PopupMenu2_ = nullptr;
     QSystemTrayIcon* TrayIcon1_ = nullptr;
     SlotAlerts* slotAlerts_ = nullptr;
+    TrayWatch* trayWatch_ = nullptr;
+    NewsSound* newsSound_ = nullptr;
+    std::string lastSelected_;  // the address of the row last selected in a grid
     TrayText* trayText_ = nullptr;
 };
 

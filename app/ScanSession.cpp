@@ -95,6 +95,43 @@ void ScanSession::StartRefresh() {
     });
 }
 
+void ScanSession::WatchRound(std::vector<std::string> collect, std::vector<std::string> send,
+                             std::function<void(std::vector<GridRow>)> ready) {
+    if (stopped_) {
+        return;
+    }
+    // On the passes' worker: what this round sends is never taken as an
+    // answer to the last one.
+    passes_.Post([this, collect = std::move(collect), send = std::move(send),
+                  ready = std::move(ready),
+                  headers = hooks_.headers()](const std::stop_token& closing) mutable {
+        if (!collect.empty()) {
+            StringList answered;
+            answered.TakeUnsorted(lists_.found);
+            auto grid = MonitorGrid(collect, answered.Snapshot(), headers);
+            QMetaObject::invokeMethod(
+                this,
+                [this, ready = std::move(ready), grid = std::move(grid)]() mutable {
+                    if (!stopped_) {
+                        ready(std::move(grid));
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        if (send.empty()) {
+            return;
+        }
+        ScanPassInputs inputs;
+        inputs.mode = ScanMode::Monitor;
+        inputs.monitor = std::move(send);
+        try {
+            RunScanPass(inputs, engine_.Udp(), engine_.Clock(), closing);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "vistral: a watch pass failed: %s\n", failure.what());
+        }
+    });
+}
+
 void ScanSession::RequestDetails(const Endpoint& server) {
     {
         const std::lock_guard lock(detailsMutex_);

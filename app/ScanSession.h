@@ -59,6 +59,14 @@ class ScanSession : public QObject, private CycleActions, private DetailsSink {
     // The details datagrams to `server`, whose replies come back through detailsReceived.
     void RequestDetails(const Endpoint& server);
 
+    // One round of a watch that runs while the cycle rests: the rows of
+    // `collect` (watch-list entries or address cells) from what answered since
+    // the last round, as the Monitor grid has them (one row each, "Time out"
+    // for a server that did not answer), handed to `ready`; then a watch-list
+    // pass to `send` alone. Everything else received meanwhile is dropped.
+    void WatchRound(std::vector<std::string> collect, std::vector<std::string> send,
+                    std::function<void(std::vector<GridRow>)> ready);
+
     // Stops the listener and both workers; nothing comes back after it.
     void Stop();
 

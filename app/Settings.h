@@ -46,6 +46,8 @@ struct MainSettings {
     QString SteamPath, SteamPath2;
     // The grids' filter ticks (View menu); off, every row shows.
     bool HideEmpty = false, HideFull = false, HidePassword = false;
+    // A sound with the watches' news (Settings menu).
+    bool NewsSound = false;
     bool operator==(const MainSettings&) const = default;
 };
 

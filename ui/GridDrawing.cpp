@@ -211,14 +211,23 @@ int SystemPicture(const QString& os) {
     return os == QLatin1String("l") ? kLinuxServer : kWindowsServer;
 }
 
+RowMark ServerGridDelegate::MarkOf(const QModelIndex& index) const {
+    return marks_ ? marks_(RowOf(index)) : RowMark{};
+}
+
 void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     const QRect cell = option.rect;
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    // The selected row keeps its highlight when the grid loses the focus.
+    // The selected row keeps its highlight when the grid loses the focus; a
+    // marked row is tinted.
     const QPalette& palette = option.palette;
+    const RowMark::Kind mark = selected ? RowMark::Kind::None : MarkOf(index).kind;
     const QColor paper =
-        palette.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base);
+        mark == RowMark::Kind::Watched ? WatchedTint()
+        : mark == RowMark::Kind::News
+            ? NewsTint()
+            : palette.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base);
     const QColor ink =
         palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
     const QString text = index.data(Qt::DisplayRole).toString();
@@ -273,6 +282,12 @@ bool ServerGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     }
     const GridTipTexts texts = tipTexts_ ? tipTexts_() : GridTipTexts{};
     GridTip tip = GridTipAt(index, option.rect, event->pos(), QFontMetrics(option.font), texts);
+    if (tip.text.IsEmpty()) {
+        // Where no picture or cut text has a tip, a marked row says what its mark means.
+        if (const RowMark mark = MarkOf(index); !mark.tip.isEmpty()) {
+            tip = {ShownText::FromText(mark.tip), option.rect};
+        }
+    }
     if (tip.text.IsEmpty()) {
         QToolTip::hideText();
         event->ignore();

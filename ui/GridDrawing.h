@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "ui/GridTips.h"
+#include "ui/RowMarks.h"
 
 class QTableView;
 
@@ -45,9 +46,13 @@ class ServerGridDelegate final : public QStyledItemDelegate {
                    const QModelIndex& index) override;
 
     void SetTipTexts(std::function<GridTipTexts()> texts) { tipTexts_ = std::move(texts); }
+    void SetRowMarks(std::function<RowMark(const GridRow&)> marks) { marks_ = std::move(marks); }
 
   private:
+    RowMark MarkOf(const QModelIndex& index) const;
+
     std::function<GridTipTexts()> tipTexts_;
+    std::function<RowMark(const GridRow&)> marks_;
 };
 
 // Gives `grid` the server grids' look: colours, font, header and cell drawing.

@@ -1,4 +1,4 @@
-#include "scan/SlotWatch.h"
+#include "scan/ServerWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ struct Case {
     bool watchedAtEnd;
 };
 
-TEST(SlotWatch, ReportsAWatchedServerOnceWhenASlotFrees) {
+TEST(ServerWatch, ReportsAWatchedServerOnceWhenASlotFrees) {
     using S = Step;
     const Case cases[] = {
         {"full, then free: reported once",
@@ -91,7 +91,7 @@ TEST(SlotWatch, ReportsAWatchedServerOnceWhenASlotFrees) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SlotWatch watch;
+        ServerWatch watch;
         for (const Step& step : c.steps) {
             switch (step.kind) {
                 case Step::Watch:
@@ -106,7 +106,8 @@ TEST(SlotWatch, ReportsAWatchedServerOnceWhenASlotFrees) {
                     break;
                 case Step::Refresh: {
                     std::vector<std::string> freed;
-                    for (const SlotWatch::Freed& f : watch.Refreshed(step.rows)) {
+                    for (const ServerWatch::News& f : watch.Refreshed(step.rows)) {
+                        EXPECT_EQ(f.change, ServerChange::SlotFreed);
                         freed.push_back(Cell(f.row, GridColumn::Address));
                         EXPECT_EQ(Cell(f.row, GridColumn::Name), "name of " + freed.back());
                         EXPECT_EQ(f.joinAtOnce, step.joinAtOnce);
@@ -119,6 +120,80 @@ TEST(SlotWatch, ReportsAWatchedServerOnceWhenASlotFrees) {
         EXPECT_EQ(watch.Watched(kWatched), c.watchedAtEnd);
         EXPECT_FALSE(watch.Watched(kOther));
     }
+}
+
+GridRow TimedOut(const std::string& address) {
+    GridRow row;
+    Cell(row, GridColumn::Address) = address;
+    Cell(row, GridColumn::Ping) = std::string(kTimeOut);
+    return row;
+}
+
+GridRow Answering(const std::string& address) {
+    GridRow row = Row(address, "3 / 16");
+    Cell(row, GridColumn::Ping) = "12";
+    return row;
+}
+
+// A server watched for answering: told once, when its rows change from the
+// state it was watched in, and only then.
+TEST(ServerWatch, ToldOnceWhenAServerComesUpOrGoesAway) {
+    struct AnswerCase {
+        const char* name;
+        bool answeringWhenWatched;
+        std::vector<std::vector<GridRow>> refreshes;
+        std::vector<std::pair<std::size_t, ServerChange>> told;  // refresh, change
+    };
+    const AnswerCase cases[] = {
+        {"a LAN server being started",
+         false,
+         {{TimedOut(kWatched)}, {TimedOut(kWatched)}, {Answering(kWatched)}, {TimedOut(kWatched)}},
+         {{2, ServerChange::CameUp}}},
+        {"an answering server stops",
+         true,
+         {{Answering(kWatched)}, {TimedOut(kWatched)}, {Answering(kWatched)}},
+         {{1, ServerChange::WentAway}}},
+        {"missing from a refresh is no change",
+         true,
+         {{}, {Answering(kOther)}, {TimedOut(kOther)}},
+         {}},
+        {"other servers' changes are not told",
+         false,
+         {{Answering(kOther)}, {TimedOut(kWatched), Answering(kOther)}},
+         {}},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerWatch watch;
+        watch.WatchAnswers(kWatched, c.answeringWhenWatched);
+        std::vector<std::pair<std::size_t, ServerChange>> told;
+        for (std::size_t i = 0; i < c.refreshes.size(); ++i) {
+            for (const ServerWatch::News& news : watch.Refreshed(c.refreshes[i])) {
+                EXPECT_EQ(Cell(news.row, GridColumn::Address), kWatched);
+                EXPECT_FALSE(news.joinAtOnce);
+                told.emplace_back(i, news.change);
+            }
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(watch.WatchesAnswers(kWatched), c.told.empty());
+    }
+}
+
+TEST(ServerWatch, ListsEachWatchedServerOnceAndEndsTheWatchesOnTheirOwn) {
+    ServerWatch watch;
+    EXPECT_TRUE(watch.Empty());
+    watch.Watch(kOther);
+    watch.Watch(kWatched, true);
+    watch.WatchAnswers(kWatched, true);
+    EXPECT_EQ(watch.Addresses(), (std::vector<std::string>{kWatched, kOther}));
+    // The slot watch of kWatched ends with its news; its answer watch goes on.
+    ASSERT_EQ(watch.Refreshed({Answering(kWatched)}).size(), 1u);
+    EXPECT_FALSE(watch.Watched(kWatched));
+    EXPECT_TRUE(watch.WatchesAnswers(kWatched));
+    watch.UnwatchAnswers(kWatched);
+    watch.Unwatch(kOther);
+    EXPECT_TRUE(watch.Empty());
+    EXPECT_TRUE(watch.Addresses().empty());
 }
 
 }  // namespace

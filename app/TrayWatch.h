@@ -1,0 +1,47 @@
+#pragma once
+// The watches' own queries while the window sits in the tray: the scan cycle
+// rests there, so every resting interval the watched servers, and only they,
+// are asked as the watch list's servers are, and their rows go to the
+// watches. With nothing watched, or while the cycle still runs, nothing is sent.
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scan/ServerGrid.h"
+
+namespace vistral::app {
+
+class ScanSession;
+
+class TrayWatch : public QObject {
+  public:
+    struct Hooks {
+        std::function<std::vector<std::string>()> servers;  // the watched address cells
+        std::function<bool()> cycleResting;  // no pass and no tick of the cycle to come
+        std::function<void(const std::vector<GridRow>&)> refreshed;  // a round's rows
+    };
+    // A round every `intervalMs`: the cycle's resting interval unless a test asks otherwise.
+    TrayWatch(ScanSession& session, Hooks hooks, QObject* parent = nullptr,
+              int intervalMs = kRestingIntervalMs);
+    static constexpr int kRestingIntervalMs = 5000;
+
+    // The window went to the tray (true) or came back.
+    void SetInTray(bool inTray);
+    // The watched servers changed: the rounds start or stop with them.
+    void WatchChanged();
+    bool Running() const { return timer_.isActive(); }
+
+  private:
+    void Round();
+
+    ScanSession& session_;
+    Hooks hooks_;
+    QTimer timer_;
+    bool inTray_ = false;
+    std::vector<std::string> asked_;  // by the last round, whose answers the next one reads
+};
+
+}  // namespace vistral::app

@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
@@ -71,14 +72,21 @@ class FakeService : public QDBusVirtualObject {
 // org.freedesktop.Notifications as far as Notify: records each note's body and
 // answers it, or, when silent, never answers.
 struct FakeNotifications {
-    // Answers the first `answered` notes, each with its number from 1.
-    explicit FakeNotifications(std::size_t answered)
+    // Answers the first `answered` notes, each with its number from 1, and
+    // says it has `capabilities`.
+    explicit FakeNotifications(std::size_t answered, QStringList capabilities = {})
         : service(kService, kPath,
-                  [this, answered](const QDBusMessage& m) -> std::optional<QVariant> {
-                      if (m.member() != QStringLiteral("Notify") || m.arguments().size() < 5) {
+                  [this, answered, capabilities](const QDBusMessage& m) -> std::optional<QVariant> {
+                      if (m.member() == QStringLiteral("GetCapabilities")) {
+                          return QVariant(capabilities);
+                      }
+                      if (m.member() != QStringLiteral("Notify") || m.arguments().size() < 8) {
                           return std::nullopt;
                       }
+                      titles.push_back(m.arguments().at(3).toString());
                       bodies.push_back(m.arguments().at(4).toString());
+                      hints.push_back(qdbus_cast<QVariantMap>(m.arguments().at(6)));
+                      expiries.push_back(m.arguments().at(7).toInt());
                       if (bodies.size() > answered) {
                           return std::nullopt;
                       }
@@ -91,7 +99,10 @@ struct FakeNotifications {
         clicked << id << QStringLiteral("default");
         service.Emit(clicked);
     }
+    std::vector<QString> titles;
     std::vector<QString> bodies;
+    std::vector<QVariantMap> hints;
+    std::vector<int> expiries;
     FakeService service;
     bool registered_ = service.registered_;
 };
@@ -128,12 +139,16 @@ struct Fixture {
     QWidget window;
     QSystemTrayIcon tray;
     std::vector<std::string> joined;
+    bool sound = false;
+    int sounds = 0;
     SlotAlerts alerts{
         tray,
         window,
         {.join = [this](const GridRow& row) { joined.push_back(Cell(row, GridColumn::Address)); },
          .inTray = [] { return false; },
-         .trayBody = {}}};
+         .trayBody = {},
+         .sound = [this] { return sound; },
+         .playSound = [this] { ++sounds; }}};
 };
 
 bool OnPrivateBus() {
@@ -287,6 +302,107 @@ TEST(SlotNotes, ATrayMessageIsMarkupWhereTheTrayIsTheNotificationService) {
     ASSERT_TRUE(WaitFor([&] { return notifications.Known(); }));
     EXPECT_TRUE(notifications.ThroughNotifications());
     EXPECT_EQ(notifications.Body(name).toStdString(), "&lt;b&gt;Tom&lt;/b&gt; &amp; Jerry");
+}
+
+// A note stays until the user has seen it: no expiry, critical urgency. With
+// "Sound with the news" ticked it asks for the desktop's sound, and where the
+// service does not play sounds the program plays its own.
+TEST(SlotNotes, ANoteStaysUntilSeenAndSoundsAsTicked) {
+    if (!OnPrivateBus()) {
+        GTEST_SKIP() << "needs the private session bus of private-session-bus.sh";
+    }
+    struct Case {
+        bool sound;
+        QStringList capabilities;
+        bool hinted;  // the note asks for a sound
+        int own;      // the program's own sounds
+    };
+    const QStringList plays{QStringLiteral("body"), QStringLiteral("sound")};
+    for (const Case& c : {Case{false, plays, false, 0}, Case{true, plays, true, 0},
+                          Case{true, {QStringLiteral("body")}, true, 1}}) {
+        SCOPED_TRACE(c.capabilities.join(QLatin1Char(',')).toStdString() +
+                     (c.sound ? " sound" : ""));
+        FakeNotifications service(1000, c.capabilities);
+        ASSERT_TRUE(service.registered_);
+        Fixture f;
+        f.sound = c.sound;
+        // The service's capabilities are asked when the notes are set up.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        f.alerts.WatchClicked(Row(2, "16 / 16", "full"));
+        f.alerts.Refreshed({Row(2, "15 / 16", "full")});
+        ASSERT_TRUE(WaitFor([&] {
+            return f.alerts.LastChannel() == SlotAlerts::Channel::Desktop && !service.hints.empty();
+        }));
+        ASSERT_TRUE(WaitFor([&] { return f.sounds == c.own; }));
+        const QVariantMap& hints = service.hints.back();
+        EXPECT_EQ(hints.value(QStringLiteral("urgency")).toInt(), 2);
+        EXPECT_EQ(service.expiries.back(), 0);
+        EXPECT_EQ(hints.contains(QStringLiteral("sound-name")), c.hinted);
+        EXPECT_EQ(f.sounds, c.own);
+    }
+}
+
+// Every kind of news names its server, and a friend, as text; a click joins
+// what can be joined.
+TEST(SlotNotes, EachKindOfNewsTellsItsServerAsText) {
+    if (!OnPrivateBus()) {
+        GTEST_SKIP() << "needs the private session bus of private-session-bus.sh";
+    }
+    FakeNotifications service(1000);
+    ASSERT_TRUE(service.registered_);
+    const std::string name = "<b>Dust</b> & co";
+    const std::string player = "<i>Ivan</i> Иван";
+    GridRow up = Row(2, "3 / 16", name);
+    Cell(up, GridColumn::Ping) = "5";
+    GridRow down = Row(2, "", "");
+    Cell(down, GridColumn::Ping) = "Time out";
+    struct Case {
+        ServerChange change;
+        GridRow row;
+        QString title;
+        QString body;
+        bool joins;
+    };
+    const QString server = QString::fromStdString(name);
+    const QString address = QStringLiteral("127.0.0.2:27015");
+    const Case cases[] = {
+        {ServerChange::CameUp, up, QStringLiteral("A server answers"),
+         server + QStringLiteral("\n") + address + QStringLiteral(" answers again"), true},
+        {ServerChange::WentAway, down, QStringLiteral("A server stopped answering"),
+         server + QStringLiteral("\n") + address + QStringLiteral(" stopped answering"), false},
+        {ServerChange::FriendPlays, up, QStringLiteral("A friend plays"),
+         QString::fromStdString(player) + QStringLiteral(" is playing on ") + server +
+             QStringLiteral("\n") + address,
+         true},
+    };
+    uint id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        Fixture f;
+        f.alerts.AnswerClicked(up);  // the server's name is known from here on
+        f.alerts.AnswerClicked(up);
+        f.alerts.Tell({{c.row, c.change, false, player}});
+        ASSERT_TRUE(WaitFor([&] { return service.bodies.size() > id; }));
+        ++id;
+        EXPECT_EQ(service.titles.back(), c.title);
+        EXPECT_FALSE(service.bodies.back().contains(QLatin1Char('<')));
+        EXPECT_EQ(BodyShows(service.bodies.back()).toStdString(), c.body.toStdString());
+        service.Click(id);
+        if (c.joins) {
+            ASSERT_TRUE(WaitFor([&] { return !f.joined.empty(); }));
+        } else {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 300) {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+        }
+        EXPECT_EQ(f.joined.size(), c.joins ? 1u : 0u);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ struct MainEnvironment {
     SettingsStore* store = nullptr;
     Prompts* prompts = nullptr;
     QString watchListPath = QStringLiteral("servers.scn");
+    // The friends list's file; empty: the list lives for the run only.
+    QString friendsPath;
     QueryEngine::Echo echo = QueryEngine::Echo::IfAllowed;
 };
 

@@ -238,6 +238,14 @@ const InterfaceTexts& TextsOf(Language language) {
          QStringLiteral("Watched: you are told when it answers or stops answering")},
         {&T::sMarkSlotFree, QStringLiteral("Есть свободное место"),
          QStringLiteral("A slot is free now")},
+        {&T::sAddFriend, QStringLiteral("Добавить в друзья"), QStringLiteral("Add to friends")},
+        {&T::sFriendWhole, QStringLiteral("%1 (имя целиком)"), QStringLiteral("%1 (whole name)")},
+        {&T::sFriendPart, QStringLiteral("%1 (часть имени)"),
+         QStringLiteral("%1 (part of a name)")},
+        {&T::sFriendAdded, QStringLiteral("Добавлен в друзья: %1"),
+         QStringLiteral("Added to friends: %1")},
+        {&T::sFriendsNotSaved, QStringLiteral("Список друзей не сохранён в %1: %2"),
+         QStringLiteral("The friends list could not be saved to %1: %2")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -371,6 +379,14 @@ const std::vector<Caption>& Captions() {
          QStringLiteral("Tell me when it answers / stops answering")},
         {"main", "Sound1", QStringLiteral("Звук с новостью"),
          QStringLiteral("Sound with the news")},
+        {"main", "Friends1", QStringLiteral("Друзья..."), QStringLiteral("Friends...")},
+        {"main", "FriendNews1", QStringLiteral("Сообщить, когда друг играет"),
+         QStringLiteral("Tell me when a friend plays")},
+        {"Friends", "", QStringLiteral("Друзья"), QStringLiteral("Friends")},
+        {"Friends", "FriendWholeName", QStringLiteral("Имя целиком"), QStringLiteral("Whole name")},
+        {"Friends", "FriendAdd", QStringLiteral("Добавить"), QStringLiteral("Add")},
+        {"Friends", "FriendRemove", QStringLiteral("Удалить"), QStringLiteral("Remove")},
+        {"Friends", "FriendsClose", QStringLiteral("Закрыть"), QStringLiteral("Close")},
     };
     return captions;
 }

@@ -119,6 +119,14 @@ struct InterfaceTexts {
     QString sMarkWatchedSlot;
     QString sMarkWatchedAnswers;
     QString sMarkSlotFree;
+    // The friends: the player search's menu item, the friends list's lines
+    // (%1 a name), and the status bar's word that one was added (%1).
+    QString sAddFriend;
+    QString sFriendWhole;
+    QString sFriendPart;
+    QString sFriendAdded;
+    // The friends list's file (%1) could not be written, and why (%2).
+    QString sFriendsNotSaved;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -21,6 +21,8 @@
 
 #include "app/BroadcastStatus.h"
 #include "app/DetailsWindowView.h"
+#include "app/FriendNews.h"
+#include "app/FriendsFile.h"
 #include "app/GridKeys.h"
 #include "app/GridTipTexts.h"
 #include "app/LineBreaks.h"
@@ -36,6 +38,7 @@
 #include "query/TextCodec.h"
 #include "scan/ServerGrid.h"
 #include "ui/CDpath.h"
+#include "ui/FriendsDialog.h"
 #include "ui/GameLaunchForm.h"
 #include "ui/GridFilterField.h"
 #include "ui/GridGeometry.h"
@@ -149,6 +152,23 @@ Tmain::Tmain(Application& application)
         connect(menu, &QMenu::aboutToShow, this, [this, watch = watch, join = join] {
             slotAlerts_->ShowItems(*watch, *join, CurrentRow());
         });
+    }
+    friendNews_ = new FriendNews(
+        {.rows = [this] { return ShownRows(); },
+         .on = [this] { return settings_.FriendNews; },
+         .found =
+             [this](const GridRow& row, const std::string& player) {
+                 slotAlerts_->Tell({{row, ServerChange::FriendPlays, false, player}});
+             }},
+        {}, this);
+    friendsDialog_ = new ui::FriendsDialog(this);
+    if (!env_.friendsPath.isEmpty()) {
+        QString error;
+        friendNews_->SetFriends(ReadFriends(env_.friendsPath, &error));
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "vistral: the friends list %s could not be read: %s\n",
+                         qPrintable(env_.friendsPath), qPrintable(error));
+        }
     }
     connect(PopupMenu2_, &QMenu::aboutToShow, this,
             [this] { slotAlerts_->ShowAnswerItem(*items_.AnswerWatch2, CurrentRow()); });
@@ -265,6 +285,9 @@ void Tmain::BuildMenus() {
         {E::Item, "AnswerWatch2", "PopupMenu2", nullptr, &I::AnswerWatch2, &T::AnswerWatchClick,
          nullptr, true},
         {E::Item, "Sound1", "Setting1", nullptr, &I::Sound1, nullptr, &S::NewsSound},
+        {E::Item, "FriendNews1", "Setting1", nullptr, &I::FriendNews1, &T::FriendNewsClick,
+         &S::FriendNews},
+        {E::Item, "Friends1", "Flie1", nullptr, &I::Friends1, &T::FriendsClick},
     };
 
     QMenuBar* bar = menuBar();
@@ -448,20 +471,11 @@ void Tmain::AttachForms(const Forms& forms) {
     }
     if (forms_.playerSearch) {
         playerFinder_ = std::make_unique<PlayerFinder>(
-            *forms_.playerSearch, PlayerFinder::Hooks{
-                                      .rows =
-                                          [this] {
-                                              const ui::ServerGridModel* model =
-                                                  CurrentGrid() == SG_ ? scannerModel_
-                                                                       : monitorModel_;
-                                              std::vector<GridRow> rows;
-                                              for (int r = 0; r < model->rowCount(); ++r) {
-                                                  rows.push_back(model->RowAt(r));
-                                              }
-                                              return rows;
-                                          },
-                                      .join = [this](const GridRow& row) { JoinRow(row); },
-                                  });
+            *forms_.playerSearch,
+            PlayerFinder::Hooks{
+                .rows = [this] { return ShownRows(); },
+                .join = [this](const GridRow& row) { JoinRow(row); },
+                .addFriend = [this](const std::string& player) { AddFriend(player); }});
     }
     if (forms_.range) {
         rangeEditing_ = new ui::RangeEditing(
@@ -574,9 +588,9 @@ void Tmain::SaveSettings() {
 LanguageScope Tmain::Scope() const {
     LanguageScope scope;
     scope.windows.push_back(const_cast<Tmain*>(this));
-    for (QWidget* form : std::initializer_list<QWidget*>{forms_.range, forms_.halfLife,
-                                                         forms_.halfLife2, forms_.anticheatPath,
-                                                         forms_.details, forms_.playerSearch}) {
+    for (QWidget* form : std::initializer_list<QWidget*>{
+             forms_.range, forms_.halfLife, forms_.halfLife2, forms_.anticheatPath, forms_.details,
+             forms_.playerSearch, static_cast<QWidget*>(friendsDialog_)}) {
         if (form) {
             scope.windows.push_back(form);
         }
@@ -789,6 +803,36 @@ void Tmain::AnswerWatchClick() {
     slotAlerts_->AnswerClicked(CurrentRow());
 }
 
+void Tmain::FriendsClick() {
+    const InterfaceTexts& t = Texts();
+    friendsDialog_->Show(friendNews_->Friends(), {t.sFriendWhole, t.sFriendPart},
+                         [this](const std::vector<Friend>& friends) { FriendsChanged(friends); });
+}
+
+void Tmain::FriendNewsClick() {
+    friendNews_->Changed();
+}
+
+void Tmain::AddFriend(const std::string& player) {
+    std::vector<Friend> friends = friendNews_->Friends();
+    if (vistral::AddFriend(friends, {player, true})) {
+        FriendsChanged(friends);
+        statusBar()->showMessage(
+            ui::ShownText::Fill(Texts().sFriendAdded, {ui::ShownText::FromPlayerName(player)})
+                .Plain(),
+            5000);
+    }
+}
+
+void Tmain::FriendsChanged(const std::vector<Friend>& friends) {
+    friendNews_->SetFriends(friends);
+    if (!env_.friendsPath.isEmpty()) {
+        if (const QString error = WriteFriends(env_.friendsPath, friends); !error.isEmpty()) {
+            env_.prompts->Error(Texts().sFriendsNotSaved.arg(env_.friendsPath, error));
+        }
+    }
+}
+
 void Tmain::WatchesChanged() {
     SG_->viewport()->update();
     sg2_->viewport()->update();
@@ -827,6 +871,16 @@ void Tmain::FormCloseQuery() {
 
 QTableView* Tmain::CurrentGrid() const {
     return PC_->currentIndex() == 0 ? SG_ : sg2_;
+}
+
+std::vector<GridRow> Tmain::ShownRows() const {
+    const ui::ServerGridModel* model = CurrentGrid() == SG_ ? scannerModel_ : monitorModel_;
+    std::vector<GridRow> rows;
+    rows.reserve(static_cast<std::size_t>(model->rowCount()));
+    for (int r = 0; r < model->rowCount(); ++r) {
+        rows.push_back(model->RowAt(r));
+    }
+    return rows;
 }
 
 GridRow Tmain::CurrentRow() const {

@@ -18,6 +18,7 @@
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "launch/GameLaunch.h"
+#include "scan/Friends.h"
 #include "ui/OuterHeight.h"
 #include "ui/ShownText.h"
 
@@ -39,6 +40,7 @@ class TSetth;
 class TSetth2;
 class Tplrs;
 class PlayerSearchWindow;
+class FriendsDialog;
 }  // namespace vistral::ui
 
 namespace vistral::app {
@@ -48,6 +50,7 @@ class SlotAlerts;
 class TrayText;
 class TrayWatch;
 class NewsSound;
+class FriendNews;
 
 // The program's other windows, created after the main window and handed to it once.
 struct Forms {
@@ -83,8 +86,10 @@ struct MenuItems {
     QAction *SlotFree1, *SlotJoin1, *SlotFree2, *SlotJoin2;
     // the come-up / go-away watch of a watch-list row (PopupMenu2)
     QAction* AnswerWatch2;
-    // Settings: a sound with the watches' news
-    QAction* Sound1;
+    // Settings: a sound with the watches' news, and friends looked for
+    QAction *Sound1, *FriendNews1;
+    // File: the friends list
+    QAction* Friends1;
 };
 
 class Tmain : public QMainWindow {
@@ -140,9 +145,16 @@ class Tmain : public QMainWindow {
     void JoinRow(const GridRow& row);
     void FindPlayerClick();  // FindPlayer1, FindPlayer2 and FindPlayer3
     PlayerFinder* Finder() { return playerFinder_.get(); }
+    SlotAlerts& Alerts() { return *slotAlerts_; }
+    FriendNews& Friends() { return *friendNews_; }
+    ui::FriendsDialog& FriendsWindow() { return *friendsDialog_; }
     void SlotFreeClick();
     void SlotJoinClick();
     void AnswerWatchClick();
+    void FriendsClick();
+    void FriendNewsClick();
+    void AddFriend(const std::string& player);
+    void FriendsChanged(const std::vector<Friend>& friends);
     // The watches, their marks or their news changed: the grids, the tray's
     // tip and the tray's own watch follow.
     void WatchesChanged();
@@ -177,6 +189,8 @@ class Tmain : public QMainWindow {
     // none is selected).
     QTableView* CurrentGrid() const;
     GridRow CurrentRow() const;
+    // The server rows of the visible grid, in the model's order.
+    std::vector<GridRow> ShownRows() const;
     // The text the tray icon shows for the server last asked about.
     const QString& TrayHint() const { return trayHint_.Plain(); }
     DetailsRequest* Details() { return app_.Details(); }
@@ -239,6 +253,8 @@ class Tmain : public QMainWindow {
     SlotAlerts* slotAlerts_ = nullptr;
     TrayWatch* trayWatch_ = nullptr;
     NewsSound* newsSound_ = nullptr;
+    FriendNews* friendNews_ = nullptr;
+    ui::FriendsDialog* friendsDialog_ = nullptr;
     std::string lastSelected_;  // the address of the row last selected in a grid
     TrayText* trayText_ = nullptr;
 };

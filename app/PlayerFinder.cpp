@@ -43,7 +43,8 @@ class PlayerFinder::Sink : public PlayerSearchSink {
 PlayerFinder::PlayerFinder(ui::PlayerSearchWindow& window, Hooks hooks, PlayerSearchLimits limits)
     : window_(window), hooks_(std::move(hooks)), limits_(limits) {
     window_.SetHooks({.search = [this](const QString& text) { Search(text); },
-                      .join = [this](int result) { Join(result); }});
+                      .join = [this](int result) { Join(result); },
+                      .addFriend = [this](int result) { AddFriend(result); }});
 }
 
 PlayerFinder::~PlayerFinder() {
@@ -56,7 +57,8 @@ void PlayerFinder::Open() {
     const InterfaceTexts& t = Texts();
     window_.SetTexts(
         {t.sFindColPlayer, t.sColKills, t.sColServerName, t.sColAddress, t.sFindAnswered,
-         t.sFindFirstShown.arg(GroupedNumber(static_cast<long long>(limits_.mostPlayers)))});
+         t.sFindFirstShown.arg(GroupedNumber(static_cast<long long>(limits_.mostPlayers))),
+         t.sAddFriend});
     window_.show();
     window_.raise();
     window_.activateWindow();
@@ -72,6 +74,7 @@ void PlayerFinder::Search(const QString& text) {
     servers_.clear();
     rowOf_.clear();
     results_.clear();
+    players_.clear();
     answered_ = 0;
     finished_ = false;
     // A name not yet looked up is left out rather than waited for.
@@ -105,6 +108,7 @@ void PlayerFinder::Answered(unsigned search, const Endpoint& server, std::vector
                           Cell(cells, GridColumn::Name),
                           ui::ShownText::FromCell(Cell(cells, GridColumn::Address)).Plain());
         results_.push_back(at->second);
+        players_.push_back(player.name);
     }
     window_.SetProgress(answered_, static_cast<int>(servers_.size()));
 }
@@ -124,6 +128,12 @@ void PlayerFinder::Cut(unsigned search) {
 void PlayerFinder::Join(int result) {
     if (result >= 0 && static_cast<std::size_t>(result) < results_.size() && hooks_.join) {
         hooks_.join(rows_[results_[static_cast<std::size_t>(result)]]);
+    }
+}
+
+void PlayerFinder::AddFriend(int result) {
+    if (result >= 0 && static_cast<std::size_t>(result) < players_.size() && hooks_.addFriend) {
+        hooks_.addFriend(players_[static_cast<std::size_t>(result)]);
     }
 }
 

@@ -26,6 +26,8 @@ class PlayerFinder : public QObject {
     struct Hooks {
         std::function<std::vector<GridRow>()> rows;  // the visible grid's server rows
         std::function<void(const GridRow&)> join;    // the grid's launch
+        // A result's player to the friends, the name as the server sent it.
+        std::function<void(const std::string& player)> addFriend = nullptr;
     };
     PlayerFinder(ui::PlayerSearchWindow& window, Hooks hooks, PlayerSearchLimits limits = {});
     ~PlayerFinder() override;
@@ -38,6 +40,7 @@ class PlayerFinder : public QObject {
     void Search(const QString& text);
     // Joins the server of result number `result`.
     void Join(int result);
+    void AddFriend(int result);
 
     bool Running() const { return search_ && !finished_; }
     int Results() const { return static_cast<int>(results_.size()); }
@@ -55,6 +58,7 @@ class PlayerFinder : public QObject {
     std::vector<Endpoint> servers_;
     std::unordered_map<std::string, std::size_t> rowOf_;  // by "address:port"
     std::vector<std::size_t> results_;                    // each result's row
+    std::vector<std::string> players_;                    // each result's player
     int answered_ = 0;
     bool finished_ = false;
     unsigned generation_ = 0;  // what an older search still hands over is dropped

@@ -129,6 +129,7 @@ constexpr std::array kSettings{
     Flag<&M::HideFull>("HideFull", false, 40),
     Flag<&M::HidePassword>("HidePassword", false, 41),
     Flag<&M::NewsSound>("NewsSound", false, 42),
+    Flag<&M::FriendNews>("FriendNews", false, 43),
 };
 
 // Every setting has a place of its own in the save.

@@ -48,6 +48,8 @@ struct MainSettings {
     bool HideEmpty = false, HideFull = false, HidePassword = false;
     // A sound with the watches' news (Settings menu).
     bool NewsSound = false;
+    // Friends are looked for among the shown servers' players (Settings menu).
+    bool FriendNews = false;
     bool operator==(const MainSettings&) const = default;
 };
 

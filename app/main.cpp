@@ -1,6 +1,8 @@
 // Vistral: start-up and the message loop.
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <iostream>
 
 #include "app/Lang.h"
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
     app::MainEnvironment environment;
     environment.store = &store;
     environment.prompts = &prompts;
+    environment.friendsPath =
+        QFileInfo(store.Raw().fileName()).absoluteDir().filePath(QStringLiteral("friends.txt"));
 
     // The application before the windows (it starts the engine and reads the
     // settings), freed after them.

@@ -1,5 +1,7 @@
 #include "ui/PlayerSearchWindow.h"
 
+#include <QAction>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -68,10 +70,21 @@ PlayerSearchWindow::PlayerSearchWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     // A double click or Return on a row.
     connect(Results_, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { Activated(index.row()); });
+    AddFriend_ = new QAction(this);
+    AddFriend_->setObjectName(QStringLiteral("AddFriend"));
+    Results_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Results_->addAction(AddFriend_);
+    connect(AddFriend_, &QAction::triggered, this, [this] {
+        const QTableWidgetItem* item = Results_->item(Results_->currentRow(), 0);
+        if (item && hooks_.addFriend) {
+            hooks_.addFriend(item->data(kResultRole).toInt());
+        }
+    });
 }
 
 void PlayerSearchWindow::SetTexts(const PlayerSearchTexts& texts) {
     texts_ = texts;
+    AddFriend_->setText(texts.addFriend);
     Results_->setHorizontalHeaderLabels(
         {texts.player, texts.score, texts.serverName, texts.address});
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +21,7 @@ struct PlayerSearchTexts {
     QString player, score, serverName, address;  // column headers
     QString answered;                            // "%1 of %2 servers answered"
     QString firstShown;                          // "first 5,000 players shown"
+    QString addFriend;                           // the results' menu: "Add to friends"
 };
 
 class PlayerSearchWindow : public QWidget {
@@ -30,6 +32,7 @@ class PlayerSearchWindow : public QWidget {
     struct Hooks {
         std::function<void(const QString& text)> search;
         std::function<void(int result)> join;  // by the number AddResult gave
+        std::function<void(int result)> addFriend;
     };
     void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
     void SetTexts(const PlayerSearchTexts& texts);
@@ -48,6 +51,8 @@ class PlayerSearchWindow : public QWidget {
     QPushButton* FindButton() const { return FindButton_; }
     QTableWidget* Results() const { return Results_; }
     QLabel* Status() const { return Status_; }
+    // The results' menu; its one item adds the selected result's player to the friends.
+    QAction* AddFriendItem() const { return AddFriend_; }
 
   private:
     void Activated(int row);
@@ -63,6 +68,7 @@ class PlayerSearchWindow : public QWidget {
     QTableWidget* Results_ = nullptr;
     QLabel* Status_ = nullptr;
     QLabel* Label1_ = nullptr;
+    QAction* AddFriend_ = nullptr;
 };
 
 }  // namespace vistral::ui

@@ -9,6 +9,7 @@
 #include "app/Lang.h"
 #include "query/Details.h"
 #include "ui/CDpath.h"
+#include "ui/FriendsDialog.h"
 #include "ui/PlayerSearchWindow.h"
 #include "ui/Pls.h"
 #include "ui/SettHL.h"
@@ -57,8 +58,9 @@ TEST(LanguageSwitch, SetsEveryCaptionOfEveryDialogInBothLanguages) {
     ui::TCDF anticheat;
     ui::Tplrs details;
     ui::PlayerSearchWindow findPlayer;
+    ui::FriendsDialog friends;
     LanguageScope scope;
-    scope.windows = {&range, &halfLife, &halfLife2, &anticheat, &details, &findPlayer};
+    scope.windows = {&range, &halfLife, &halfLife2, &anticheat, &details, &findPlayer, &friends};
     auto* path = qobject_cast<QLabel*>(FindComponent(&halfLife, "Label2"));
     auto* path2 = qobject_cast<QLabel*>(FindComponent(&halfLife2, "Label2"));
     ASSERT_TRUE(path && path2);
@@ -83,7 +85,7 @@ TEST(LanguageSwitch, SetsEveryCaptionOfEveryDialogInBothLanguages) {
         EXPECT_EQ(CaptionOf(&range, "Button1"), "Ок");
         EXPECT_EQ(CaptionOf(&anticheat, "Button1"), "Oк");
     }
-    // Every caption of the six dialogs was found, in both languages.
+    // Every caption of the dialogs was found, in both languages.
     const auto dialogCaptions =
         std::count_if(Captions().begin(), Captions().end(),
                       [](const Caption& c) { return qstrcmp(c.window, "main") != 0; });

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,12 +22,15 @@
 #include "../e2e/FakeHlds.h"
 #include "TempDir.h"
 #include "WindowTestSupport.h"
+#include "app/FriendNews.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
 #include "app/PlayerFinder.h"
+#include "app/SlotAlerts.h"
 #include "launch/GameLaunch.h"
 #include "query/ServerRow.h"
 #include "query/StringList.h"
+#include "ui/FriendsDialog.h"
 #include "ui/PlayerSearchWindow.h"
 #include "ui/ServerGridModel.h"
 
@@ -105,6 +112,7 @@ struct Fixture {
         env.store = store.get();
         env.prompts = &prompts;
         env.watchListPath = temp.Path("servers.scn");
+        env.friendsPath = temp.Path("friends.txt");
         env.echo = QueryEngine::Echo::Never;
         application = std::make_unique<Application>(env);
         window = std::make_unique<Tmain>(*application);
@@ -214,6 +222,56 @@ TEST(PlayerSearchWindow, ShowsThePlayersFoundAndJoinsTheServerOfAResult) {
     EXPECT_EQ(f.processes.started[1],
               (std::vector<std::string>{"/games/hl2_linux", "-game", "cstrike", "-novid",
                                         "+connect", "127.59.0.2:27015"}));
+}
+
+// A result's player added to the friends from the search's menu is kept in
+// the friends file; with the tick on, friends found among the shown servers'
+// players are told of, and the news's click joins their server.
+TEST(PlayerSearchWindow, AFriendAddedFromTheResultsIsLookedForAndJoined) {
+    e2e::FakeHlds fake(kServers);
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    Fixture f(false);
+    f.FillGrid();
+    f.window->Items().FindPlayer1->trigger();
+    f.search.FindText()->setText(QStringLiteral("bobby"));
+    f.search.FindButton()->click();
+    WaitUntil([&] { return !f.window->Finder()->Running(); }, std::chrono::seconds(10));
+    ASSERT_EQ(f.search.Results()->rowCount(), 1);
+    f.search.Results()->setCurrentCell(0, 0);
+    EXPECT_EQ(f.search.AddFriendItem()->text(), QStringLiteral("Add to friends"));
+    f.search.AddFriendItem()->trigger();
+    EXPECT_EQ(f.window->Friends().Friends(), (std::vector<Friend>{{"bobby", true}}));
+    QFile file(f.temp.Path("friends.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("whole\tbobby\n"));
+    EXPECT_FALSE(f.window->Friends().Running());  // not until the tick is on
+
+    // The friends window lists it; a part of a Cyrillic name is added there.
+    f.window->Items().Friends1->trigger();
+    ui::FriendsDialog& friends = f.window->FriendsWindow();
+    friends.NewName()->setText(QStringLiteral("ПРИВ"));
+    friends.WholeName()->setChecked(false);
+    friends.AddButton()->click();
+    ASSERT_EQ(friends.List()->count(), 2);
+    EXPECT_EQ(friends.List()->item(1)->text(), QStringLiteral("ПРИВ (part of a name)"));
+    friends.List()->setCurrentRow(1);
+    friends.RemoveButton()->click();
+    ASSERT_EQ(friends.List()->count(), 1);
+    EXPECT_EQ(friends.List()->item(0)->text(), QStringLiteral("bobby (whole name)"));
+    EXPECT_EQ(f.window->Friends().Friends(), (std::vector<Friend>{{"bobby", true}}));
+
+    f.FillGrid();
+    f.window->Items().FriendNews1->trigger();
+    EXPECT_TRUE(f.window->Friends().Running());
+    ASSERT_TRUE(
+        WaitUntil([&] { return f.window->Alerts().LastChannel() != SlotAlerts::Channel::None; },
+                  std::chrono::seconds(10)) < std::chrono::seconds(10));
+    f.window->Alerts().MessageClicked();
+    WaitUntil([&] { return !f.processes.started.empty(); }, std::chrono::seconds(10));
+    ASSERT_EQ(f.processes.started.size(), 1u);
+    EXPECT_EQ(f.processes.started[0].back(), "127.59.0.2:27015");
+    f.window->Items().FriendNews1->trigger();
+    EXPECT_FALSE(f.window->Friends().Running());
 }
 
 TEST(PlayerSearchWindow, SaysWhenTheSearchKeptNoMorePlayersInBothLanguages) {

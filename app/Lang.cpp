@@ -214,6 +214,10 @@ const InterfaceTexts& TextsOf(Language language) {
          QStringLiteral("Slots are free")},
         {&T::sSlotsFreeBody, QStringLiteral("Освободилось место на серверах (%1):\n%2"),
          QStringLiteral("%1 servers have a free slot:\n%2")},
+        // The Russian forms read right for every number.
+        {&T::sTipPlayersBots, QStringLiteral("Игроков: %1, из них ботов: %2"),
+         QStringLiteral("%1 players, %2 of them bots")},
+        {&T::sDetailsBots, QStringLiteral(";  Ботов: %1"), QStringLiteral(";  Bots: %1")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -343,6 +347,8 @@ const std::vector<Caption>& Captions() {
          QStringLiteral("Tell me when a slot frees")},
         {"main", "SlotJoin2", QStringLiteral("…и сразу подключиться"),
          QStringLiteral("…and join at once")},
+        {"main", "CountBots1", QStringLiteral("Считать ботов отдельно"),
+         QStringLiteral("Count bots apart")},
     };
     return captions;
 }

@@ -100,6 +100,11 @@ struct InterfaceTexts {
     // The news of several servers at once: %1 how many, %2 their names.
     QString sSlotsFreeTitle;
     QString sSlotsFreeBody;
+    // While bots are counted apart: the players cell's tip, %1 all the players
+    // and %2 the bots among them; and what the details summary adds to its game
+    // line, %1 the bots.
+    QString sTipPlayersBots;
+    QString sDetailsBots;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -225,6 +225,8 @@ void Tmain::BuildMenus() {
          &S::HideFull},
         {E::Item, "HidePassword1", "View1", nullptr, &I::HidePassword1, &T::GridFilterChanged,
          &S::HidePassword},
+        {E::Item, "CountBots1", "View1", nullptr, &I::CountBots1, &T::CountBots1Click,
+         &S::CountBots},
         {E::Item, "Filter1", "View1", nullptr, &I::Filter1, &T::Filter1Click},
         {E::Separator, "SlotSep2", "PopupMenu2"},
         {E::Item, "SlotFree2", "PopupMenu2", nullptr, &I::SlotFree2, &T::SlotFreeClick, nullptr,
@@ -410,6 +412,7 @@ void Tmain::AttachForms(const Forms& forms) {
                         trayHint_ = hint;
                         TrayIcon1_->setToolTip(hint.Rich());
                     },
+                .countBotsApart = [this] { return settings_.CountBots; },
             });
     }
     if (forms_.playerSearch) {
@@ -884,11 +887,20 @@ void Tmain::GridFilterChanged() {
     const ui::GridFilter filter{.text = filterField_->text(),
                                 .hideEmpty = settings_.HideEmpty,
                                 .hideFull = settings_.HideFull,
-                                .hidePassword = settings_.HidePassword};
+                                .hidePassword = settings_.HidePassword,
+                                .countBotsApart = settings_.CountBots};
     for (QTableView* grid : {SG_, sg2_}) {
         ui::SortFilterOf(*grid)->SetFilter(filter);
     }
     ShowHiddenRows();
+}
+
+void Tmain::CountBots1Click() {
+    GridFilterChanged();
+    // The details shown count the bots as the grid now does.
+    if (DetailsRequest* details = app_.Details()) {
+        details->Reshow();
+    }
 }
 
 void Tmain::Filter1Click() {

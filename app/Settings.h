@@ -46,6 +46,8 @@ struct MainSettings {
     QString SteamPath, SteamPath2;
     // The grids' filter ticks (View menu); off, every row shows.
     bool HideEmpty = false, HideFull = false, HidePassword = false;
+    // Bots counted apart from the players where the replies count them (View menu).
+    bool CountBots = false;
     bool operator==(const MainSettings&) const = default;
 };
 

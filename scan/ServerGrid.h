@@ -56,7 +56,7 @@ struct TServer {
     std::string Secure;
     std::string VersionText;
     std::string Protocol;
-    std::string Bots;  // empty: unknown
+    std::string Bots = {};  // empty: unknown
 };
 
 // "v1.1.2.5+ Windows, Dedicated (Protocol v47)".

@@ -2,6 +2,7 @@
 
 #include "app/Lang.h"
 #include "query/StringWork.h"
+#include "scan/RowRules.h"
 #include "ui/ServerGridModel.h"
 
 namespace vistral::app {
@@ -54,6 +55,7 @@ void DetailsRequest::Continue(const GridRow& row, Source source) {
     rules_.clear();
     playersPartial_ = false;
     rulesPartial_ = false;
+    shown_ = false;
     view_.ResetDisplay();
     if (server) {
         server_ = server;
@@ -91,6 +93,12 @@ void DetailsRequest::Received(const DetailsReply& reply) {
     ShowDetails();
 }
 
+void DetailsRequest::Reshow() {
+    if (shown_) {
+        ShowDetails();
+    }
+}
+
 void DetailsRequest::ShowDetails() {
     const InterfaceTexts& t = Texts();
     const DetailsHeaders headers{t.sColNick.toStdString(), t.sColKills.toStdString(),
@@ -99,8 +107,15 @@ void DetailsRequest::ShowDetails() {
     const std::vector<Rule>& rules = rulesReady_ ? rules_ : kNoRules;
     const SelectedServer server{Cell(row_, GridColumn::Game), Cell(row_, GridColumn::Map),
                                 Cell(row_, GridColumn::Secure), Cell(row_, GridColumn::Version)};
+    QString gameNote;
+    if (hooks_.countBotsApart && hooks_.countBotsApart()) {
+        if (const auto counts = CountsOf(row_); counts && counts->bots) {
+            gameNote = t.sDetailsBots.arg(*counts->bots);
+        }
+    }
     view_.Show(DetailsGridCells(players_, rules, headers), SummarizeDetails(rules, server),
-               playersPartial_ || (rulesReady_ && rulesPartial_));
+               playersPartial_ || (rulesReady_ && rulesPartial_), gameNote);
+    shown_ = true;
 }
 
 }  // namespace vistral::app

@@ -32,9 +32,10 @@ class DetailsView {
     // moved up when its bottom edge is below the screen.
     virtual void ShowOverMain() = 0;
     // `partial`: a reply shown is what came of a split reply that lost a part,
-    // and the window says so.
+    // and the window says so. `gameNote`, the program's own text, follows the
+    // summary's game line.
     virtual void Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary,
-                      bool partial) = 0;
+                      bool partial, const QString& gameNote) = 0;
 };
 
 class DetailsRequest {
@@ -50,6 +51,9 @@ class DetailsRequest {
         // A server's host name to its address without waiting: the look-up
         // starts with the request and its answer is taken after the pause.
         HostResolver lookUp = CachedHostAddress;
+        // Whether bots are counted apart: the summary then tells the server's
+        // bots where its reply counted them. None: never.
+        std::function<bool()> countBotsApart = {};
     };
 
     DetailsRequest(DetailsView& view, Hooks hooks);
@@ -62,6 +66,10 @@ class DetailsRequest {
 
     // A reply decoded on the listener thread, now on the window thread.
     void Received(const DetailsReply& reply);
+
+    // Shows the replies shown again, as the settings now say; nothing when
+    // none has been shown since the last request.
+    void Reshow();
 
     // The address of the server last chosen (column 0 of its row).
     const std::string& SelectedAddress() const { return selectedAddress_; }
@@ -84,6 +92,7 @@ class DetailsRequest {
     // The players or rules shown are not all the server sent.
     bool playersPartial_ = false;
     bool rulesPartial_ = false;
+    bool shown_ = false;  // replies of the request in force are shown
 };
 
 // "host:port" as a server to query: the host given to `resolve`, the port a

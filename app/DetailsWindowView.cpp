@@ -30,8 +30,8 @@ void DetailsWindowView::ShowOverMain() {
 }
 
 void DetailsWindowView::Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary,
-                             bool partial) {
-    window_.ShowDetails(cells, summary);
+                             bool partial, const QString& gameNote) {
+    window_.ShowDetails(cells, summary, gameNote);
     window_.SetCaptionNote(partial ? Texts().sPartialReply : QString());
 }
 

@@ -22,8 +22,8 @@ class DetailsWindowView : public DetailsView {
     void ClearValues() override;
     void SetServerCaption(const QString& serverName) override;
     void ShowOverMain() override;
-    void Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary,
-              bool partial) override;
+    void Show(const std::vector<DetailsRow>& cells, const DetailsSummary& summary, bool partial,
+              const QString& gameNote) override;
 
   private:
     ui::Tplrs& window_;

@@ -11,7 +11,8 @@ ui::GridTipTexts GridTipTextsOf(const InterfaceTexts& texts) {
             .windowsServer = texts.sTipWindows,
             .otherGoldSrcGame = texts.sTipOtherGoldSrcGame,
             .otherSourceGame = texts.sTipOtherSourceGame,
-            .deathmatch = texts.sTipDeathmatch};
+            .deathmatch = texts.sTipDeathmatch,
+            .playersWithBots = texts.sTipPlayersBots};
 }
 
 void InstallGridTipTexts(QTableView* grid) {

@@ -246,6 +246,10 @@ const InterfaceTexts& TextsOf(Language language) {
          QStringLiteral("Added to friends: %1")},
         {&T::sFriendsNotSaved, QStringLiteral("Список друзей не сохранён в %1: %2"),
          QStringLiteral("The friends list could not be saved to %1: %2")},
+        // The Russian forms read right for every number.
+        {&T::sTipPlayersBots, QStringLiteral("Игроков: %1, из них ботов: %2"),
+         QStringLiteral("%1 players, %2 of them bots")},
+        {&T::sDetailsBots, QStringLiteral(";  Ботов: %1"), QStringLiteral(";  Bots: %1")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -387,6 +391,8 @@ const std::vector<Caption>& Captions() {
         {"Friends", "FriendAdd", QStringLiteral("Добавить"), QStringLiteral("Add")},
         {"Friends", "FriendRemove", QStringLiteral("Удалить"), QStringLiteral("Remove")},
         {"Friends", "FriendsClose", QStringLiteral("Закрыть"), QStringLiteral("Close")},
+        {"main", "CountBots1", QStringLiteral("Считать ботов отдельно"),
+         QStringLiteral("Count bots apart")},
     };
     return captions;
 }

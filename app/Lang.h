@@ -127,6 +127,11 @@ struct InterfaceTexts {
     QString sFriendAdded;
     // The friends list's file (%1) could not be written, and why (%2).
     QString sFriendsNotSaved;
+    // While bots are counted apart: the players cell's tip, %1 all the players
+    // and %2 the bots among them; and what the details summary adds to its game
+    // line, %1 the bots.
+    QString sTipPlayersBots;
+    QString sDetailsBots;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -136,7 +136,8 @@ Tmain::Tmain(Application& application)
          .trayBody = [this](const ui::ShownText& text) { return trayText_->Body(text); },
          .changed = [this] { WatchesChanged(); },
          .sound = [this] { return settings_.NewsSound; },
-         .playSound = [this] { newsSound_->Play(); }},
+         .playSound = [this] { newsSound_->Play(); },
+         .botsApart = [this] { return settings_.CountBots; }},
         this);
     trayWatch_ = new TrayWatch(
         *session_,
@@ -276,6 +277,8 @@ void Tmain::BuildMenus() {
          &S::HideFull},
         {E::Item, "HidePassword1", "View1", nullptr, &I::HidePassword1, &T::GridFilterChanged,
          &S::HidePassword},
+        {E::Item, "CountBots1", "View1", nullptr, &I::CountBots1, &T::CountBots1Click,
+         &S::CountBots},
         {E::Item, "Filter1", "View1", nullptr, &I::Filter1, &T::Filter1Click},
         {E::Separator, "SlotSep2", "PopupMenu2"},
         {E::Item, "SlotFree2", "PopupMenu2", nullptr, &I::SlotFree2, &T::SlotFreeClick, nullptr,
@@ -467,6 +470,7 @@ void Tmain::AttachForms(const Forms& forms) {
                         trayHint_ = hint;
                         ShowTrayTip();
                     },
+                .countBotsApart = [this] { return settings_.CountBots; },
             });
     }
     if (forms_.playerSearch) {
@@ -997,11 +1001,20 @@ void Tmain::GridFilterChanged() {
     const ui::GridFilter filter{.text = filterField_->text(),
                                 .hideEmpty = settings_.HideEmpty,
                                 .hideFull = settings_.HideFull,
-                                .hidePassword = settings_.HidePassword};
+                                .hidePassword = settings_.HidePassword,
+                                .countBotsApart = settings_.CountBots};
     for (QTableView* grid : {SG_, sg2_}) {
         ui::SortFilterOf(*grid)->SetFilter(filter);
     }
     ShowHiddenRows();
+}
+
+void Tmain::CountBots1Click() {
+    GridFilterChanged();
+    // The details shown count the bots as the grid now does.
+    if (DetailsRequest* details = app_.Details()) {
+        details->Reshow();
+    }
 }
 
 void Tmain::Filter1Click() {

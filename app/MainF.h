@@ -82,6 +82,7 @@ struct MenuItems {
     QAction *CopyAddress1, *CopyConnect1, *CopyAddress2, *CopyConnect2;
     // View (in Settings): the grids' filter
     QAction *HideEmpty1, *HideFull1, *HidePassword1, *Filter1;
+    QAction* CountBots1;
     // the free-slot watch of a full server's row, in PopupMenu1 and PopupMenu2
     QAction *SlotFree1, *SlotJoin1, *SlotFree2, *SlotJoin2;
     // the come-up / go-away watch of a watch-list row (PopupMenu2)
@@ -167,6 +168,7 @@ class Tmain : public QMainWindow {
     void CopyConnectClick();   // "connect host:port"
     void GridFilterChanged();  // the filter text or a View tick changed
     void Filter1Click();
+    void CountBots1Click();  // the grids and the details count bots apart, or no more
     // The address of the server last chosen for the launch.
     const std::string& SelectedAddress() const { return selectedAddress_; }
     // The launch with other processes, for tests.

@@ -130,6 +130,7 @@ constexpr std::array kSettings{
     Flag<&M::HidePassword>("HidePassword", false, 41),
     Flag<&M::NewsSound>("NewsSound", false, 42),
     Flag<&M::FriendNews>("FriendNews", false, 43),
+    Flag<&M::CountBots>("CountBots", false, 44),
 };
 
 // Every setting has a place of its own in the save.

@@ -50,6 +50,8 @@ struct MainSettings {
     bool NewsSound = false;
     // Friends are looked for among the shown servers' players (Settings menu).
     bool FriendNews = false;
+    // Bots counted apart from the players where the replies count them (View menu).
+    bool CountBots = false;
     bool operator==(const MainSettings&) const = default;
 };
 

@@ -156,12 +156,14 @@ void SlotAlerts::Refreshed(const std::vector<GridRow>& rows) {
         for (const GridRow& row : rows) {
             const std::string& address = Cell(row, GridColumn::Address);
             // The next pass that shows the server full again takes its mark away.
-            if (freeNow_.count(address) != 0 && ServerIsFull(Cell(row, GridColumn::Players))) {
+            if (freeNow_.count(address) != 0 && ServerIsFull(Cell(row, GridColumn::Players)) &&
+                !(hooks_.botsApart() && HasRoom(row, true))) {
                 freeNow_.erase(address);
                 changed = true;
             }
         }
     }
+    watch_.SetBotsApart(hooks_.botsApart());
     const std::vector<News> news = watch_.Refreshed(rows);
     if (!news.empty()) {
         Tell(news);

@@ -35,6 +35,7 @@ constexpr std::array<FieldKey, kRowFieldCount> kFieldKeys{{
     {"version", Kind::Text},
     {"engine", Kind::Text},
     {"ping", Kind::Number},
+    {"bots", Kind::Number},
 }};
 
 // A whole number of digits; anything else (an info-string reply may lack the
@@ -79,8 +80,11 @@ std::string_view TypeOf(ReplyKind kind) {
 std::string ServerJson(std::string_view type, const ServerFields& fields, bool withPing) {
     JsonObject object;
     object.Text("type", type);
-    const std::size_t count = withPing ? kRowFieldCount : kRowFieldCount - 1;
-    for (std::size_t i = 0; i < count; ++i) {
+    constexpr auto kPing = static_cast<std::size_t>(Field::Ping) - 1;
+    for (std::size_t i = 0; i < kRowFieldCount; ++i) {
+        if (i == kPing && !withPing) {
+            continue;
+        }
         const std::string& text = fields.texts[i];
         switch (kFieldKeys[i].kind) {
             case Kind::Text:

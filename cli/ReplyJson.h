@@ -10,9 +10,10 @@
 
 namespace vistral::cli {
 
-// {"type":…,"address":…,…,"engine":…} with fields 1 to 14, plus "ping" when asked.
-// protocol, players, max and ping are numbers (null when the server sent no
-// whole number), password and secure booleans, the rest texts.
+// {"type":…,"address":…,…,"engine":…,"bots":…} with fields 1 to 14 and 16, plus
+// "ping" before "bots" when asked. protocol, players, max, ping and bots are
+// numbers (null when the server sent no whole number: bots is null when the
+// reply told no count), password and secure booleans, the rest texts.
 std::string ServerJson(std::string_view type, const ServerFields& fields, bool withPing);
 
 std::string PlayersArrayJson(const std::vector<Player>& players);

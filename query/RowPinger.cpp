@@ -42,11 +42,12 @@ bool RowPinger::Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kin
         auto [entry, added] = waiting_.try_emplace(sender.address);
         std::vector<Row>& rows = entry->second.rows;
         // A later reply of the same server replaces its waiting row, as it would
-        // replace the stored one.
+        // replace the stored one, and keeps its bots count the same way.
         const auto same = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
             return row.fields[Field::Address] == fields[Field::Address];
         });
         if (same != rows.end()) {
+            KeepBotsCount(same->fields, fields);
             *same = Row{std::move(fields), kind};
             return true;
         }

@@ -54,6 +54,30 @@ bool IsFlag(std::uint8_t byte) {
     return byte <= 1;
 }
 
+// The bots count of a GoldSrc reply, `reader` at its modification flag: the
+// byte after the secure flag, where the published layout puts the two behind
+// the modification fields. Known only when that layout ends exactly at the
+// datagram's end, so that its secure flag is the second-to-last byte the flag
+// is read from; an HLTV proxy's reply ends at the flag and tells no count.
+std::string GoldSrcBots(ByteReader reader) {
+    const auto mod = reader.Byte();
+    if (!mod || *mod > 1) {
+        return {};
+    }
+    // Link and download texts, a NUL byte, version and size (four bytes each),
+    // type and client library flags.
+    if (*mod == 1 &&
+        (!WholeText(reader) || !WholeText(reader) || !reader.Skip(1 + 4 + 4 + 1 + 1))) {
+        return {};
+    }
+    const auto secure = reader.Byte();
+    const auto bots = reader.Byte();
+    if (!secure || !bots || !reader.Rest().empty()) {
+        return {};
+    }
+    return Decimal(*bots);
+}
+
 void SetEngine(ServerFields& row, std::string_view version, std::string_view engine) {
     // A new string moved in: GCC 12 at -O3 takes assigning a short one for an overlapping copy.
     row[Field::Version] = std::string(version);
@@ -77,7 +101,7 @@ std::optional<ServerFields> DecodeSourceInfo(std::string_view datagram, std::str
     reader.Skip(2);  // application number
     const auto players = reader.Byte();
     const auto max = reader.Byte();
-    reader.Skip(1);  // bots
+    const auto bots = reader.Byte();
     const auto type = reader.Byte();
     const auto os = reader.Byte();
     const auto password = reader.Byte();
@@ -91,6 +115,7 @@ std::optional<ServerFields> DecodeSourceInfo(std::string_view datagram, std::str
     row[Field::Os] = Character(*os);
     row[Field::Password] = Decimal(*password);
     row[Field::Secure] = Decimal(*secure);
+    row[Field::Bots] = Decimal(*bots);
     SetEngine(row, kSourceVersion, "2");
     return row;
 }
@@ -113,6 +138,7 @@ std::optional<ServerFields> DecodeGoldSrcInfo(std::string_view datagram, std::st
     if (!password || reader.Rest().size() < 2 || !IsFlag(*password)) {
         return std::nullopt;
     }
+    row[Field::Bots] = GoldSrcBots(reader);
     const auto secure = static_cast<std::uint8_t>(datagram[datagram.size() - 2]);
     if (!IsFlag(secure)) {
         return std::nullopt;

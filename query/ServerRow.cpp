@@ -92,13 +92,39 @@ ServerRow JoinServerRow(const ServerFields& fields) {
 ServerFields SplitServerRow(std::string_view row) {
     ServerFields fields;
     for (std::size_t i = 0; i < kRowFieldCount; ++i) {
-        fields.texts[i] = UnescapeRowText(ExtractField(row, i + 1, kRowSeparator));
+        fields.texts[i] = RowField(row, static_cast<Field>(i + 1));
     }
     return fields;
 }
 
 std::string RowField(std::string_view row, Field field) {
+    // Past its last field a walk yields that field again: a row stored before
+    // the bots count was kept has no field 16, which is then unknown, not its ping.
+    if (field == Field::Bots && FieldCount(row, kRowSeparator) < kRowFieldCount) {
+        return {};
+    }
     return UnescapeRowText(ExtractField(row, static_cast<std::size_t>(field), kRowSeparator));
+}
+
+void KeepBotsCount(const ServerFields& before, ServerFields& after) {
+    if (after[Field::Bots].empty()) {
+        after[Field::Bots] = before[Field::Bots];
+    }
+}
+
+bool KeepBotsCount(std::string_view before, std::string& after) {
+    // Most rows have a count, and the check costs no split of either row.
+    if (!RowField(after, Field::Bots).empty()) {
+        return false;
+    }
+    const std::string bots = RowField(before, Field::Bots);
+    if (bots.empty()) {
+        return false;
+    }
+    ServerFields fields = SplitServerRow(after);
+    fields[Field::Bots] = bots;
+    after = JoinServerRow(fields);
+    return true;
 }
 
 std::string_view RowKey(std::string_view row) {

@@ -70,7 +70,7 @@ void StringList::TakeUnsorted(StringList& from) {
     ForgetIndexLocked();
 }
 
-void StringList::InsertOrReplace(std::string entry, Key key) {
+void StringList::InsertOrReplace(std::string entry, Key key, Keep keep) {
     const std::lock_guard lock(mutex_);
     IndexLocked(key);
     const auto found = index_.find(key(entry));
@@ -83,6 +83,9 @@ void StringList::InsertOrReplace(std::string entry, Key key) {
     }
     // Removing the old entry, appending the new one and sorting shows the same
     // as replacing it where it stands and sorting everything up to here later.
+    if (keep != nullptr) {
+        keep(entries_[*found], entry);
+    }
     entries_[*found] = std::move(entry);
     unsortedUntil_ = entries_.size();
 }
@@ -110,7 +113,9 @@ void StringList::IndexLocked(Key key) {
 }
 
 void StoreServerRow(StringList& found, std::string row) {
-    found.InsertOrReplace(std::move(row), &RowKey);
+    found.InsertOrReplace(std::move(row), &RowKey, [](std::string_view replaced, std::string& row) {
+        return KeepBotsCount(replaced, row);
+    });
 }
 
 }  // namespace vistral

@@ -35,8 +35,10 @@ class StringList {
     // such entry is removed, `entry` appended and the list sorted; otherwise
     // `entry` is only appended. Entries are found through an index by key, and
     // the sort is left to whoever looks at the list next: what they see is the
-    // same.
-    void InsertOrReplace(std::string entry, Key key);
+    // same. `keep`, when given, may carry into `entry` what the replaced entry
+    // knew and it does not.
+    using Keep = bool (*)(std::string_view replaced, std::string& entry);
+    void InsertOrReplace(std::string entry, Key key, Keep keep = nullptr);
 
   private:
     // The index holds positions in entries_ and finds them by the key of the
@@ -79,7 +81,8 @@ class StringList {
     std::size_t indexed_ = 0;
 };
 
-// Stores a server row in the list of found servers, keyed by its address.
+// Stores a server row in the list of found servers, keyed by its address; a
+// row without a bots count keeps the one its server's previous row told.
 void StoreServerRow(StringList& found, std::string row);
 
 }  // namespace vistral

@@ -39,6 +39,7 @@ TServer RowToServer(std::string_view row) {
     s.VersionText =
         VersionSummary(f[Field::Version], f[Field::Os], f[Field::ServerType], f[Field::Protocol]);
     s.Protocol = f[Field::Protocol];
+    s.Bots = f[Field::Bots];
     return s;
 }
 
@@ -75,6 +76,7 @@ GridRow ServerCells(const TServer& s, std::string_view firstCell) {
     Cell(row, GridColumn::Secure) = s.Secure;
     Cell(row, GridColumn::Version) = s.VersionText;
     Cell(row, GridColumn::Protocol) = s.Protocol;
+    Cell(row, GridColumn::Bots) = s.Bots;
     return row;
 }
 

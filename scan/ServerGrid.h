@@ -1,6 +1,6 @@
 #pragma once
-// The contents of the Scanner and Monitor grids: 14 columns, row 0 the header.
-// Columns 0 to 5 show address, game, name, map, players and ping; 6 to 13 carry
+// The contents of the Scanner and Monitor grids: 15 columns, row 0 the header.
+// Columns 0 to 5 show address, game, name, map, players and ping; 6 to 14 carry
 // values for the drawing, the details and the launch. Computed off the window
 // thread; the window only applies them.
 
@@ -12,7 +12,7 @@
 
 namespace vistral {
 
-// The 14 columns of both grids, by what they hold.
+// The 15 columns of both grids, by what they hold.
 enum class GridColumn : std::size_t {
     Address,  // host:port, or a watch-list entry as stored
     Game,     // game description
@@ -28,8 +28,9 @@ enum class GridColumn : std::size_t {
     Secure,   // "1" secure
     Version,  // the version summary
     Protocol,
+    Bots,  // the bots among the players; empty when the reply told none
 };
-inline constexpr std::size_t kGridColumns = 14;
+inline constexpr std::size_t kGridColumns = 15;
 constexpr int ColumnIndex(GridColumn column) {
     return static_cast<int>(column);
 }
@@ -55,6 +56,7 @@ struct TServer {
     std::string Secure;
     std::string VersionText;
     std::string Protocol;
+    std::string Bots = {};  // empty: unknown
 };
 
 // "v1.1.2.5+ Windows, Dedicated (Protocol v47)".
@@ -80,7 +82,7 @@ inline std::string& Cell(GridRow& row, GridColumn column) {
 }
 using GridHeaders = std::array<std::string, 6>;  // address, game, name, map, players, ping
 
-// The 14 cells of a server's row; column 0 holds `firstCell`.
+// The 15 cells of a server's row; column 0 holds `firstCell`.
 GridRow ServerCells(const TServer& server, std::string_view firstCell);
 
 // Header row, then one row per server (at least one, empty).

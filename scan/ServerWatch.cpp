@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scan/RowRules.h"
 #include "scan/WholeNumber.h"
 
 namespace vistral {
@@ -69,7 +70,8 @@ std::vector<ServerWatch::News> ServerWatch::Refreshed(const std::vector<GridRow>
     for (const GridRow& row : rows) {
         const std::string& address = Cell(row, GridColumn::Address);
         if (const auto slot = slots_.find(address);
-            slot != slots_.end() && HasFreeSlot(Cell(row, GridColumn::Players))) {
+            slot != slots_.end() &&
+            (botsApart_ ? HasRoom(row, true) : HasFreeSlot(Cell(row, GridColumn::Players)))) {
             news.push_back({row, ServerChange::SlotFreed, slot->second, {}});
             slots_.erase(slot);
         }

@@ -36,6 +36,10 @@ class ServerWatch {
     void UnwatchAnswers(const std::string& address);
     bool WatchesAnswers(const std::string& address) const;
 
+    // A slot held by a bot counts as free: the usual server kicks a bot for a
+    // joining player.
+    void SetBotsApart(bool botsApart) { botsApart_ = botsApart; }
+
     // Every watched server's address cell, each once, in order.
     std::vector<std::string> Addresses() const;
     bool Empty() const { return slots_.empty() && answers_.empty(); }
@@ -54,6 +58,7 @@ class ServerWatch {
   private:
     std::map<std::string, bool> slots_;    // address cell -> join at once
     std::map<std::string, bool> answers_;  // address cell -> answering when watched
+    bool botsApart_ = false;
 };
 
 }  // namespace vistral

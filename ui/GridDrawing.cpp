@@ -1,7 +1,6 @@
 #include "ui/GridDrawing.h"
 
 #include <QAbstractItemView>
-#include <QAbstractProxyModel>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -41,13 +40,7 @@ QString AsciiUpper(const QString& text) {
 // drawing reads several of its cells, and asking the view's model for each one
 // maps and converts it again.
 const GridRow& RowOf(const QModelIndex& index) {
-    static const GridRow kNoRow{};
-    QModelIndex source = index;
-    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(source.model())) {
-        source = proxy->mapToSource(source);
-    }
-    const auto* grid = qobject_cast<const ServerGridModel*>(source.model());
-    return grid != nullptr ? grid->RowAt(source.row()) : kNoRow;
+    return GridRowOf(index);
 }
 
 // A cell as the grid shows it.

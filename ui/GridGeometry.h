@@ -10,7 +10,7 @@ namespace vistral::ui {
 // Columns 0 to 5 as designed; a stored width leaves out the grid line after it.
 inline constexpr std::array<int, 6> kGridDesignWidths{124, 87, 239, 65, 56, 47};
 inline constexpr int kVisibleColumns = 6;
-inline constexpr int kColumnWidthBeyond = 64;  // columns 6 to 13, past the window's edge
+inline constexpr int kColumnWidthBeyond = 64;  // columns 6 to 14, past the window's edge
 
 // A view's section holds a column (or a row) and the grid line after it.
 inline constexpr int kGridLine = 1;

@@ -104,7 +104,7 @@ bool RowPasses(const GridRow& row, const GridFilter& filter) {
     if (password.empty()) {
         return true;
     }
-    const std::string& players = Cell(row, GridColumn::Players);
+    const std::string players = PlayersShown(row, filter.countBotsApart);
     const auto count = LeadingNumber(players);
     return !(filter.hideEmpty && count && *count == 0) &&
            !(filter.hideFull && ServerIsFull(players)) &&
@@ -124,8 +124,16 @@ void GridSortFilter::SetFilter(const GridFilter& filter) {
     if (filter == filter_) {
         return;
     }
+    const bool recount = filter.countBotsApart != filter_.countBotsApart;
     filter_ = filter;
-    filtering_ = filter_ != GridFilter{};
+    // Counting bots apart alone hides no row.
+    filtering_ = filter_ != GridFilter{.text = {}, .countBotsApart = filter_.countBotsApart};
+    if (recount && rowCount() > 0) {
+        const int players = ColumnIndex(GridColumn::Players);
+        emit dataChanged(index(0, players), index(rowCount() - 1, players), {Qt::DisplayRole});
+        invalidate();  // the rows sorted by players move
+        return;
+    }
     invalidateRowsFilter();
 }
 
@@ -155,10 +163,25 @@ QVariant GridSortFilter::headerData(int section, Qt::Orientation orientation, in
     return caption;
 }
 
+QVariant GridSortFilter::data(const QModelIndex& index, int role) const {
+    if (filter_.countBotsApart && role == Qt::DisplayRole &&
+        index.column() == ColumnIndex(GridColumn::Players)) {
+        // Digits and " / " only, or the cell as the model shows it.
+        return ShownText::FromCell(PlayersShown(Grid()->RowAt(mapToSource(index).row()), true))
+            .Plain();
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
 bool GridSortFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const auto column = static_cast<GridColumn>(left.column());
-    const CellOrder order = CompareCells(column, Cell(Grid()->RowAt(left.row()), column),
-                                         Cell(Grid()->RowAt(right.row()), column));
+    const GridRow& leftRow = Grid()->RowAt(left.row());
+    const GridRow& rightRow = Grid()->RowAt(right.row());
+    // The players sort as they show.
+    const CellOrder order =
+        column == GridColumn::Players && filter_.countBotsApart
+            ? CompareCells(column, PlayersShown(leftRow, true), PlayersShown(rightRow, true))
+            : CompareCells(column, Cell(leftRow, column), Cell(rightRow, column));
     if (order.unknown != 0) {
         // Cells without a value come last either way; descending asks the other way round.
         const bool leftKnown = order.unknown > 0;

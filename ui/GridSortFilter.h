@@ -15,13 +15,17 @@ namespace vistral::ui {
 
 class ServerGridModel;
 
-// Which rows show. A row without a reply (no password flag: a watch-list entry
-// that timed out, the empty row) is kept by the three ticks, which need a reply.
+// Which rows show, and how their players count. A row without a reply (no
+// password flag: a watch-list entry that timed out, the empty row) is kept by
+// the three ticks, which need a reply.
 struct GridFilter {
     QString text;  // in the address, name, map or game, ignoring case
     bool hideEmpty = false;
     bool hideFull = false;
     bool hidePassword = false;
+    // Bots are told apart where the reply counted them: the players cell shows
+    // the humans, by which the rows sort, and a server of bots alone is empty.
+    bool countBotsApart = false;
     bool operator==(const GridFilter&) const = default;
 };
 
@@ -51,6 +55,7 @@ class GridSortFilter final : public QSortFilterProxyModel {
     int HiddenRows() const;
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
 
   protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;

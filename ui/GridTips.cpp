@@ -4,10 +4,13 @@
 #include <QTableView>
 #include <utility>
 
+#include "scan/RowRules.h"
 #include "scan/ServerGrid.h"
 #include "ui/GridDrawing.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridPictures.h"
+#include "ui/GridSortFilter.h"
+#include "ui/ServerGridModel.h"
 
 namespace vistral::ui {
 namespace {
@@ -88,6 +91,17 @@ GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos
         }
         textLeft = kTextAfterPicture;
         coveredRight = isSecure ? kSecureFromRight : kSystemFromRight;
+    } else if (pictures && column == GridColumn::Players) {
+        // While bots are counted apart the cell shows the humans; its tip tells
+        // all the players and the bots among them, as the reply counted them.
+        const auto* sortFilter = qobject_cast<const GridSortFilter*>(index.model());
+        const auto counts = CountsOf(GridRowOf(index));
+        if (sortFilter != nullptr && sortFilter->Filter().countBotsApart && counts &&
+            counts->bots && !texts.playersWithBots.isEmpty()) {
+            return {ShownText::FromText(texts.playersWithBots.arg(QString::number(counts->players),
+                                                                  QString::number(*counts->bots))),
+                    cell};
+        }
     } else if (pictures && column == GridColumn::Game) {
         const QRect game = PictureAt(cell.left() + kPictureLeft, cell.top());
         if (game.contains(pos)) {

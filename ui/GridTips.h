@@ -26,6 +26,8 @@ struct GridTipTexts {
     QString otherGoldSrcGame;
     QString otherSourceGame;
     QString deathmatch;
+    // The players cell's tip while bots are counted apart: %1 players, %2 bots.
+    QString playersWithBots = {};
 };
 
 struct GridTip {

@@ -229,7 +229,8 @@ void Tplrs::SetCell(int row, int column, const QString& text) {
     }
 }
 
-void Tplrs::ShowDetails(const std::vector<DetailsRow>& cells, const DetailsSummary& summary) {
+void Tplrs::ShowDetails(const std::vector<DetailsRow>& cells, const DetailsSummary& summary,
+                        const QString& gameNote) {
     if (!cells.empty()) {
         for (int c = 0; c < kColumns; ++c) {
             const QString header = Shown(cells.front()[static_cast<std::size_t>(c)]);
@@ -256,6 +257,8 @@ void Tplrs::ShowDetails(const std::vector<DetailsRow>& cells, const DetailsSumma
         values_[static_cast<std::size_t>(line)]->setText(
             Shown(*lines[static_cast<std::size_t>(line)]));
     }
+    // Added to the shown text: the server's bytes and ours keep their own encodings.
+    values_.front()->setText(values_.front()->text() + gameNote);
 }
 
 void Tplrs::EmptyValueLabels() {

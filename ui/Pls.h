@@ -67,8 +67,10 @@ class Tplrs : public QWidget {
 
     // One decoded value: `cells` as DetailsGridCells gives them (row 0 the
     // headers), texts as the server sent them. Replaces whatever was shown, so
-    // a reply that comes again shows each player and rule once.
-    void ShowDetails(const std::vector<DetailsRow>& cells, const DetailsSummary& summary);
+    // a reply that comes again shows each player and rule once. `gameNote`, a
+    // text of the program's own, follows the game line as it is.
+    void ShowDetails(const std::vector<DetailsRow>& cells, const DetailsSummary& summary,
+                     const QString& gameNote = {});
     // The value labels Label7..Label12 emptied.
     void EmptyValueLabels();
     // The previous server's rows gone: the header row over one empty row.

@@ -1,5 +1,6 @@
 #include "ui/ServerGridModel.h"
 
+#include <QAbstractProxyModel>
 #include <QThreadPool>
 #include <memory>
 
@@ -30,6 +31,16 @@ void ServerGridModel::SetContent(std::vector<GridRow> grid) {
     grid_.swap(grid);
     endResetModel();
     FreeElsewhere(std::move(grid));
+}
+
+const GridRow& GridRowOf(const QModelIndex& index) {
+    static const GridRow kNoRow{};
+    QModelIndex source = index;
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(source.model())) {
+        source = proxy->mapToSource(source);
+    }
+    const auto* grid = qobject_cast<const ServerGridModel*>(source.model());
+    return grid != nullptr ? grid->RowAt(source.row()) : kNoRow;
 }
 
 const GridRow& ServerGridModel::RowAt(int row) const {

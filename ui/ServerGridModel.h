@@ -32,4 +32,8 @@ class ServerGridModel : public QAbstractTableModel {
     std::vector<GridRow> grid_{GridRow{}, GridRow{}};  // a header and one empty row
 };
 
+// The server row of a view's cell, found through the grid's sort and filter;
+// an empty row for a view without a ServerGridModel under it.
+const GridRow& GridRowOf(const QModelIndex& index);
+
 }  // namespace vistral::ui

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 
+#include <QLabel>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -23,6 +24,7 @@ struct RecordingView : DetailsView {
     std::vector<DetailsRow> cells;
     DetailsSummary summary;
     bool partial = false;
+    QString gameNote;
 
     bool IsShown() const override { return shown; }
     void ResetDisplay() override { steps << "reset"; }
@@ -35,11 +37,13 @@ struct RecordingView : DetailsView {
         steps << "show";
         shown = true;
     }
-    void Show(const std::vector<DetailsRow>& c, const DetailsSummary& s, bool p) override {
+    void Show(const std::vector<DetailsRow>& c, const DetailsSummary& s, bool p,
+              const QString& note) override {
         steps << "details";
         cells = c;
         summary = s;
         partial = p;
+        gameNote = note;
     }
 };
 
@@ -281,6 +285,73 @@ TEST(DetailsRequest, ThePartialNoteReachesTheRealWindowInEitherLanguage) {
         window.close();
     }
     SetEnglish(LanguageScope{});
+}
+
+// Counting bots apart, the summary's game line tells the server's bots where
+// its reply counted them, in the language in force; the tick's change shows on
+// the replies already shown. Without it the summary is as it was.
+TEST(DetailsRequest, TheSummaryTellsTheBotsOnlyWhileTheyAreCountedApart) {
+    struct Case {
+        const char* bots;
+        bool russian;
+        QString note;  // with the tick
+    };
+    const Case cases[] = {
+        {"4", false, QStringLiteral(";  Bots: 4")},
+        {"4", true, QStringLiteral(";  Ботов: 4")},
+        {"0", false, QStringLiteral(";  Bots: 0")},
+        {"", false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bots);
+        Fixture f;
+        if (c.russian) {
+            SetRussian(LanguageScope{});
+        }
+        bool apart = false;
+        DetailsRequest request(
+            f.view,
+            {.send = [](const Endpoint&) {},
+             .after = [&](std::chrono::milliseconds,
+                          std::function<void()> rest) { f.pending.push_back(std::move(rest)); },
+             .setTrayHint = [](const ui::ShownText&) {},
+             .countBotsApart = [&] { return apart; }});
+        GridRow row = Row("127.0.0.2:27015");
+        Cell(row, GridColumn::Password) = "0";
+        Cell(row, GridColumn::Bots) = c.bots;
+        request.Request(row, DetailsRequest::Source::MenuItem);
+        f.RunPending();
+        apart = true;
+        request.Reshow();
+        EXPECT_FALSE(f.view.steps.contains("details")) << "no reply, nothing shown";
+        apart = false;
+        request.Received(DetailsReply{At("127.0.0.2", 27015), std::vector<Player>{{"bot", 0}},
+                                      std::nullopt, false});
+        EXPECT_EQ(f.view.gameNote, QString());
+        apart = true;
+        request.Reshow();
+        EXPECT_EQ(f.view.gameNote, c.note);
+        EXPECT_EQ(f.view.summary.game, "Counter-Strike;  Map: de_dust2") << "the server's part";
+        EXPECT_EQ(f.view.cells.at(1)[0], "bot");
+        SetEnglish(LanguageScope{});
+    }
+}
+
+// The real window puts the note after the game line as the server sent it.
+TEST(DetailsRequest, TheBotsNoteFollowsTheGameLineInTheRealWindow) {
+    ui::Tplrs window;
+    // "Игра" in Windows-1251: the server's bytes and the note keep their own encodings.
+    const DetailsSummary summary{.game = "\xC8\xE3\xF0\xE0",
+                                 .limits = {},
+                                 .friendlyfire = {},
+                                 .addons = {},
+                                 .anticheat = {},
+                                 .version = {}};
+    window.ShowDetails(DetailsGridCells({}, {}, {"Nick", "Kills", "Rule", "Value"}), summary,
+                       QStringLiteral(";  Ботов: 3"));
+    EXPECT_EQ(window.ValueLabel(0)->text(), QStringLiteral("Игра;  Ботов: 3"));
+    window.ShowDetails(DetailsGridCells({}, {}, {"Nick", "Kills", "Rule", "Value"}), summary);
+    EXPECT_EQ(window.ValueLabel(0)->text(), QStringLiteral("Игра"));
 }
 
 // A host name is looked up from the request on, without waiting: the answer that

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <algorithm>
 
@@ -103,7 +104,8 @@ TEST(GridSortFilterWindow, AFreshStartShowsTheStandardOrderWithNothingFiltered) 
     }
     EXPECT_FALSE(w.FilterField()->isVisibleTo(&w));
     EXPECT_FALSE(w.HiddenRowsLabel()->isVisibleTo(&w));
-    for (QAction* tick : {w.Items().HideEmpty1, w.Items().HideFull1, w.Items().HidePassword1}) {
+    for (QAction* tick : {w.Items().HideEmpty1, w.Items().HideFull1, w.Items().HidePassword1,
+                          w.Items().CountBots1}) {
         EXPECT_TRUE(tick->isCheckable());
         EXPECT_FALSE(tick->isChecked());
     }
@@ -164,6 +166,34 @@ TEST(GridSortFilterWindow, TheTicksAreKeptInTheSettings) {
     f.Fill({{"127.0.0.9:27015", "Alpha", "8", "8"}, {"127.0.0.10:27015", "Beta", "2", "8"}});
     EXPECT_EQ(f.Shown(), std::vector<std::string>{"127.0.0.10:27015"});
     EXPECT_EQ(w.HiddenRowsLabel()->text(), QStringLiteral("Скрыто строк: 1"));
+}
+
+// "Count bots apart" follows "Hide servers with a password" in the View menu,
+// starts off, reaches both grids, and is kept in the settings.
+TEST(GridSortFilterWindow, CountBotsApartIsAViewTickKeptInTheSettings) {
+    Window f;
+    Tmain& first = f.Start();
+    QAction* tick = first.Items().CountBots1;
+    ASSERT_NE(tick, nullptr);
+    EXPECT_FALSE(tick->isChecked());
+    EXPECT_EQ(tick->text(), QStringLiteral("Считать ботов отдельно"));
+    const QMenu* view = first.findChild<QMenu*>(QStringLiteral("View1"));
+    ASSERT_NE(view, nullptr);
+    const QList<QAction*> items = view->actions();
+    const auto after = items.indexOf(first.Items().HidePassword1);
+    ASSERT_GE(after, 0);
+    EXPECT_EQ(items.value(after + 1), tick);
+    tick->trigger();
+    for (QTableView* grid : {first.SG(), first.sg2()}) {
+        EXPECT_TRUE(ui::SortFilterOf(*grid)->Filter().countBotsApart);
+        EXPECT_FALSE(ui::SortFilterOf(*grid)->Filter().hideEmpty);
+    }
+    f.main->SaveSettings();
+    Tmain& w = f.Start();
+    EXPECT_TRUE(w.Items().CountBots1->isChecked());
+    EXPECT_TRUE(ui::SortFilterOf(*w.sg2())->Filter().countBotsApart);
+    w.Items().nglish1->trigger();
+    EXPECT_EQ(w.Items().CountBots1->text(), QStringLiteral("Count bots apart"));
 }
 
 }  // namespace

@@ -214,6 +214,44 @@ TEST_P(GridTipsTest, EachPictureAndCutCellHasItsTip) {
     }
 }
 
+// Counting bots apart, the players cell's tip tells every player and the bots
+// among them, in the language in force; without the tick, or where the reply
+// counted no bots, the short cell has no tip.
+TEST_P(GridTipsTest, ThePlayersCellTellsTheBotsWhileTheyAreCountedApart) {
+    const LanguageScope scope;
+    if (GetParam() == Language::Russian) {
+        SetRussian(scope);
+    } else {
+        SetEnglish(scope);
+    }
+    Server counted = kServers[0];
+    counted.players = "12";
+    counted.max = "16";
+    counted.bots = "4";
+    Server uncounted = kServers[1];
+    ui::test::GridUnderTest t(true);
+    t.Scanner({counted, uncounted});
+    auto* proxy = ui::InstallGridSortFilter(t.grid.get());
+    InstallGridTipTexts(t.grid.get());
+    t.grid->show();
+    QApplication::processEvents();
+    const auto tipOf = [&](int row) {
+        const QRect rect = t.grid->visualRect(proxy->index(row, ColumnIndex(GridColumn::Players)));
+        const QPoint pos = rect.topLeft() + QPoint(10, 8);
+        QHelpEvent event(QEvent::ToolTip, pos, t.grid->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(t.grid->viewport(), &event);
+        return event.isAccepted() ? TipShows(QToolTip::text()).toStdString() : std::string();
+    };
+    ASSERT_EQ(proxy->index(0, 0).data().toString().toStdString(), counted.address);
+    EXPECT_EQ(tipOf(0), "");
+    EXPECT_EQ(tipOf(1), "");
+    proxy->SetFilter({.text = {}, .countBotsApart = true});
+    EXPECT_EQ(proxy->index(0, ColumnIndex(GridColumn::Players)).data().toString(), "8 / 16");
+    EXPECT_EQ(tipOf(0), GetParam() == Language::Russian ? "Игроков: 12, из них ботов: 4"
+                                                        : "12 players, 4 of them bots");
+    EXPECT_EQ(tipOf(1), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, GridTipsTest,
                          ::testing::Values(Language::Russian, Language::English));
 

@@ -68,6 +68,11 @@ def check_info(got, expected, failures, name):
     if expected["header"] == "I" or expected.get("bots") is not None:
         if got["secure"] is not (expected["vac"] == 1):
             failures.append(f"{name}: secure {got['secure']} != {expected['vac']}")
+    # The bots count as the capture has it; a reply without one (null there)
+    # prints null, not 0.
+    want_bots = expected.get("bots")
+    if "bots" not in got or got["bots"] != want_bots or type(got["bots"]) is not type(want_bots):
+        failures.append(f"{name}: bots {got.get('bots')!r} != {want_bots!r}")
 
 
 def main():

@@ -29,7 +29,7 @@ TEST(DatagramJson, PrintsEachKindOfReply) {
               R"({"type":"I","address":"127.0.0.9:27016","name":"Arena","map":"de_dust",)"
               R"("folder":"cstrike","game":"Counter-Strike: Source","protocol":17,"players":5,)"
               R"("max":16,"servertype":"d","os":"l","password":true,"secure":true,)"
-              R"("version":"1.0.0.18+","engine":"2"})");
+              R"("version":"1.0.0.18+","engine":"2","bots":2})");
     const std::string players = ReplyBuilder('D')
                                     .Byte(2)
                                     .Byte(0)
@@ -83,7 +83,7 @@ TEST(ServerJson, TypesCountsAndFlags) {
             std::string(c.count) + R"(,"servertype":)" + text + R"(,"os":)" + text +
             R"(,"password":)" + std::string(c.flag) + R"(,"secure":)" + std::string(c.flag) +
             R"(,"version":)" + text + R"(,"engine":)" + text + R"(,"ping":)" +
-            std::string(c.count) + "}";
+            std::string(c.count) + R"(,"bots":)" + std::string(c.count) + "}";
         EXPECT_EQ(json, expected) << c.text;
     }
 }

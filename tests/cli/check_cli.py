@@ -14,7 +14,8 @@ import tempfile
 # A Source information reply: protocol 17, 5 of 16 players, password and VAC on.
 SOURCE_INFO = (b"\xff\xff\xff\xffI\x11Arena\0de_dust\0cstrike\0Counter-Strike: Source\0"
                b"\xf0\x00\x05\x10\x02dl\x01\x01" b"1.0.0.22\0")
-# A GoldSrc one: 3 of 20 players, protocol 47, no password, secure 0.
+# A GoldSrc one: 3 of 20 players, protocol 47, no password, no modification
+# data, secure 0, no bots.
 GOLDSRC_INFO = (b"\xff\xff\xff\xffm127.0.0.1:27015\0Old\0crossfire\0valve\0Half-Life\0"
                 b"\x03\x14\x2fdw\x00\x00\x00\x00")
 # An info-string reply: its players key is a word, its max and protocol missing;
@@ -27,7 +28,7 @@ SOURCE_JSON = {
     "type": "I", "address": "127.0.0.1:27015", "name": "Arena", "map": "de_dust",
     "folder": "cstrike", "game": "Counter-Strike: Source", "protocol": 17, "players": 5,
     "max": 16, "servertype": "d", "os": "l", "password": True, "secure": True,
-    "version": "1.0.0.18+", "engine": "2",
+    "version": "1.0.0.18+", "engine": "2", "bots": 2,
 }
 
 
@@ -73,7 +74,7 @@ def main():
                                "folder": "valve", "game": "Half-Life", "protocol": 47,
                                "players": 3, "max": 20, "servertype": "d", "os": "w",
                                "password": False, "secure": False, "version": "1.1.2.5+",
-                               "engine": "1"}, f"GoldSrc line: {goldsrc}")
+                               "engine": "1", "bots": 0}, f"GoldSrc line: {goldsrc}")
             expect(stdin == {"file": "-", **SOURCE_JSON, "address": "127.0.0.9:27015"},
                    f"standard input line: {stdin}")
             for line, path in ((gone, missing), (directory, temp)):
@@ -83,6 +84,8 @@ def main():
             expect(info["players"] is None and info["max"] is None and info["protocol"] is None
                    and info["password"] is True and info["secure"] is False
                    and info["address"] == "127.0.0.9:27015", f"info-string line: {info}")
+            # An info-string reply counts no bots: unknown is null, never 0.
+            expect("bots" in info and info["bots"] is None, f"info-string bots: {info}")
             frags = players.get("players", [{}])[0].get("frags")
             expect(type(frags) is int and frags == -3, f"players line: {players}")
         expect("usage:" not in err, f"a failure while running printed the usage: {err}")

@@ -39,12 +39,14 @@ os w
 type d
 password 1
 secure 1
+bots 1
 
 server NET.4.3 source
 name Office
 map cs_office
 players 9
 max 24
+bots 4
 os l
 type l
 secure 1
@@ -76,18 +78,20 @@ SweepRange Sweep(std::string_view net) {
 }
 constexpr std::size_t kSweepTargets = 3 * 4;
 
-// Every field but the ping.
+// Every field; the ping's place is left empty, for its value is measured. The
+// GoldSrc server answers the info string query too, whose reply has no bots
+// count: its row keeps the count of the other reply, whichever comes last.
 struct ExpectedRow {
-    std::array<std::string_view, kRowFieldCount - 1> fields;
+    std::array<std::string_view, kRowFieldCount> fields;
 };
 
 const ExpectedRow kExpectedRows[] = {
     {{"NET.2.1:27015", "Dust ц Arena", "de_dust2", "cstrike", "Counter-Strike", "47", "2", "20",
-      "d", "w", "1", "1", "1.1.2.5+", "1"}},
+      "d", "w", "1", "1", "1.1.2.5+", "1", "", "1"}},
     {{"NET.4.3:27015", "Office", "cs_office", "cstrike", "Counter-Strike: Source", "17", "9", "24",
-      "l", "l", "0", "1", "1.0.0.18+", "2"}},
+      "l", "l", "0", "1", "1.0.0.18+", "2", "", "4"}},
     {{"NET.6.4:27015", "Edge", "de_dust2", "cstrike", "Counter-Strike: Source", "17", "0", "32",
-      "d", "l", "0", "0", "1.0.0.18+", "2"}},
+      "d", "l", "0", "0", "1.0.0.18+", "2", "", "0"}},
 };
 
 std::optional<long long> WholePing(std::string_view text) {
@@ -122,7 +126,10 @@ TEST(EngineSweep, EveryAnsweringServerHasOneRowWithItsFields) {
         ASSERT_NE(row, rows.end()) << address;
         const ServerFields& got = row->second;
         EXPECT_EQ(got[Field::Address], address);
-        for (std::size_t f = 1; f + 1 < kRowFieldCount; ++f) {
+        for (std::size_t f = 1; f < kRowFieldCount; ++f) {
+            if (static_cast<Field>(f + 1) == Field::Ping) {
+                continue;
+            }
             EXPECT_EQ(got.texts[f], expected.fields[f])
                 << address << " field " << f + 1 << ": " << Describe(got);
         }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "FuzzCheck.h"
@@ -22,6 +23,10 @@ void CheckRow(const ServerFields& fields) {
     // Every decoder leaves the ping to the caller and always names the server.
     VISTRAL_FUZZ_CHECK(fields[Field::Ping].empty());
     VISTRAL_FUZZ_CHECK(!fields[Field::Name].empty());
+    // A bots count is one byte's digits, or unknown.
+    const std::string& bots = fields[Field::Bots];
+    VISTRAL_FUZZ_CHECK(bots.size() <= 3 &&
+                       bots.find_first_not_of("0123456789") == std::string::npos);
 
     const ServerRow row = JoinServerRow(fields);
     VISTRAL_FUZZ_CHECK(FieldCount(row, kRowSeparator) == kRowFieldCount);

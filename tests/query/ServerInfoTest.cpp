@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ReplyBuilder.h"
+#include "query/StringList.h"
 #include "query/StringWork.h"
 
 namespace vistral {
@@ -18,7 +19,7 @@ TEST(DecodeSourceInfo, FillsEveryFieldFromItsOffset) {
     ASSERT_TRUE(row);
     const ServerFields expected{{"127.0.0.4:27016", "Arena", "de_dust", "cstrike",
                                  "Counter-Strike: Source", "17", "5", "16", "d", "l", "1", "1",
-                                 "1.0.0.18+", "2", ""}};
+                                 "1.0.0.18+", "2", "", "2"}};
     EXPECT_EQ(*row, expected);
 }
 
@@ -30,16 +31,64 @@ TEST(DecodeSourceInfo, EmptyNameBecomesNonameAndTheMapFollows) {
 }
 
 TEST(DecodeGoldSrcInfo, FillsEveryFieldAndTakesSecureFromTheSecondToLastByte) {
+    // Modification data one byte short of its layout: the secure flag is still
+    // the second-to-last byte, but the bots count cannot be placed.
     const std::string longModData = std::string("\x01") + "http://example.com" + '\0' +
                                     std::string(300, 'z') + '\0' + std::string(10, '\0');
-    for (const std::string& modData : {std::string(1, '\0'), longModData}) {
+    for (const auto& [modData, bots] :
+         {std::pair{std::string(1, '\0'), "3"}, std::pair{longModData, ""}}) {
         const auto row = DecodeGoldSrcInfo(GoldSrcInfoReply("Arena", "de_dust", 5, 16, modData, 1),
                                            "127.0.0.4:27015");
         ASSERT_TRUE(row);
         const ServerFields expected{{"127.0.0.4:27015", "Arena", "de_dust", "cstrike",
                                      "Counter-Strike", "47", "5", "16", "d", "w", "0", "1",
-                                     "1.1.2.5+", "1", ""}};
+                                     "1.1.2.5+", "1", "", bots}};
         EXPECT_EQ(*row, expected) << modData.size();
+    }
+}
+
+// The bots count where the reply has one, and unknown (empty), never 0, where
+// it has none.
+TEST(DecodeServerInfo, TheBotsCountWhereTheReplyHasOneAndUnknownElsewhere) {
+    // A modification block as the published layout has it: link, download link,
+    // a NUL byte, version and size (four bytes each), type and library flags.
+    const std::string modBlock = std::string("\x01") + "http://mod.example" + '\0' + '\0' + '\0' +
+                                 std::string("\x02\0\0\0\x10\0\0\0\x01\x00", 10);
+    const std::string goldSrc = GoldSrcInfoReply("Arena", "de_dust", 5, 16);
+    // An HLTV proxy's reply ends at its secure flag: no bots byte.
+    const std::string hltv = goldSrc.substr(0, goldSrc.size() - 1);
+    std::string source = SourceInfoReply("Arena", "de_dust", 5, 16);
+    const std::size_t sourceBots = source.find("1.0.0.22") - 5;
+    std::string sourceMany = source;
+    sourceMany[sourceBots] = '\xFF';
+    std::string sourceNone = source;
+    sourceNone[sourceBots] = '\0';
+    const std::string infoString =
+        ReplyBuilder('i').Text("\\hostname\\Solo\\players\\4\\max\\8\\bots\\2").Bytes();
+    const struct {
+        const char* what;
+        std::string reply;
+        const char* bots;
+    } cases[] = {
+        {"Source", source, "2"},
+        {"Source, 255 bots", sourceMany, "255"},
+        {"Source, no bots", sourceNone, "0"},
+        {"GoldSrc without modification data", goldSrc, "3"},
+        {"GoldSrc with a modification block",
+         GoldSrcInfoReply("Arena", "de_dust", 5, 16, modBlock, 1), "3"},
+        {"GoldSrc with a modification block cut short",
+         GoldSrcInfoReply("Arena", "de_dust", 5, 16, modBlock.substr(0, modBlock.size() - 1), 1),
+         ""},
+        {"GoldSrc with bytes after the count", goldSrc + std::string("\0\x05", 2), ""},
+        {"GoldSrc with a modification flag of 2",
+         GoldSrcInfoReply("Arena", "de_dust", 5, 16, "\x02", 1), ""},
+        {"HLTV proxy", hltv, ""},
+        {"info string, whatever its keys", infoString, ""},
+    };
+    for (const auto& c : cases) {
+        const auto row = DecodeServerInfo(c.reply, "127.0.0.4:27015");
+        ASSERT_TRUE(row) << c.what;
+        EXPECT_EQ((*row)[Field::Bots], c.bots) << c.what;
     }
 }
 
@@ -55,7 +104,7 @@ TEST(DecodeInfoString, TakesEveryFieldFromItsKey) {
                                   .Bytes();
     // The address the reply names is not where it came from: the row is the sender's.
     const ServerFields expected{{"127.0.0.9:27015", "Arena", "de_dust", "cstrike", "CS", "47", "3",
-                                 "20", "d", "l", "0", "1", "1.1.2.5+", "1", ""}};
+                                 "20", "d", "l", "0", "1", "1.1.2.5+", "1", "", ""}};
     EXPECT_EQ(DecodeInfoString(reply, "127.0.0.9:27015"), expected);
     EXPECT_EQ(DecodeServerInfo(reply, "127.0.0.9:27015"), expected);
 }
@@ -119,10 +168,11 @@ TEST(ServerRow, JoinedRowReadsBackTheSameFieldsInTheirPositions) {
     ASSERT_TRUE(row);
     (*row)[Field::Ping] = "12";
     const ServerRow text = JoinServerRow(*row);
-    EXPECT_EQ(FieldCount(text, kRowSeparator), 15u);
+    EXPECT_EQ(FieldCount(text, kRowSeparator), 16u);
     EXPECT_EQ(ExtractField(text, 2, kRowSeparator), "Arena");
     EXPECT_EQ(ExtractField(text, 13, kRowSeparator), "1.0.0.18+");
     EXPECT_EQ(ExtractField(text, 15, kRowSeparator), "12");
+    EXPECT_EQ(ExtractField(text, 16, kRowSeparator), "2");
     EXPECT_EQ(SplitServerRow(text), *row);
     EXPECT_EQ(RowKey(text), "127.0.0.4:27016");
 }
@@ -151,7 +201,7 @@ TEST(ServerRow, EmptyTextsAndSeparatorBytesKeepEveryFieldInPlace) {
     ASSERT_TRUE(row);
     (*row)[Field::Ping] = "5";
     const ServerRow text = JoinServerRow(*row);
-    EXPECT_EQ(FieldCount(text, kRowSeparator), 15u);
+    EXPECT_EQ(FieldCount(text, kRowSeparator), 16u);
     const ServerFields back = SplitServerRow(text);
     EXPECT_EQ(back, *row);
     EXPECT_EQ(back[Field::Name], cyrillicName);
@@ -162,6 +212,72 @@ TEST(ServerRow, EmptyTextsAndSeparatorBytesKeepEveryFieldInPlace) {
     EXPECT_EQ(back[Field::Os], std::string(1, '\0'));
     EXPECT_EQ(RowField(text, Field::Players), "1");
     EXPECT_EQ(RowField(text, Field::Ping), "5");
+}
+
+// A known count, none, and unknown each read back as they were; unknown is
+// stored as the empty text, not as "0", and a row of 15 fields, from before
+// the count was kept, reads as unknown.
+TEST(ServerRow, TheBotsCountKnownOrUnknownReadsBackAndAnOldRowHasNone) {
+    for (const char* bots : {"4", "0", ""}) {
+        auto row = DecodeSourceInfo(SourceInfoReply("Arena", "de_dust", 5, 16), "127.0.0.4:27016");
+        ASSERT_TRUE(row);
+        (*row)[Field::Ping] = "12";
+        (*row)[Field::Bots] = bots;
+        const ServerRow text = JoinServerRow(*row);
+        EXPECT_EQ(SplitServerRow(text), *row) << bots;
+        EXPECT_EQ(RowField(text, Field::Bots), bots);
+        EXPECT_EQ(ExtractField(text, 16, kRowSeparator), *bots ? bots
+                                                               : "\x1B"
+                                                                 "e");
+    }
+    const std::string old =
+        "127.0.0.4:27016\x86"
+        "Arena\x86"
+        "de_dust\x86"
+        "cstrike\x86"
+        "CS\x86"
+        "47\x86"
+        "5\x86"
+        "16\x86"
+        "d\x86"
+        "w\x86"
+        "0\x86"
+        "1\x86"
+        "1.1.2.5+\x86"
+        "1\x86"
+        "12";
+    ASSERT_EQ(FieldCount(old, kRowSeparator), 15u);
+    const ServerFields fields = SplitServerRow(old);
+    EXPECT_EQ(fields[Field::Ping], "12");
+    EXPECT_EQ(fields[Field::Players], "5");
+    EXPECT_EQ(fields[Field::Bots], "");
+}
+
+// A server answers the info string query without a count and the engine query
+// with one: whichever comes last, its row keeps the count.
+TEST(ServerRow, ARowWithoutABotsCountKeepsThePreviousRowsCount) {
+    const auto rowWith = [](const char* players, const char* bots) {
+        ServerFields f;
+        f[Field::Address] = "127.0.0.4:27015";
+        f[Field::Players] = players;
+        f[Field::Bots] = bots;
+        return JoinServerRow(f);
+    };
+    const struct {
+        const char* before;
+        const char* after;
+        const char* kept;
+    } cases[] = {{"4", "", "4"}, {"4", "2", "2"}, {"", "", ""}, {"", "0", "0"}, {"0", "", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " then " + c.after);
+        StringList found;
+        StoreServerRow(found, rowWith("5", c.before));
+        StoreServerRow(found, rowWith("6", c.after));
+        ASSERT_EQ(found.Size(), 1u);
+        const std::string row = found.Snapshot()[0];
+        EXPECT_EQ(RowField(row, Field::Bots), c.kept);
+        EXPECT_EQ(RowField(row, Field::Players), "6") << "the later row is the one kept";
+    }
 }
 
 }  // namespace

@@ -10,10 +10,10 @@ namespace {
 
 const GridHeaders kHeaders{"Address", "Mod", "Name", "Map", "Players", "Ping"};
 
-ServerRow Row(std::string address, std::string password = "0") {
+ServerRow Row(std::string address, std::string password = "0", std::string bots = "4") {
     return JoinServerRow(
         ServerFields{{std::move(address), "Arena", "de_dust", "cstrike", "CS", "47", "12", "16",
-                      "d", "w", std::move(password), "1", "1.1.2.5+", "1", "7"}});
+                      "d", "w", std::move(password), "1", "1.1.2.5+", "1", "7", std::move(bots)}});
 }
 
 TEST(VersionSummary, NamesSystemAndTypeWithOnlyExactLettersCounting) {
@@ -23,15 +23,22 @@ TEST(VersionSummary, NamesSystemAndTypeWithOnlyExactLettersCounting) {
     EXPECT_EQ(VersionSummary("1.0.0.18+", "W", "D", "7"), "v1.0.0.18+ Linux, Listen (Protocol v7)");
 }
 
-TEST(ScannerGrid, WritesTheFourteenCellsOfEveryRow) {
-    const auto grid = ScannerGrid({Row("127.0.0.2:27015"), Row("127.0.0.3:27016", "1")}, kHeaders);
-    ASSERT_EQ(grid.size(), 3u);
+TEST(ScannerGrid, WritesTheFifteenCellsOfEveryRow) {
+    const auto grid = ScannerGrid(
+        {Row("127.0.0.2:27015"), Row("127.0.0.3:27016", "1", ""), Row("127.0.0.4:27016", "0", "0")},
+        kHeaders);
+    ASSERT_EQ(grid.size(), 4u);
     EXPECT_EQ(grid[0], (GridRow{"Address", "Mod", "Name", "Map", "Players", "Ping"}));
-    EXPECT_EQ(grid[1],
-              (GridRow{"127.0.0.2:27015", "CS", "Arena", "de_dust", "12 / 16", "7", "0", "w", "d",
-                       "cstrike", "1", "1", "v1.1.2.5+ Windows, Dedicated (Protocol v47)", "47"}));
+    EXPECT_EQ(grid[1], (GridRow{"127.0.0.2:27015", "CS", "Arena", "de_dust", "12 / 16", "7", "0",
+                                "w", "d", "cstrike", "1", "1",
+                                "v1.1.2.5+ Windows, Dedicated (Protocol v47)", "47", "4"}));
     EXPECT_EQ(grid[2][0], "127.0.0.3:27016");
     EXPECT_EQ(grid[2][6], "1");
+    // The players cell counts every player; the bots go in the last cell, empty when unknown.
+    EXPECT_EQ(Cell(grid[2], GridColumn::Players), "12 / 16");
+    EXPECT_EQ(Cell(grid[2], GridColumn::Bots), "");
+    EXPECT_EQ(Cell(grid[3], GridColumn::Bots), "0");
+    EXPECT_EQ(ColumnIndex(GridColumn::Bots), 14);
 }
 
 TEST(ScannerGrid, PasswordCellIsOneOnlyForExactlyOne) {

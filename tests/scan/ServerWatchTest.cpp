@@ -179,6 +179,23 @@ TEST(ServerWatch, ToldOnceWhenAServerComesUpOrGoesAway) {
     }
 }
 
+// With bots counted apart, a full server whose bots hold slots has room.
+TEST(ServerWatch, ASlotABotHoldsIsFreeOnlyWithBotsApart) {
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart);
+        ServerWatch watch;
+        watch.SetBotsApart(apart);
+        watch.Watch(kWatched);
+        GridRow full = Row(kWatched, "16 / 16");
+        Cell(full, GridColumn::Password) = "0";
+        Cell(full, GridColumn::Bots) = "2";
+        EXPECT_EQ(watch.Refreshed({full}).size(), apart ? 1u : 0u);
+        Cell(full, GridColumn::Bots) = "0";
+        watch.Watch(kWatched);
+        EXPECT_TRUE(watch.Refreshed({full}).empty());
+    }
+}
+
 TEST(ServerWatch, ListsEachWatchedServerOnceAndEndsTheWatchesOnTheirOwn) {
     ServerWatch watch;
     EXPECT_TRUE(watch.Empty());

@@ -20,7 +20,7 @@ namespace vistral::ui {
 namespace {
 
 struct Srv {
-    std::string address, name, map, game, players, max, ping, password = "0";
+    std::string address, name, map, game, players, max, ping, password = "0", bots = "";
 };
 
 ServerRow RowOf(const Srv& s) {
@@ -34,6 +34,7 @@ ServerRow RowOf(const Srv& s) {
     f[Field::Max] = s.max;
     f[Field::Ping] = s.ping;
     f[Field::Password] = s.password;
+    f[Field::Bots] = s.bots;
     return JoinServerRow(f);
 }
 
@@ -54,11 +55,12 @@ struct SortedGrid : test::GridUnderTest {
         grid->show();
         QApplication::processEvents();
     }
-    // The addresses as the view shows them, top to bottom.
-    std::vector<std::string> Shown() const {
+    // The cells of a column as the view shows them, top to bottom: by default
+    // the addresses.
+    std::vector<std::string> Shown(GridColumn column = GridColumn::Address) const {
         std::vector<std::string> shown;
         for (int row = 0; row < proxy->rowCount(); ++row) {
-            shown.push_back(proxy->index(row, 0).data().toString().toStdString());
+            shown.push_back(proxy->index(row, ColumnIndex(column)).data().toString().toStdString());
         }
         return shown;
     }
@@ -212,6 +214,90 @@ TEST(GridSortFilter, TheFilterShowsMatchingRowsAndCountsTheHidden) {
         ApplyGridContent(*t.grid, *t.model, Content(servers));
         EXPECT_EQ(t.Shown(), c.shown);
     }
+}
+
+// Counting bots apart, the players cell shows the humans where the reply
+// counted the bots, "Hide empty" hides a server of bots alone, and a server
+// whose slots bots fill is not full; without it the grid is as it was.
+TEST(GridSortFilter, BotsApartShowTheHumansAndAServerOfBotsAloneIsEmpty) {
+    const std::vector<Srv> servers{
+        {"127.0.0.2:27015", "Bots only", "m", "g", "4", "16", "5", "0", "4"},
+        {"127.0.0.3:27015", "Mixed", "m", "g", "12", "16", "5", "0", "4"},
+        {"127.0.0.4:27015", "Not counted", "m", "g", "10", "16", "5", "0", ""},
+        {"127.0.0.5:27015", "Empty", "m", "g", "0", "16", "5", "0", "0"},
+        {"127.0.0.6:27015", "Bots fill it", "m", "g", "16", "16", "5", "0", "10"},
+        {"127.0.0.7:27015", "Full", "m", "g", "16", "16", "5", "0", "0"},
+    };
+    struct Case {
+        const char* what;
+        GridFilter filter;
+        std::vector<std::string> players;  // the cells shown, top to bottom
+        std::vector<std::string> hidden;
+    };
+    const Case cases[] = {
+        {"bots with the players",
+         {},
+         {"4 / 16", "12 / 16", "10 / 16", "0 / 16", "16 / 16", "16 / 16"},
+         {}},
+        {"bots apart",
+         {.text = {}, .countBotsApart = true},
+         {"0 / 16", "8 / 16", "10 / 16", "0 / 16", "6 / 16", "16 / 16"},
+         {}},
+        {"no empty servers",
+         {.text = {}, .hideEmpty = true},
+         {"4 / 16", "12 / 16", "10 / 16", "16 / 16", "16 / 16"},
+         {"127.0.0.5:27015"}},
+        {"no empty servers, bots apart",
+         {.text = {}, .hideEmpty = true, .countBotsApart = true},
+         {"8 / 16", "10 / 16", "6 / 16", "16 / 16"},
+         {"127.0.0.2:27015", "127.0.0.5:27015"}},
+        {"no full servers",
+         {.text = {}, .hideFull = true},
+         {"4 / 16", "12 / 16", "10 / 16", "0 / 16"},
+         {"127.0.0.6:27015", "127.0.0.7:27015"}},
+        {"no full servers, bots apart",
+         {.text = {}, .hideFull = true, .countBotsApart = true},
+         {"0 / 16", "8 / 16", "10 / 16", "0 / 16", "6 / 16"},
+         {"127.0.0.7:27015"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortedGrid t;
+        ApplyGridContent(*t.grid, *t.model, Content(servers));
+        t.proxy->SetFilter(c.filter);
+        EXPECT_EQ(t.Shown(GridColumn::Players), c.players);
+        std::vector<std::string> hidden;
+        for (const Srv& s : servers) {
+            const std::vector<std::string> shown = t.Shown();
+            if (std::find(shown.begin(), shown.end(), s.address) == shown.end()) {
+                hidden.push_back(s.address);
+            }
+        }
+        EXPECT_EQ(hidden, c.hidden);
+        // The model's cell is the reply's: only the view shows the humans.
+        EXPECT_EQ(Cell(t.model->RowAt(0), GridColumn::Players), "4 / 16");
+    }
+}
+
+// The tick's change shows at once, and the players sort as they show.
+TEST(GridSortFilter, BotsApartSortByTheHumansAndTheTickTakesEffectAtOnce) {
+    SortedGrid t;
+    ApplyGridContent(*t.grid, *t.model,
+                     Content({{"127.0.0.2:27015", "A", "m", "g", "9", "16", "5", "0", "9"},
+                              {"127.0.0.3:27015", "B", "m", "g", "5", "16", "5", "0", "0"},
+                              {"127.0.0.4:27015", "C", "m", "g", "12", "16", "5", "0", "1"}}));
+    t.ClickHeader(ColumnIndex(GridColumn::Players));
+    EXPECT_EQ(t.Shown(),
+              (std::vector<std::string>{"127.0.0.3:27015", "127.0.0.2:27015", "127.0.0.4:27015"}));
+    t.proxy->SetFilter({.text = {}, .countBotsApart = true});
+    EXPECT_EQ(t.Shown(),
+              (std::vector<std::string>{"127.0.0.2:27015", "127.0.0.3:27015", "127.0.0.4:27015"}));
+    EXPECT_EQ(t.Shown(GridColumn::Players),
+              (std::vector<std::string>{"0 / 16", "5 / 16", "11 / 16"}));
+    EXPECT_EQ(t.proxy->HiddenRows(), 0);
+    t.proxy->SetFilter({});
+    EXPECT_EQ(t.Shown(GridColumn::Players),
+              (std::vector<std::string>{"5 / 16", "9 / 16", "12 / 16"}));
 }
 
 // A watch-list entry without a reply has no counts to judge: the ticks keep it.

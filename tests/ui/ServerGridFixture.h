@@ -23,11 +23,12 @@ struct Server {
     std::string description;
     std::string players;
     std::string max;
-    std::string type;      // "d" or "l"
-    std::string os;        // "w" or "l"
-    std::string password;  // "1" or "0"
-    std::string secure;    // "1" or "0"
-    std::string engine;    // "1" or "2"
+    std::string type;       // "d" or "l"
+    std::string os;         // "w" or "l"
+    std::string password;   // "1" or "0"
+    std::string secure;     // "1" or "0"
+    std::string engine;     // "1" or "2"
+    std::string bots = {};  // empty: the reply counted none
 };
 
 inline ServerRow RowOf(const Server& s) {
@@ -47,6 +48,7 @@ inline ServerRow RowOf(const Server& s) {
     f[Field::Version] = s.engine == "1" ? "1.1.2.5" : "1.0.0.18";
     f[Field::Engine] = s.engine;
     f[Field::Ping] = "12";
+    f[Field::Bots] = s.bots;
     return JoinServerRow(f);
 }
 

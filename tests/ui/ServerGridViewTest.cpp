@@ -116,7 +116,7 @@ TEST(ApplyGridContent, DoesNotScrollTheGrid) {
     EXPECT_EQ(t.grid->currentIndex().row(), 2);
 }
 
-// Columns 6 to 13 lie past the window's edge and carry what the drawing reads:
+// Columns 6 to 14 lie past the window's edge and carry what the drawing reads:
 // no key makes one of them current, or scrolls the grid sideways to show it.
 TEST(ServerGridView, KeysStayInTheColumnsTheUserSees) {
     constexpr int kLast = kVisibleColumns - 1;

@@ -42,6 +42,8 @@ class SlotAlerts : public QObject {
         std::function<void()> changed = [] {};
         std::function<bool()> sound = [] { return false; };  // "Sound with the news" ticked
         std::function<void()> playSound = [] {};             // the program's own sound for the news
+        // "Count bots apart" ticked: a slot a bot holds is free.
+        std::function<bool()> botsApart = [] { return false; };
     };
     // How the last news was given.
     enum class Channel { None, Tray, Desktop, Attention };

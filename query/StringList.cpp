@@ -113,9 +113,10 @@ void StringList::IndexLocked(Key key) {
 }
 
 void StoreServerRow(StringList& found, std::string row) {
-    found.InsertOrReplace(std::move(row), &RowKey, [](std::string_view replaced, std::string& row) {
-        return KeepBotsCount(replaced, row);
-    });
+    found.InsertOrReplace(std::move(row), &RowKey,
+                          [](std::string_view replaced, std::string& replacing) {
+                              return KeepBotsCount(replaced, replacing);
+                          });
 }
 
 }  // namespace vistral

@@ -75,7 +75,7 @@ void ServerHistory::Record(const std::vector<GridRow>& grid, Clock::time_point n
         const PlayerCount count = ReadPlayers(Cell(row, GridColumn::Players));
         Slot seen{second, Packed(count.players, kNone), Packed(count.maxPlayers, kNone),
                   Packed(ReadPing(Cell(row, GridColumn::Ping)), kNone)};
-        Slot& slot = server.slots[stretch % kPoints];
+        Slot& slot = server.stretches[stretch % kPoints];
         if (slot.second != kNoSecond && slot.second / kBucketSeconds == stretch) {
             seen.second = std::max(slot.second, second);
             seen.players = Larger(slot.players, seen.players, kNone);
@@ -104,7 +104,7 @@ std::vector<HistoryPoint> ServerHistory::Of(std::string_view address, Clock::tim
     }
     const std::uint32_t second = SecondOf(now);
     std::vector<const Slot*> young;
-    for (const Slot& slot : found->second.slots) {
+    for (const Slot& slot : found->second.stretches) {
         if (slot.second != kNoSecond && slot.second <= second &&
             second - slot.second < kSpanSeconds) {
             young.push_back(&slot);

@@ -68,7 +68,7 @@ class ServerHistory {
         std::uint32_t lastSeen = 0;
         // The slot of a stretch is its number modulo kPoints: a new stretch
         // takes the place of the one an hour before it.
-        std::array<Slot, kPoints> slots{};
+        std::array<Slot, kPoints> stretches{};
     };
 
     std::uint32_t SecondOf(Clock::time_point at) const;

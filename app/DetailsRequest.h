@@ -50,6 +50,8 @@ class DetailsRequest {
         // A server's host name to its address without waiting: the look-up
         // starts with the request and its answer is taken after the pause.
         HostResolver lookUp = CachedHostAddress;
+        // The address cell of the server whose details are now shown.
+        std::function<void(const std::string&)> chosen = nullptr;
     };
 
     DetailsRequest(DetailsView& view, Hooks hooks);

@@ -214,6 +214,12 @@ const InterfaceTexts& TextsOf(Language language) {
          QStringLiteral("Slots are free")},
         {&T::sSlotsFreeBody, QStringLiteral("Освободилось место на серверах (%1):\n%2"),
          QStringLiteral("%1 servers have a free slot:\n%2")},
+        {&T::sChartPlayers, QStringLiteral("Игроки"), QStringLiteral("Players")},
+        {&T::sChartPing, QStringLiteral("Пинг, мс"), QStringLiteral("Ping, ms")},
+        {&T::sChartMinutesAgo, QStringLiteral("−%1 мин"), QStringLiteral("−%1 min")},
+        {&T::sChartNow, QStringLiteral("сейчас"), QStringLiteral("now")},
+        {&T::sChartNoData, QStringLiteral("Обновлений этого сервера пока не было"),
+         QStringLiteral("No refreshes of this server yet")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -343,6 +349,8 @@ const std::vector<Caption>& Captions() {
          QStringLiteral("Tell me when a slot frees")},
         {"main", "SlotJoin2", QStringLiteral("…и сразу подключиться"),
          QStringLiteral("…and join at once")},
+        {"main", "Chart1", QStringLiteral("График игроков и пинга"),
+         QStringLiteral("Players and ping chart")},
     };
     return captions;
 }

@@ -100,6 +100,14 @@ struct InterfaceTexts {
     // The news of several servers at once: %1 how many, %2 their names.
     QString sSlotsFreeTitle;
     QString sSlotsFreeBody;
+    // The details window's players and ping chart: its two lines' legends, a
+    // time axis mark (%1 minutes before now), the axis's end, and what it says
+    // while the server has no points.
+    QString sChartPlayers;
+    QString sChartPing;
+    QString sChartMinutesAgo;
+    QString sChartNow;
+    QString sChartNoData;
 };
 
 const InterfaceTexts& TextsOf(Language language);

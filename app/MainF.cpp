@@ -226,6 +226,7 @@ void Tmain::BuildMenus() {
         {E::Item, "HidePassword1", "View1", nullptr, &I::HidePassword1, &T::GridFilterChanged,
          &S::HidePassword},
         {E::Item, "Filter1", "View1", nullptr, &I::Filter1, &T::Filter1Click},
+        {E::Item, "Chart1", "View1", nullptr, &I::Chart1, &T::Chart1Click, &S::Chart},
         {E::Separator, "SlotSep2", "PopupMenu2"},
         {E::Item, "SlotFree2", "PopupMenu2", nullptr, &I::SlotFree2, &T::SlotFreeClick, nullptr,
          true},
@@ -411,6 +412,8 @@ void Tmain::AttachForms(const Forms& forms) {
                         TrayIcon1_->setToolTip(hint.Rich());
                     },
             });
+        app_.SetDetailsChart(*forms_.details);
+        Chart1Click();
     }
     if (forms_.playerSearch) {
         playerFinder_ = std::make_unique<PlayerFinder>(
@@ -567,11 +570,20 @@ void Tmain::ApplyLanguage() {
 void Tmain::N5Click() {
     SetRussian(Scope());
     ShowHiddenRows();
+    RedrawChart();
 }
 
 void Tmain::nglish1Click() {
     SetEnglish(Scope());
     ShowHiddenRows();
+    RedrawChart();
+}
+
+// The chart paints its own words, so a language switch draws it again.
+void Tmain::RedrawChart() {
+    if (DetailsChart* chart = app_.Chart()) {
+        chart->Redraw();
+    }
 }
 
 void Tmain::N7Click() {
@@ -874,6 +886,7 @@ void Tmain::ShowCycleState() {
 
 void Tmain::ApplyGrid(Page page, std::vector<GridRow> grid) {
     slotAlerts_->Refreshed(grid);
+    app_.GridRefreshed(grid);
     const bool scanner = page == Page::Scanner;
     ui::ApplyGridContent(*(scanner ? SG_ : sg2_), *(scanner ? scannerModel_ : monitorModel_),
                          std::move(grid));
@@ -893,6 +906,12 @@ void Tmain::GridFilterChanged() {
 
 void Tmain::Filter1Click() {
     filterField_->Open();
+}
+
+void Tmain::Chart1Click() {
+    if (DetailsChart* chart = app_.Chart()) {
+        chart->SetShown(settings_.Chart);
+    }
 }
 
 void Tmain::ShowHiddenRows() {

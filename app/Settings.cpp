@@ -128,6 +128,7 @@ constexpr std::array kSettings{
     Flag<&M::HideEmpty>("HideEmpty", false, 39),
     Flag<&M::HideFull>("HideFull", false, 40),
     Flag<&M::HidePassword>("HidePassword", false, 41),
+    Flag<&M::Chart>("Chart", false, 42),
 };
 
 // Every setting has a place of its own in the save.

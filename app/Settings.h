@@ -46,6 +46,8 @@ struct MainSettings {
     QString SteamPath, SteamPath2;
     // The grids' filter ticks (View menu); off, every row shows.
     bool HideEmpty = false, HideFull = false, HidePassword = false;
+    // The details window's players and ping chart (View menu); off, the window is as designed.
+    bool Chart = false;
     bool operator==(const MainSettings&) const = default;
 };
 

@@ -249,9 +249,6 @@ TEST(DetailsChart, TheWindowShowsTheChartsLines) {
     EXPECT_TRUE(AnyIn(image, chart, ServerChart::PlayersColour()));
     EXPECT_TRUE(AnyIn(image, chart, ServerChart::PingColour()));
     EXPECT_FALSE(AnyIn(image, above, ServerChart::PlayersColour()));
-    if (const char* path = std::getenv("VISTRAL_CHART_SHOT")) {
-        image.save(QString::fromLocal8Bit(path));
-    }
 }
 
 }  // namespace

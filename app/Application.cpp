@@ -43,6 +43,7 @@ Application::Application(const MainEnvironment& environment) : env_(environment)
 
 Application::~Application() {
     session_->Stop();
+    detailsChart_.reset();
     detailsRequest_.reset();
     detailsView_.reset();
     launch_.reset();
@@ -133,7 +134,23 @@ void Application::SetDetailsRequest(std::unique_ptr<DetailsView> view,
                                     DetailsRequest::Hooks hooks) {
     detailsRequest_.reset();
     detailsView_ = std::move(view);
+    hooks.chosen = [this](const std::string& address) {
+        if (detailsChart_) {
+            detailsChart_->ServerChosen(address);
+        }
+    };
     detailsRequest_ = std::make_unique<DetailsRequest>(*detailsView_, std::move(hooks));
+}
+
+void Application::GridRefreshed(const std::vector<GridRow>& grid) {
+    history_.Record(grid, env_.clock());
+    if (detailsChart_) {
+        detailsChart_->Redraw();
+    }
+}
+
+void Application::SetDetailsChart(ui::Tplrs& window) {
+    detailsChart_ = std::make_unique<DetailsChart>(history_, window, env_.clock);
 }
 
 void Application::Close() {

@@ -2,17 +2,20 @@
 // The application object: it owns what lives for the whole run, made before
 // the main window and freed after it, in an order of its own: the scan session
 // (engine, lists, cycle, workers), the settings in force and their store, the
-// watch list and its file, the game launch and the details request. The main
+// watch list and its file, the game launch, the details request, and the
+// refreshes' history with the details window's chart of it. The main
 // window draws and wires; what it wires comes from here.
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/DetailsChart.h"
 #include "app/DetailsRequest.h"
 #include "app/GameLaunchHost.h"
 #include "app/Prompts.h"
@@ -20,6 +23,7 @@
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
 #include "launch/GameLaunch.h"
+#include "scan/ServerHistory.h"
 
 namespace vistral::app {
 
@@ -31,6 +35,8 @@ struct MainEnvironment {
     // The friends list's file; empty: the list lives for the run only.
     QString friendsPath;
     QueryEngine::Echo echo = QueryEngine::Echo::IfAllowed;
+    // The time the refreshes' history is taken at.
+    std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 };
 
 // The four lines a new watch list starts with.
@@ -88,6 +94,14 @@ class Application : public QObject {
     void SetDetailsRequest(std::unique_ptr<DetailsView> view, DetailsRequest::Hooks hooks);
     DetailsRequest* Details() { return detailsRequest_.get(); }
 
+    // A refreshed grid, on the window thread: its servers' players and ping go
+    // into the history, and the details window's chart is drawn again.
+    void GridRefreshed(const std::vector<GridRow>& grid);
+    const ServerHistory& History() const { return history_; }
+    // The chart of `window`, which follows the server its details request shows.
+    void SetDetailsChart(ui::Tplrs& window);
+    DetailsChart* Chart() { return detailsChart_.get(); }
+
     // The close: stops the workers, then writes the watch list (once, and not
     // over a file that could not be read unless the user changed the list).
     void Close();
@@ -111,6 +125,8 @@ class Application : public QObject {
     std::unique_ptr<launch::GameLaunch> launch_;
     std::unique_ptr<DetailsView> detailsView_;
     std::unique_ptr<DetailsRequest> detailsRequest_;
+    ServerHistory history_;
+    std::unique_ptr<DetailsChart> detailsChart_;
 };
 
 }  // namespace vistral::app

@@ -63,6 +63,9 @@ void DetailsRequest::Continue(const GridRow& row, Source source) {
         hooks_.send(*server);
         view_.ClearValues();
         view_.SetServerCaption(ShownText::FromCell(Cell(row, GridColumn::Name)).Plain());
+        if (hooks_.chosen) {
+            hooks_.chosen(Cell(row, GridColumn::Address));
+        }
     }
     if (source == Source::MenuItem) {
         view_.ShowOverMain();

@@ -54,6 +54,8 @@ class DetailsRequest {
         // Whether bots are counted apart: the summary then tells the server's
         // bots where its reply counted them. None: never.
         std::function<bool()> countBotsApart = {};
+        // The address cell of the server whose details are now shown.
+        std::function<void(const std::string&)> chosen = nullptr;
     };
 
     DetailsRequest(DetailsView& view, Hooks hooks);

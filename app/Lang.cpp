@@ -250,6 +250,12 @@ const InterfaceTexts& TextsOf(Language language) {
         {&T::sTipPlayersBots, QStringLiteral("Игроков: %1, из них ботов: %2"),
          QStringLiteral("%1 players, %2 of them bots")},
         {&T::sDetailsBots, QStringLiteral(";  Ботов: %1"), QStringLiteral(";  Bots: %1")},
+        {&T::sChartPlayers, QStringLiteral("Игроки"), QStringLiteral("Players")},
+        {&T::sChartPing, QStringLiteral("Пинг, мс"), QStringLiteral("Ping, ms")},
+        {&T::sChartMinutesAgo, QStringLiteral("−%1 мин"), QStringLiteral("−%1 min")},
+        {&T::sChartNow, QStringLiteral("сейчас"), QStringLiteral("now")},
+        {&T::sChartNoData, QStringLiteral("Обновлений этого сервера пока не было"),
+         QStringLiteral("No refreshes of this server yet")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -393,6 +399,8 @@ const std::vector<Caption>& Captions() {
         {"Friends", "FriendsClose", QStringLiteral("Закрыть"), QStringLiteral("Close")},
         {"main", "CountBots1", QStringLiteral("Считать ботов отдельно"),
          QStringLiteral("Count bots apart")},
+        {"main", "Chart1", QStringLiteral("График игроков и пинга"),
+         QStringLiteral("Players and ping chart")},
     };
     return captions;
 }

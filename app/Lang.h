@@ -132,6 +132,14 @@ struct InterfaceTexts {
     // line, %1 the bots.
     QString sTipPlayersBots;
     QString sDetailsBots;
+    // The details window's players and ping chart: its two lines' legends, a
+    // time axis mark (%1 minutes before now), the axis's end, and what it says
+    // while the server has no points.
+    QString sChartPlayers;
+    QString sChartPing;
+    QString sChartMinutesAgo;
+    QString sChartNow;
+    QString sChartNoData;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -280,6 +280,7 @@ void Tmain::BuildMenus() {
         {E::Item, "CountBots1", "View1", nullptr, &I::CountBots1, &T::CountBots1Click,
          &S::CountBots},
         {E::Item, "Filter1", "View1", nullptr, &I::Filter1, &T::Filter1Click},
+        {E::Item, "Chart1", "View1", nullptr, &I::Chart1, &T::Chart1Click, &S::Chart},
         {E::Separator, "SlotSep2", "PopupMenu2"},
         {E::Item, "SlotFree2", "PopupMenu2", nullptr, &I::SlotFree2, &T::SlotFreeClick, nullptr,
          true},
@@ -472,6 +473,8 @@ void Tmain::AttachForms(const Forms& forms) {
                     },
                 .countBotsApart = [this] { return settings_.CountBots; },
             });
+        app_.SetDetailsChart(*forms_.details);
+        Chart1Click();
     }
     if (forms_.playerSearch) {
         playerFinder_ = std::make_unique<PlayerFinder>(
@@ -619,11 +622,20 @@ void Tmain::ApplyLanguage() {
 void Tmain::N5Click() {
     SetRussian(Scope());
     ShowHiddenRows();
+    RedrawChart();
 }
 
 void Tmain::nglish1Click() {
     SetEnglish(Scope());
     ShowHiddenRows();
+    RedrawChart();
+}
+
+// The chart paints its own words, so a language switch draws it again.
+void Tmain::RedrawChart() {
+    if (DetailsChart* chart = app_.Chart()) {
+        chart->Redraw();
+    }
 }
 
 void Tmain::N7Click() {
@@ -991,6 +1003,7 @@ void Tmain::ShowCycleState() {
 
 void Tmain::ApplyGrid(Page page, std::vector<GridRow> grid) {
     slotAlerts_->Refreshed(grid);
+    app_.GridRefreshed(grid);
     const bool scanner = page == Page::Scanner;
     ui::ApplyGridContent(*(scanner ? SG_ : sg2_), *(scanner ? scannerModel_ : monitorModel_),
                          std::move(grid));
@@ -1019,6 +1032,12 @@ void Tmain::CountBots1Click() {
 
 void Tmain::Filter1Click() {
     filterField_->Open();
+}
+
+void Tmain::Chart1Click() {
+    if (DetailsChart* chart = app_.Chart()) {
+        chart->SetShown(settings_.Chart);
+    }
 }
 
 void Tmain::ShowHiddenRows() {

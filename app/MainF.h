@@ -81,7 +81,7 @@ struct MenuItems {
     // The copy commands of PopupMenu1 and PopupMenu2
     QAction *CopyAddress1, *CopyConnect1, *CopyAddress2, *CopyConnect2;
     // View (in Settings): the grids' filter
-    QAction *HideEmpty1, *HideFull1, *HidePassword1, *Filter1;
+    QAction *HideEmpty1, *HideFull1, *HidePassword1, *Filter1, *Chart1;
     QAction* CountBots1;
     // the free-slot watch of a full server's row, in PopupMenu1 and PopupMenu2
     QAction *SlotFree1, *SlotJoin1, *SlotFree2, *SlotJoin2;
@@ -169,6 +169,7 @@ class Tmain : public QMainWindow {
     void GridFilterChanged();  // the filter text or a View tick changed
     void Filter1Click();
     void CountBots1Click();  // the grids and the details count bots apart, or no more
+    void Chart1Click();  // the players and ping chart in the details window, or not
     // The address of the server last chosen for the launch.
     const std::string& SelectedAddress() const { return selectedAddress_; }
     // The launch with other processes, for tests.
@@ -218,6 +219,7 @@ class Tmain : public QMainWindow {
     void ShowCycleState();
     void ApplyGrid(Page page, std::vector<GridRow> grid);
     void ShowHiddenRows();  // the status bar's count for the visible grid
+    void RedrawChart();
     void WatchListChanged(bool changed);
     LanguageScope Scope() const;
 

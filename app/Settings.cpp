@@ -131,6 +131,7 @@ constexpr std::array kSettings{
     Flag<&M::NewsSound>("NewsSound", false, 42),
     Flag<&M::FriendNews>("FriendNews", false, 43),
     Flag<&M::CountBots>("CountBots", false, 44),
+    Flag<&M::Chart>("Chart", false, 45),
 };
 
 // Every setting has a place of its own in the save.

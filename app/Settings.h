@@ -52,6 +52,8 @@ struct MainSettings {
     bool FriendNews = false;
     // Bots counted apart from the players where the replies count them (View menu).
     bool CountBots = false;
+    // The details window's players and ping chart (View menu); off, the window is as designed.
+    bool Chart = false;
     bool operator==(const MainSettings&) const = default;
 };
 

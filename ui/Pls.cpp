@@ -15,6 +15,7 @@
 
 #include "ui/FormParts.h"
 #include "ui/ScreenFit.h"
+#include "ui/ServerChart.h"
 #include "ui/ShownText.h"
 
 namespace vistral::ui {
@@ -141,6 +142,9 @@ Tplrs::Tplrs(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopH
             PlaceLabel(Panel1_, value.constData(), QString(), QRect(kValueLeft, top, 0, kLineStep));
     }
 
+    chart_ = new ServerChart(this);
+    chart_->hide();
+
     // Button releases over the grid, its header (after dragging a column
     // border) or its scroll bar: the window's width follows the columns.
     // Escape closes it, as it closes a dialog.
@@ -165,11 +169,32 @@ void Tplrs::FormCreate(int height, const std::array<int, 4>& widths, const QRect
         FitWidths({widths.begin(), widths.end()}, PSG_->horizontalHeader()->minimumSectionSize(),
                   room.width() - frame.left() - frame.right() - DetailsWindowWidth({}));
     const int least = kMinimumHeight + outerHeight_.FrameOrAllowance();
-    outerHeight_.Set(std::clamp(height, least, std::max(least, room.height())));
+    outerHeight_.Set(std::clamp(height, least, std::max(least, room.height())) + ChartRoom());
     for (int c = 0; c < kColumns; ++c) {
         PSG_->setColumnWidth(c, fitted[static_cast<std::size_t>(c)]);
     }
     ApplyWidthRule();
+}
+
+int Tplrs::PHeight() const {
+    return outerHeight_.Get() - ChartRoom();
+}
+
+int Tplrs::ChartRoom() const {
+    return chartShown_ ? ServerChart::kHeight : 0;
+}
+
+void Tplrs::SetChartShown(bool shown) {
+    if (shown == chartShown_) {
+        return;
+    }
+    // Through the outer height, so a height waiting for the frame keeps the change.
+    const int stored = PHeight();
+    chartShown_ = shown;
+    chart_->setVisible(shown);
+    setMinimumHeight(kMinimumHeight + ChartRoom());
+    outerHeight_.Set(stored + ChartRoom());
+    LayOut();
 }
 
 std::array<int, 4> Tplrs::ColumnWidths() const {
@@ -319,11 +344,13 @@ void Tplrs::ShowOver(const QWidget* mainWindow) {
     }
 }
 
-// The grid fills the window above the summary strip, which keeps its height.
+// The grid fills the window above the summary strip and the chart, which keep
+// their heights.
 void Tplrs::LayOut() {
-    const int panelTop = std::max(0, height() - kPanelHeight);
+    const int panelTop = std::max(0, height() - kPanelHeight - ChartRoom());
     PSG_->setGeometry(0, 0, width(), panelTop);
     Panel1_->setGeometry(0, panelTop, width(), kPanelHeight);
+    chart_->setGeometry(0, panelTop + kPanelHeight, width(), ServerChart::kHeight);
     // A value may run as far as the window's edge.
     const int valueWidth = std::max(0, width() - kValueLeft - kValueRightMargin);
     for (QLabel* value : values_) {

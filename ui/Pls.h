@@ -1,6 +1,7 @@
 #pragma once
 // The details window: one server's players and rules in a grid, and a summary
-// of six lines under it. Its width follows the grid's columns.
+// of six lines under it; when asked, a chart of the server's last hour under
+// that. Its width follows the grid's columns.
 
 #include <QRect>
 #include <QString>
@@ -16,6 +17,8 @@ class QLabel;
 class QTableWidget;
 
 namespace vistral::ui {
+
+class ServerChart;
 
 // PSG's columns as designed: nick or rule, frags or value, and so on.
 inline constexpr std::array<int, 4> kPSGDesignWidths{144, 49, 128, 75};
@@ -50,6 +53,12 @@ class Tplrs : public QWidget {
     // Line 0 to 5 of the summary: Label1..Label6 and Label7..Label12.
     QLabel* CaptionLabel(int line) const { return captions_.at(static_cast<std::size_t>(line)); }
     QLabel* ValueLabel(int line) const { return values_.at(static_cast<std::size_t>(line)); }
+    // The players and ping chart under the summary strip; hidden until asked for.
+    ServerChart* Chart() const { return chart_; }
+    bool ChartShown() const { return chartShown_; }
+    // Shows or hides the chart: the window grows or shrinks by its height, so
+    // the grid and the summary keep theirs.
+    void SetChartShown(bool shown);
 
     // The stored outer height (PHeight) and column widths ("6" to "9"), held to what
     // the design and `area` (the screen's free area; by default that of the
@@ -57,8 +66,9 @@ class Tplrs : public QWidget {
     void FormCreate(int height = kDefaultHeight,
                     const std::array<int, 4>& widths = kPSGDesignWidths, const QRect& area = {});
 
-    // What is written back at close: the outer height and the four column widths.
-    int PHeight() const { return outerHeight_.Get(); }
+    // What is written back at close: the outer height without the chart, and
+    // the four column widths.
+    int PHeight() const;
     std::array<int, 4> ColumnWidths() const;
 
     // Fixes the window's width to DetailsWindowWidth of the current columns,
@@ -96,11 +106,14 @@ class Tplrs : public QWidget {
     void PSGMouseUp();
     void LayOut();
     void SetCell(int row, int column, const QString& text);
+    int ChartRoom() const;  // the chart's height while it shows, else 0
 
     QTableWidget* PSG_;
     QFrame* Panel1_;
     std::array<QLabel*, kSummaryLines> captions_{};
     std::array<QLabel*, kSummaryLines> values_{};
+    ServerChart* chart_;
+    bool chartShown_ = false;
     bool shownBefore_ = false;
     QString captionNote_;
     OuterHeight outerHeight_{*this};

@@ -45,6 +45,7 @@
 #include "ui/GridGeometry.h"
 #include "ui/Pls.h"
 #include "ui/ScreenFit.h"
+#include "ui/ServerChart.h"
 #include "ui/ServerGridModel.h"
 #include "ui/SettHL.h"
 #include "ui/setthl2.h"
@@ -1038,6 +1039,150 @@ TEST(Tmain, ABroadcastThatReachesNoNetworkIsShownInTheStatusBar) {
     w.Timer1Timer();
     WaitUntil([&] { return !failure()->isVisibleTo(&w); });
     EXPECT_FALSE(failure()->isVisibleTo(&w));
+}
+
+// --- The players and ping chart ---------------------------------------------
+
+namespace chart {
+
+// A clock the test moves: each refresh's point lands where the test says.
+struct TestClock {
+    std::chrono::steady_clock::time_point now =
+        std::chrono::steady_clock::time_point{} + std::chrono::hours(10);
+};
+
+ServerFields ServerOf(const std::string& players, const std::string& ping) {
+    ServerFields fields;
+    fields.texts.fill("x");
+    fields[Field::Address] = "127.0.0.2:27015";
+    fields[Field::Name] = "Arena";
+    fields[Field::Players] = players;
+    fields[Field::Max] = "16";
+    fields[Field::Ping] = ping;
+    return fields;
+}
+
+// A refresh of the Scanner grid that shows `players`.
+void Refresh(Tmain& w, const std::string& players, const std::string& ping) {
+    StoreServerRow(w.Lists().found, JoinServerRow(ServerOf(players, ping)));
+    ui::ServerGridModel* model = w.GridModel(0);
+    const std::string shown = players + " / 16";
+    const auto done = [&] { return model->rowCount() == 1 && model->RowAt(0)[4] == shown; };
+    // A tick may be a stage that sends rather than refreshes: a few at most.
+    for (int tick = 0; tick < 5 && !done(); ++tick) {
+        w.Timer1Timer();
+        WaitUntil(done, std::chrono::milliseconds(800));
+    }
+    ASSERT_TRUE(done());
+}
+
+}  // namespace chart
+
+// The View menu's tick, off by default: the details window is as it always was.
+TEST(Tmain, TheChartTickIsOffByDefaultAndTheDetailsWindowAsDesigned) {
+    MainFixture f;
+    Tmain& w = f.Start();
+    ui::Tplrs details;
+    w.AttachForms({.details = &details});
+    QAction* tick = w.Items().Chart1;
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->objectName(), QStringLiteral("Chart1"));
+    EXPECT_TRUE(tick->isCheckable());
+    EXPECT_FALSE(tick->isChecked());
+    // In View, right after the filter.
+    const auto* menu = w.findChild<QMenu*>(QStringLiteral("View1"));
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> view = menu->actions();
+    const qsizetype filter = view.indexOf(w.Items().Filter1);
+    ASSERT_GE(filter, 0);
+    EXPECT_EQ(view.value(filter + 1), tick);
+    EXPECT_EQ(tick->text(), QStringLiteral("График игроков и пинга"));
+    w.Items().nglish1->trigger();
+    EXPECT_EQ(tick->text(), QStringLiteral("Players and ping chart"));
+
+    ui::Tplrs plain;
+    plain.FormCreate(ui::Tplrs::kDefaultHeight, ui::kPSGDesignWidths,
+                     w.screen()->availableGeometry());
+    EXPECT_EQ(details.size(), plain.size());
+    EXPECT_EQ(details.minimumHeight(), plain.minimumHeight());
+    EXPECT_FALSE(details.ChartShown());
+    w.Exit1Click();
+    SettingsStore reread(f.temp.Path("settings.conf"));
+    EXPECT_EQ(reread.ReadText("Chart", ""), QString("0"));
+}
+
+// Ticked, the details window grows by the chart and keeps the tick for the
+// next start; its stored height stays the window's without the chart.
+TEST(Tmain, TheChartTickGrowsTheDetailsWindowAndIsStored) {
+    MainFixture f;
+    {
+        Tmain& w = f.Start();
+        ui::Tplrs details;
+        w.AttachForms({.details = &details});
+        const int before = details.height();
+        w.Items().Chart1->trigger();
+        EXPECT_TRUE(details.ChartShown());
+        EXPECT_EQ(details.height(), before + ui::ServerChart::kHeight);
+        w.Exit1Click();
+    }
+    SettingsStore reread(f.temp.Path("settings.conf"));
+    EXPECT_EQ(reread.ReadText("Chart", ""), QString("1"));
+    EXPECT_EQ(reread.ReadText("PHeight", ""), QString("420"));
+
+    Tmain& w = f.Start();
+    ui::Tplrs details;
+    w.AttachForms({.details = &details});
+    EXPECT_TRUE(w.Items().Chart1->isChecked());
+    EXPECT_TRUE(details.ChartShown());
+    EXPECT_EQ(details.height(), 420 + ui::ServerChart::kHeight);
+    w.Items().Chart1->trigger();
+    EXPECT_FALSE(details.ChartShown());
+    EXPECT_EQ(details.height(), 420);
+}
+
+// The chart shows the history of the server whose details are shown, and
+// takes each refresh while the window is open.
+TEST(Tmain, TheChartFollowsTheShownServerAsRefreshesCome) {
+    MainFixture f;
+    chart::TestClock clock;
+    MainEnvironment env;
+    env.store = f.store.get();
+    env.prompts = &f.prompts;
+    env.watchListPath = f.temp.Path("servers.scn");
+    env.echo = QueryEngine::Echo::Never;
+    env.clock = [&clock] { return clock.now; };
+    Tmain& w = f.Open(env);
+    w.ApplyLanguage();
+    ui::Tplrs details;
+    w.AttachForms({.details = &details});
+    w.Items().Chart1->trigger();
+    const ui::ServerChart& chart = *details.Chart();
+
+    chart::Refresh(w, "3", "12");
+    EXPECT_TRUE(chart.Points().empty());  // no server chosen yet
+    w.SG()->selectRow(0);
+    w.Items().Serverinfo1->trigger();
+    WaitUntil([&] { return !chart.Points().empty(); });
+    ASSERT_EQ(chart.Points().size(), 1u);
+    EXPECT_EQ(chart.Points()[0].players, 3);
+    EXPECT_EQ(chart.Points()[0].pingMs, 12);
+
+    clock.now += ServerHistory::kBucket;
+    chart::Refresh(w, "9", "Time out");
+    ASSERT_EQ(chart.Points().size(), 2u);
+    EXPECT_EQ(chart.Points()[1].players, 9);
+    EXPECT_EQ(chart.Points()[1].pingMs, std::nullopt);
+    EXPECT_EQ(chart.Points()[1].at, clock.now);
+
+    // Off, the chart is left as it was; on again, it is brought up to date.
+    w.Items().Chart1->trigger();
+    clock.now += ServerHistory::kBucket;
+    chart::Refresh(w, "5", "20");
+    EXPECT_EQ(chart.Points().size(), 2u);
+    w.Items().Chart1->trigger();
+    ASSERT_EQ(chart.Points().size(), 3u);
+    EXPECT_EQ(chart.Points()[2].players, 5);
+    details.close();
 }
 
 }  // namespace

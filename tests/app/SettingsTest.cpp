@@ -246,7 +246,7 @@ TEST(Settings, EveryNameIsDefinedOnce) {
         EXPECT_FALSE(names.contains(s.name)) << s.name;
         names.insert(s.name);
     }
-    EXPECT_EQ(names.size(), 44);
+    EXPECT_EQ(names.size(), 45);
     TempDir temp;
     SettingsStore store(temp.Path("s.conf"));
     SaveSettings(store, MainSettings{}, DetailsSettings{}, {});

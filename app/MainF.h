@@ -169,7 +169,7 @@ class Tmain : public QMainWindow {
     void GridFilterChanged();  // the filter text or a View tick changed
     void Filter1Click();
     void CountBots1Click();  // the grids and the details count bots apart, or no more
-    void Chart1Click();  // the players and ping chart in the details window, or not
+    void Chart1Click();      // the players and ping chart in the details window, or not
     // The address of the server last chosen for the launch.
     const std::string& SelectedAddress() const { return selectedAddress_; }
     // The launch with other processes, for tests.

@@ -79,7 +79,8 @@ server 127.34.3.1 goldsrc
     };
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), std::size(expected)) << run.out;
-    const std::regex pingEnd(R"(\d+\})");
+    // The ping, then the bots the engine's reply counted (fakehlds: none).
+    const std::regex pingEnd(R"(\d+,"bots":0\})");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].substr(0, expected[i].size()), expected[i]);
         EXPECT_TRUE(std::regex_match(lines[i].substr(std::min(expected[i].size(), lines[i].size())),

@@ -14,13 +14,16 @@ namespace {
 
 using namespace std::string_literals;
 
-// The twelve fields both info replies carry, in row order from Address to Secure.
+// The twelve fields both info replies carry, in row order from Address to
+// Secure, and the bots count that only the engine's replies carry.
 struct InfoFields {
     std::string address, name, map, folder, game, protocol, players, max, type, os, password,
-        secure;
+        secure, bots;
 };
 
-ServerFields Expected(const InfoFields& f, std::string_view version, std::string_view engine) {
+// The row an info-string reply gives has no bots count: unknown.
+ServerFields Expected(const InfoFields& f, std::string_view version, std::string_view engine,
+                      bool countsBots = true) {
     ServerFields row;
     row[Field::Address] = f.address;
     row[Field::Name] = f.name;
@@ -36,6 +39,7 @@ ServerFields Expected(const InfoFields& f, std::string_view version, std::string
     row[Field::Secure] = f.secure;
     row[Field::Version] = version;
     row[Field::Engine] = engine;
+    row[Field::Bots] = countsBots ? f.bots : "";
     return row;
 }
 
@@ -75,11 +79,11 @@ mod_cldll 1
 
 const InfoFields kGoldSrcRows[] = {
     {"127.21.1.1:27015", "Classic Dust", "de_dust2", "cstrike", "Counter-Strike", "48", "2", "20",
-     "l", "w", "1", "1"},
+     "l", "w", "1", "1", "0"},
     {"127.21.1.2:27016", "Fake Server", "de_dust2", "cstrike", "Counter-Strike", "47", "0", "32",
-     "d", "l", "0", "0"},
+     "d", "l", "0", "0", "0"},
     {"127.21.1.3:27015", "Half-Life DM", "crossfire", "valve", "Half-Life", "47", "9", "16", "d",
-     "l", "0", "1"},
+     "l", "0", "1", "3"},
 };
 
 TEST(FakeHldsInfo, GoldSrcAnswersTheInfoStringQuery) {
@@ -91,7 +95,7 @@ TEST(FakeHldsInfo, GoldSrcAnswersTheInfoStringQuery) {
         ASSERT_EQ(ClassifyReply(reply), ReplyKind::InfoString) << row.address;
         EXPECT_TRUE(reply.starts_with("\xFF\xFF\xFF\xFFinfostringresponse\0\\"s)) << row.address;
         EXPECT_TRUE(reply.ends_with('\0')) << row.address;
-        EXPECT_EQ(DecodeInfoString(reply, row.address), Expected(row, kGoldSrcVersion, "1"))
+        EXPECT_EQ(DecodeInfoString(reply, row.address), Expected(row, kGoldSrcVersion, "1", false))
             << row.address;
     }
 }
@@ -165,12 +169,12 @@ edf 0
     };
     const Case cases[] = {
         {{"127.21.2.1:27015", "Office Hours", "cs_office", "cstrike", "Counter-Strike: Source",
-          "17", "3", "24", "d", "w", "0", "1"},
+          "17", "3", "24", "d", "w", "0", "1", "2"},
          "\xF0\x00\x03\x18\x02"
          "dw\x00\x01"
          "1.0.0.18\0\0"s},
         {{"127.21.2.2:27015", "Пустой сервер", "de_nuke", "cstrike", "Counter-Strike: Source", "15",
-          "0", "32", "l", "l", "1", "0"},
+          "0", "32", "l", "l", "1", "0", "0"},
          "\xF0\x00\x00\x20\x00"
          "ll\x01\x00"
          "1.0.0.18\0"s},

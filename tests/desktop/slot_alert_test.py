@@ -8,10 +8,15 @@ CASE is one of:
               icon's message tells of it, once; a click on the message joins the server
   join        the watch's "and join at once": the join starts with no click
   no-tray     no tray host: the window asks the window manager for attention
+  in-tray     the watch goes on in the tray: only the watched server is asked there, the
+              news comes within two resting intervals of the slot freeing, and the row
+              keeps its "free now" mark after the message is gone
+  tray-quiet  nothing watched: once the cycle rests in the tray nothing is sent at all
 The fake server's player count drops by starting it again, on the same addresses, with
 another config. Every process started here is stopped by its PID.
 """
 
+import json
 import os
 import shutil
 import sys
@@ -199,8 +204,120 @@ def case_no_tray(d):
         raise Failure("a message window with no tray to carry it")
 
 
+# The cycle's resting interval: the tray's watch asks its servers once in each.
+RESTING = 5.0
+# The tints of a watched row and of a row whose news the user has not looked at.
+WATCHED_TINT = (0xF4, 0xE7, 0xB0)
+NEWS_TINT = (0xB8, 0xE6, 0xB8)
+
+
+def server_requests(d, address):
+    """The datagrams the fake server at `address` has received."""
+    d.requests()  # the stats file written afresh
+    try:
+        with open(d.stats) as f:
+            servers = json.load(f).get("servers", [])
+    except (OSError, ValueError):
+        return 0
+    return next((s["received"] for s in servers if s["address"] == address), 0)
+
+
+def wait_until_resting(d, count):
+    """Minimised during its first stages, the cycle ticks on until its longest interval;
+    it rests once `count` (the requests it makes) stands still for a whole interval."""
+    last = count()
+    quiet_since = time.monotonic()
+    deadline = quiet_since + 40
+    while time.monotonic() - quiet_since < RESTING + 2:
+        if time.monotonic() > deadline:
+            raise Failure("the cycle never came to rest in the tray")
+        time.sleep(1)
+        now = count()
+        if now != last:
+            last, quiet_since = now, time.monotonic()
+
+
+def both_rows(d):
+    """The screen x of the window and the y of the Scanner grid's two rows."""
+    x, y, w, h = d.geometry(d.window)
+    rows = d.wait_for(lambda: len(dt.grid_rows(d, x, y, h)) == 2 and dt.grid_rows(d, x, y, h),
+                      "the Scanner grid to show the two servers")
+    return x, rows
+
+
+def row_has(d, y, colour):
+    """Whether the row at screen y shows `colour` in its name and map cells."""
+    x, _, w, _ = d.geometry(d.window)
+    image = d.screen()
+    return any(d.pixel(image, xx, y + dy) == colour
+               for xx in range(x + 240, min(x + w - 20, x + 560), 4) for dy in (-5, 5))
+
+
+def case_in_tray(d):
+    start(d)
+    tick(d, 2)
+    x, rows = both_rows(d)
+    # The other row selected: the watched one shows its mark.
+    d.x("xdotool", "mousemove", str(x + 60), str(rows[1]))
+    d.x("xdotool", "click", "1")
+    d.wait_for(lambda: row_has(d, rows[0], WATCHED_TINT), "the watched row's mark")
+    d.shot("watched-mark")
+    print("ok: the watched row is marked")
+
+    watched, other = "127.0.0.2:27015", "127.0.0.3:27015"
+    dt.minimise_to_tray(d)
+    wait_until_resting(d, lambda: server_requests(d, other))
+    w0, o0 = server_requests(d, watched), server_requests(d, other)
+    time.sleep(2 * RESTING + 1)
+    w1, o1 = server_requests(d, watched), server_requests(d, other)
+    if w1 < w0 + 4:
+        raise Failure("the watched server was asked %d times in two resting intervals in the tray"
+                      % (w1 - w0))
+    if o1 != o0:
+        raise Failure("a server not watched was asked in the tray (%d requests)" % (o1 - o0))
+    print("ok: in the tray the watched server got %d requests in %.0f s, the other none"
+          % (w1 - w0, 2 * RESTING + 1))
+
+    freed_at = free_a_slot(d)
+    balloon = d.wait_for(lambda: message(d), "the tray's message that a slot is free",
+                         timeout=2 * RESTING + 5)
+    delay = time.monotonic() - freed_at
+    time.sleep(0.5)
+    d.shot("in-tray-news")
+    if delay > 2 * RESTING + 1:
+        raise Failure("the news came %.1f s after the slot freed" % delay)
+    if server_requests(d, other) != 0:
+        raise Failure("a server not watched was asked in the tray")
+    print("ok: the news came in the tray %.1f s after the slot freed: %s" % (delay, (balloon,)))
+
+    # The message goes; the row's mark stays until the user looks.
+    d.wait_for(lambda: not message(d), "the message to go", timeout=20)
+    icon = d.wait_for(lambda: dt.tray_icon(d, set()), "the icon in the tray")
+    dt.click_icon(d, icon, 1, repeat=2)
+    d.wait_for(lambda: d.map_state(d.window) == "IsViewable", "the window to come back")
+    x, rows = both_rows(d)
+    d.wait_for(lambda: row_has(d, rows[0], NEWS_TINT), "the free row's mark after the message")
+    d.shot("free-now-mark")
+    print("ok: the row keeps its free-now mark after the message")
+    if launches(d):
+        raise Failure("a join with no click: %r" % launches(d))
+
+
+def case_tray_quiet(d):
+    start(d)
+    dt.minimise_to_tray(d)
+    wait_until_resting(d, d.requests)
+    before = d.requests()
+    time.sleep(2 * RESTING + 2)
+    if d.requests() != before:
+        raise Failure("%d requests in the tray with nothing watched" % (d.requests() - before))
+    print("ok: nothing sent in the tray for %.0f s with nothing watched" % (2 * RESTING + 2))
+
+
 def main():
-    return dt.run("slot", {"tray": case_tray, "join": case_join, "no-tray": case_no_tray}, sys.argv, tools=())
+    return dt.run("slot", {"tray": case_tray, "join": case_join, "no-tray": case_no_tray,
+                           "in-tray": case_in_tray, "tray-quiet": case_tray_quiet},
+                  sys.argv, tools=())
 
 
 if __name__ == "__main__":

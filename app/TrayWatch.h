@@ -23,10 +23,13 @@ class TrayWatch : public QObject {
         std::function<bool()> cycleResting;  // no pass and no tick of the cycle to come
         std::function<void(const std::vector<GridRow>&)> refreshed;  // a round's rows
     };
-    // A round every `intervalMs`: the cycle's resting interval unless a test asks otherwise.
+    // A round every `intervalMs`, its answers read `answerWaitMs` after it: the
+    // cycle's resting interval and a LAN's answer with its ping to spare,
+    // unless a test asks otherwise.
     TrayWatch(ScanSession& session, Hooks hooks, QObject* parent = nullptr,
-              int intervalMs = kRestingIntervalMs);
+              int intervalMs = kRestingIntervalMs, int answerWaitMs = kAnswerWaitMs);
     static constexpr int kRestingIntervalMs = 5000;
+    static constexpr int kAnswerWaitMs = 1500;
 
     // The window went to the tray (true) or came back.
     void SetInTray(bool inTray);
@@ -36,12 +39,14 @@ class TrayWatch : public QObject {
 
   private:
     void Round();
+    void ReadAnswers();
 
     ScanSession& session_;
     Hooks hooks_;
     QTimer timer_;
+    QTimer answers_;
     bool inTray_ = false;
-    std::vector<std::string> asked_;  // by the last round, whose answers the next one reads
+    std::vector<std::string> asked_;  // by the last round, whose answers are read next
 };
 
 }  // namespace vistral::app

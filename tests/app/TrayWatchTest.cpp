@@ -53,7 +53,8 @@ struct Rig {
          .cycleResting = [this] { return resting; },
          .refreshed = [this](const std::vector<GridRow>& rows) { rounds.push_back(rows); }},
         nullptr,
-        kRoundMs};
+        kRoundMs,
+        kRoundMs / 2};
 
     // The players cell of `address` in the last round that had its row.
     std::string LastPlayers(const std::string& address) const {
@@ -85,9 +86,9 @@ TEST(TrayWatch, AsksOnlyTheWatchedServersAtEveryRoundAndHandsOverTheirRows) {
         ASSERT_EQ(round.size(), 2u);  // the header and the watched server's row
         EXPECT_EQ(Cell(round[1], GridColumn::Address), kWatched);
     }
-    // Both info queries at every round, the first before any answer was read.
-    const std::uint64_t asked = Received(*fake, kWatched, 2 * (rig.rounds.size() + 1));
-    EXPECT_GE(asked, 2 * (rig.rounds.size() + 1));
+    // Both info queries at every round, each read half a round later.
+    const std::uint64_t asked = Received(*fake, kWatched, 2 * rig.rounds.size());
+    EXPECT_GE(asked, 2 * rig.rounds.size());
     EXPECT_EQ(Received(*fake, kOther, 0), 0u);
 
     // The watched server frees a slot: the next rounds show it.

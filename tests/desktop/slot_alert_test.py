@@ -60,7 +60,7 @@ def free_a_slot(d):
     return time.monotonic()
 
 
-def start(d, tray=True):
+def start(d, tray=True, auto_scan=True):
     start_fake(d, FULL, "full")
     hl_dir = os.path.join(d.tmp, "game")
     os.makedirs(hl_dir)
@@ -75,7 +75,10 @@ def start(d, tray=True):
                 proc.wait(10)
         d.wait_for(lambda: not d.x("xdotool", "search", "--onlyvisible", "--class", "trayer",
                                    check=False).split(), "the tray host to go")
-    d.start_vistral("Path=%s\n" % hl, path_first=d.fake_wine_dir)
+    # Automatic scanning keeps the cycle going in the tray when a pass was under way at the
+    # minimise; the tray's own watch is seen where the cycle surely rests.
+    settings = dt.SETTINGS if auto_scan else dt.SETTINGS.replace("AutoS=1", "AutoS=0")
+    d.start_vistral("Path=%s\n" % hl, path_first=d.fake_wine_dir, settings=settings)
     d.wait_for(lambda: d.requests() > 0, "the scan to reach the fake servers")
 
 
@@ -254,7 +257,7 @@ def row_has(d, y, colour):
 
 
 def case_in_tray(d):
-    start(d)
+    start(d, auto_scan=False)
     tick(d, 2)
     x, rows = both_rows(d)
     # The other row selected: the watched one shows its mark.
@@ -304,7 +307,7 @@ def case_in_tray(d):
 
 
 def case_tray_quiet(d):
-    start(d)
+    start(d, auto_scan=False)
     dt.minimise_to_tray(d)
     wait_until_resting(d, d.requests)
     before = d.requests()

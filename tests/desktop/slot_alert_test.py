@@ -302,6 +302,14 @@ def case_in_tray(d):
     d.wait_for(lambda: row_has(d, rows[0], NEWS_TINT), "the free row's mark after the message")
     d.shot("free-now-mark")
     print("ok: the row keeps its free-now mark after the message")
+    # Selected, the news is seen: the mark is gone when the selection moves on.
+    for row in (rows[0], rows[1]):
+        d.x("xdotool", "mousemove", str(x + 60), str(row))
+        d.x("xdotool", "click", "1")
+        time.sleep(0.3)
+    d.wait_for(lambda: not row_has(d, rows[0], NEWS_TINT) and not row_has(d, rows[0], WATCHED_TINT),
+               "the mark to go once the row was selected")
+    print("ok: selecting the row takes its mark away")
     if launches(d):
         raise Failure("a join with no click: %r" % launches(d))
 

@@ -98,6 +98,7 @@ TEST(Settings, FirstLoadGivesEveryDefaultAndTheWindowWidthIs640) {
     EXPECT_EQ(s.Path, "d:\\valve\\hl.exe");
     EXPECT_EQ(s.cdp, "C:\\Program Files\\Cheating-Death\\cdeath.exe");
     EXPECT_EQ(s.Left, 20);
+    EXPECT_EQ(s.Top, 100);
     EXPECT_EQ(s.Height, 230);
     EXPECT_EQ(s.range.subT, "92");
     EXPECT_EQ(s.range.compF, "2");

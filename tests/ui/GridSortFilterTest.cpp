@@ -172,6 +172,8 @@ TEST(GridSortFilter, TheFilterShowsMatchingRowsAndCountsTheHidden) {
     std::vector<Srv> servers = kServers;
     servers.push_back({"127.0.0.20:27015", utf8, "de_dust", "CS", "0", "8", "5"});
     servers.push_back({"127.0.0.21:27015", cp1251, "de_nuke", "CS", "8", "8", "5", "1"});
+    // One below its maximum: not full.
+    servers.push_back({"127.0.0.22:27015", "Nearly", "cs_assault", "CS", "15", "16", "9"});
     struct Case {
         const char* what;
         GridFilter filter;
@@ -181,7 +183,7 @@ TEST(GridSortFilter, TheFilterShowsMatchingRowsAndCountsTheHidden) {
         {"nothing",
          {},
          {"127.0.0.10:27015", "127.0.0.100:27015", "127.0.0.20:27015", "127.0.0.21:27015",
-          "127.0.0.9:1025", "127.0.0.9:27015"}},
+          "127.0.0.22:27015", "127.0.0.9:1025", "127.0.0.9:27015"}},
         {"Cyrillic in another case, in either encoding",
          {.text = QString::fromUtf8("дРУЗЕЙ")},
          {"127.0.0.20:27015", "127.0.0.21:27015"}},
@@ -192,13 +194,16 @@ TEST(GridSortFilter, TheFilterShowsMatchingRowsAndCountsTheHidden) {
         {"part of an address", {.text = ":1025"}, {"127.0.0.9:1025"}},
         {"no empty servers",
          {.text = {}, .hideEmpty = true},
-         {"127.0.0.10:27015", "127.0.0.21:27015", "127.0.0.9:1025", "127.0.0.9:27015"}},
+         {"127.0.0.10:27015", "127.0.0.21:27015", "127.0.0.22:27015", "127.0.0.9:1025",
+          "127.0.0.9:27015"}},
         {"no full servers",
          {.text = {}, .hideFull = true},
-         {"127.0.0.10:27015", "127.0.0.100:27015", "127.0.0.20:27015", "127.0.0.9:1025"}},
+         {"127.0.0.10:27015", "127.0.0.100:27015", "127.0.0.20:27015", "127.0.0.22:27015",
+          "127.0.0.9:1025"}},
         {"no password",
          {.text = {}, .hidePassword = true},
-         {"127.0.0.10:27015", "127.0.0.100:27015", "127.0.0.20:27015", "127.0.0.9:27015"}},
+         {"127.0.0.10:27015", "127.0.0.100:27015", "127.0.0.20:27015", "127.0.0.22:27015",
+          "127.0.0.9:27015"}},
         {"text and ticks together",
          {.text = "de_", .hideEmpty = true, .hideFull = true},
          {"127.0.0.10:27015", "127.0.0.9:1025"}},
@@ -209,7 +214,7 @@ TEST(GridSortFilter, TheFilterShowsMatchingRowsAndCountsTheHidden) {
         ApplyGridContent(*t.grid, *t.model, Content(servers));
         t.proxy->SetFilter(c.filter);
         EXPECT_EQ(t.Shown(), c.shown);
-        EXPECT_EQ(t.proxy->HiddenRows(), 6 - static_cast<int>(c.shown.size()));
+        EXPECT_EQ(t.proxy->HiddenRows(), 7 - static_cast<int>(c.shown.size()));
         // A refresh keeps the filter.
         ApplyGridContent(*t.grid, *t.model, Content(servers));
         EXPECT_EQ(t.Shown(), c.shown);

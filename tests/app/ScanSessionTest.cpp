@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../e2e/FakeHlds.h"
+#include "../e2e/LossyServer.h"
 #include "WindowTestSupport.h"
 #include "query/ServerRow.h"
 
@@ -26,6 +27,7 @@ using test::WaitUntil;
 struct SessionRig {
     int cycleChanges = 0;
     std::vector<std::pair<Page, std::vector<GridRow>>> grids;
+    std::vector<DetailsReply> details;
     ScanSession session{
         QueryEngine::Echo::Never,
         ScanSession::Hooks{
@@ -34,7 +36,7 @@ struct SessionRig {
             .gridReady = [this](Page page,
                                 std::vector<GridRow> grid) { grids.emplace_back(page, grid); },
             .cycleChanged = [this] { ++cycleChanges; },
-            .detailsReceived = [](DetailsReply) {},
+            .detailsReceived = [this](DetailsReply reply) { details.push_back(reply); },
             .broadcastFailure = [](const std::string&) {},
         }};
 
@@ -101,6 +103,25 @@ TEST(ScanSession, AfterAPageChangeTheNextPassStillSends) {
     EXPECT_EQ(engine.Udp().SentCount(), cut + 2);  // the watched server's two queries
     EXPECT_TRUE(WaitUntil([&] { return rig.Found("127.51.9.1:27020"); }, 10s) < 10s);
     EXPECT_TRUE(rig.Found("127.51.9.1:27020"));
+}
+
+// A split players reply that lost a part reaches the window thread with what
+// came of it, marked as not whole, and from the server asked.
+TEST(ScanSession, APlayersReplyThatLostAPartIsHandedOverAsPartial) {
+    e2e::LossyServer server("127.52.9.1");
+    ASSERT_TRUE(server.bound());
+    SessionRig rig;
+    const Endpoint lossy{inet_addr("127.52.9.1"), 27015};
+    rig.session.RequestDetails(lossy);
+    WaitUntil([&] { return !rig.details.empty(); }, 10s);
+    ASSERT_EQ(rig.details.size(), 1u);
+    const DetailsReply& reply = rig.details.front();
+    EXPECT_TRUE(reply.partial);
+    EXPECT_EQ(reply.server, lossy);
+    ASSERT_TRUE(reply.players);
+    EXPECT_GT(reply.players->size(), 0u);
+    EXPECT_LT(reply.players->size(), 40u);
+    rig.session.Stop();
 }
 
 // After Stop nothing more comes back, even for a pass that was running.

@@ -653,6 +653,33 @@ def case_outer_height(d):
     print("ok: outer heights and saved %s" % " ".join(seen))
 
 
+def case_panel(d):
+    """A stored place inside the strip a panel keeps for itself (trayer's strut along the top
+    edge) is held to the screen's free area: the window's frame starts below the panel."""
+    # trayer's own strut is not taken by openbox here; the panel's strip is set on its
+    # window as a panel sets it: the top 24 pixels along the whole width.
+    d.x("xprop", "-id", d.trayer, "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+        "_NET_WM_STRUT_PARTIAL", "0,0,24,0,0,0,0,0,0,1023,0,0")
+    d.x("xprop", "-id", d.trayer, "-f", "_NET_WM_STRUT", "32c", "-set", "_NET_WM_STRUT",
+        "0,0,24,0")
+
+    def workarea_top():
+        return int(d.x("xprop", "-root", "_NET_WORKAREA").split("=", 1)[1].split(",")[1])
+
+    free_top = d.wait_for(lambda: workarea_top() > 0 and workarea_top(),
+                          "the window manager to keep a strip for trayer (_NET_WORKAREA)")
+    d.start_fake()
+    d.start_vistral("Left=20\nTop=0\n")
+    _, y, _, _ = d.geometry(d.window)
+    _, _, top, _ = frame_extents(d, d.window)
+    d.shot("panel")
+    if y - top < free_top:
+        raise Failure("the window's frame starts at y=%d, inside the panel's strip (free from %d)"
+                      % (y - top, free_top))
+    print("ok: stored Top=0, the frame starts at y=%d below the panel's strip of %d"
+          % (y - top, free_top))
+
+
 def case_about(d):
     d.start_fake()
     d.start_vistral()
@@ -899,6 +926,7 @@ def main():
         "huge-entry": case_huge_entry,
         "stacking": case_stacking,
         "outer-height": case_outer_height,
+        "panel": case_panel,
         "hostile-tips": case_hostile_tips,
     }, sys.argv)
 

@@ -438,6 +438,36 @@ TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {
     }
     EXPECT_EQ(w.Items().Help1->text(), "About...");
     EXPECT_EQ(w.Items().N5->text(), "Русский");  // the language items keep their captions
+
+    // Every menu and menu item has its caption in both languages: a new item
+    // without a row would keep its design caption (or none) in one of them.
+    QSet<QString> captioned;
+    for (const Caption& caption : Captions()) {
+        if (qstrcmp(caption.window, "main") == 0) {
+            captioned.insert(QLatin1String(caption.component));
+        }
+    }
+    // The language items name themselves, "?" is the same in both, and the
+    // popup menus have no title.
+    const QSet<QString> ownNames{QStringLiteral("N5"), QStringLiteral("nglish1"),
+                                 QStringLiteral("n8"), QStringLiteral("PopupMenu1"),
+                                 QStringLiteral("PopupMenu2")};
+    QStringList missing;
+    for (const QAction* item : w.findChildren<QAction*>()) {
+        // Qt's own actions (a line edit's clear button) start with "_q_".
+        if (!item->objectName().isEmpty() &&
+            !item->objectName().startsWith(QStringLiteral("_q_")) && !item->isSeparator() &&
+            !captioned.contains(item->objectName()) && !ownNames.contains(item->objectName())) {
+            missing << item->objectName();
+        }
+    }
+    for (const QMenu* menu : w.findChildren<QMenu*>()) {
+        if (!menu->objectName().isEmpty() && !captioned.contains(menu->objectName()) &&
+            !ownNames.contains(menu->objectName())) {
+            missing << menu->objectName();
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(w.windowTitle(), "Vistral v4.0");
 }
 

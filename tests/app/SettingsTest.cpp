@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QSettings>
 #include <QSize>
+#include <string>
+#include <type_traits>
+#include <variant>
 
 #include "TempDir.h"
 #include "WindowTestSupport.h"
@@ -175,40 +178,40 @@ TEST(Settings, SaveThenLoadGivesBackEveryValue) {
 
 // Every value unlike its default and unlike its neighbours, so that a value
 // saved or read in the place of another one shows.
-MainSettings EveryValueSet(bool flags) {
-    MainSettings s;
-    s.columns = {101, 102, 103, 104, 105, 106};
-    s.Path = "/p/hl";
-    s.Path2 = "/p/hl2";
-    s.cdp = "/p/cd";
-    s.Left = -11;
-    s.Top = 12;
-    s.Height = 313;
-    s.range.ip1 = "127";
-    s.range.ip2 = "2";
-    s.range.subF = "3";
-    s.range.subT = "4";
-    s.range.compF = "5";
-    s.range.compT = "6";
-    s.Param = "-a -b";
-    s.Param2 = "-c";
+// Every setting of the table set to a value of its own, unlike its default and
+// unlike the others: texts and numbers by their place in the table, flags
+// alternating from `flags`. A setting added to the table is covered at once.
+void SetEveryValue(bool flags, MainSettings& main, DetailsSettings& details) {
     bool next = flags;
-    for (bool* flag :
-         {&s.CDRun, &s.AutoS, &s.conf, &s.Rus, &s.Eoc, &s.Sot, &s.Per, &s.Brc, &s.CD}) {
-        *flag = next;
-        next = !next;
+    int n = 0;
+    for (const Setting& setting : SettingsTable()) {
+        ++n;
+        std::visit(
+            [&](auto place) {
+                auto& value = place(main, details);
+                using Value = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<Value, bool>) {
+                    value = next;
+                    next = !next;
+                } else if constexpr (std::is_same_v<Value, int>) {
+                    value = 300 + n;
+                } else if constexpr (std::is_same_v<Value, std::string>) {
+                    value = std::to_string(n);  // a part of the sweep range: a number
+                } else {
+                    value = QStringLiteral("text %1 of %2").arg(n).arg(QLatin1String(setting.name));
+                }
+            },
+            setting.place);
     }
-    return s;
 }
 
 TEST(Settings, EveryValueComesBackAsItWasSaved) {
     for (const bool flags : {true, false}) {
         SCOPED_TRACE(flags);
         TempDir temp;
-        const MainSettings saved = EveryValueSet(flags);
+        MainSettings saved;
         DetailsSettings details;
-        details.PHeight = 377;
-        details.columns = {11, 12, 13, 14};
+        SetEveryValue(flags, saved, details);
         {
             SettingsStore store(temp.Path("s.conf"));
             SaveSettings(store, saved, details, {});
@@ -221,9 +224,12 @@ TEST(Settings, EveryValueComesBackAsItWasSaved) {
         EXPECT_TRUE(loaded == saved);
         EXPECT_TRUE(loadedDetails == details);
         // Each flag under its own name.
-        EXPECT_EQ(store.ReadText("Eoc", ""), saved.Eoc ? "1" : "0");
-        EXPECT_EQ(store.ReadText("Sot", ""), saved.Sot ? "1" : "0");
-        EXPECT_EQ(store.ReadText("Brc", ""), saved.Brc ? "1" : "0");
+        for (const Setting& setting : SettingsTable()) {
+            if (const auto* flag = std::get_if<SettingPlace<bool>>(&setting.place)) {
+                EXPECT_EQ(store.ReadText(setting.name, ""), (*flag)(saved, details) ? "1" : "0")
+                    << setting.name;
+            }
+        }
     }
 }
 

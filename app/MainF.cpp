@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -338,6 +339,13 @@ void Tmain::BuildMenus() {
             connect(action, &QAction::triggered, this, e.click);
         }
     }
+    // The two exclusive choices: the scan type and the language.
+    for (auto [first, second] :
+         {std::pair{items_.per, items_.Brc}, std::pair{items_.N5, items_.nglish1}}) {
+        auto* group = new QActionGroup(this);
+        group->addAction(first);
+        group->addAction(second);
+    }
     PopupMenu1_ = menus.at("PopupMenu1");
     PopupMenu2_ = menus.at("PopupMenu2");
     for (QAction* item : {items_.adds, items_.dels, items_.edits}) {
@@ -541,21 +549,31 @@ void Tmain::ApplySettings(const MainSettings& loaded, bool widthRule) {
         SG_->setColumnWidth(i, s.columns[static_cast<std::size_t>(i)] + kGridLine);
         sg2_->setColumnWidth(i, SG_->columnWidth(i));
     }
-    for (const auto& [item, tick] : ticks_) {
-        item->setChecked(s.*tick);
-    }
-    const MenuItems& m = items_;
-    m.CD1->setEnabled(s.CDRun);
-    m.CDeath1->setEnabled(s.CDRun);
-    m.N19->setVisible(!s.AutoS);
+    ShowSettings();
     move(s.Left, s.Top);
     outerHeight_.Set(s.Height);
-    m.Server1->setEnabled(s.Per);
     setWindowFlag(Qt::WindowStaysOnTopHint, s.Sot);
     if (widthRule) {
         ApplyWidthRule();
     }
     GridFilterChanged();
+}
+
+void Tmain::ShowSettings() {
+    // Every tick, and every item whose state follows a setting, from the settings alone.
+    const bool sweep = settings_.Per;  // read first: a tick of the pair unticks the other
+    for (const auto& [item, tick] : ticks_) {
+        item->setChecked(settings_.*tick);
+    }
+    const MenuItems& m = items_;
+    m.nglish1->setChecked(!settings_.Rus);
+    if (sweep) {
+        m.per->setChecked(true);  // of a file with both ticks, the sweep, as the scan does
+    }
+    m.CD1->setEnabled(settings_.CDRun);
+    m.CDeath1->setEnabled(settings_.CDRun);
+    m.N19->setVisible(!settings_.AutoS);
+    m.Server1->setEnabled(settings_.Per);
 }
 
 void Tmain::ApplyWidthRule() {
@@ -647,8 +665,7 @@ void Tmain::N7Click() {
 }
 
 void Tmain::N18Click() {
-    items_.CD1->setEnabled(!items_.CD1->isEnabled());
-    items_.CDeath1->setEnabled(!items_.CDeath1->isEnabled());
+    ShowSettings();
 }
 
 void Tmain::Server1Click() {
@@ -992,9 +1009,7 @@ void Tmain::ShowCycleState() {
     } else if (!s.timerEnabled && Timer1_.isActive()) {
         Timer1_.stop();
     }
-    items_.N19->setVisible(s.RefreshVisible());
     items_.N19->setEnabled(s.refreshEnabled);
-    items_.Server1->setEnabled(s.RangeItemEnabled());
     for (QAction* item : {items_.adds, items_.dels, items_.edits}) {
         item->setEnabled(s.FileItemsEnabled());
     }
@@ -1059,24 +1074,24 @@ void Tmain::N19Click() {
     ShowCycleState();
 }
 
+// The ticks have written their settings before these run: the cycle is told,
+// and what follows the settings is shown from them.
 void Tmain::N20Click() {
-    session_->Cycle().AutoScanClicked();
-    panel1_->setText(session_->State().autoScan ? Texts().sAutoScanStatus
-                                                : Texts().sManualScanStatus);
+    session_->Cycle().SetAutoScan(settings_.AutoS);
+    panel1_->setText(settings_.AutoS ? Texts().sAutoScanStatus : Texts().sManualScanStatus);
+    ShowSettings();
     ShowCycleState();
 }
 
 void Tmain::perClick() {
-    items_.per->setChecked(true);
-    items_.Brc->setChecked(false);
-    session_->Cycle().SweepModeClicked();
+    session_->Cycle().SetSweepMode(settings_.Per);
+    ShowSettings();
     ShowCycleState();
 }
 
 void Tmain::BrcClick() {
-    items_.per->setChecked(false);
-    items_.Brc->setChecked(true);
-    session_->Cycle().BroadcastModeClicked();
+    session_->Cycle().SetSweepMode(!settings_.Brc);
+    ShowSettings();
     ShowCycleState();
 }
 

@@ -216,6 +216,8 @@ class Tmain : public QMainWindow {
     MainSettings FitToScreen(MainSettings s, bool widthRule) const;
     void ApplySettings(const MainSettings& loaded, bool widthRule);
     void ApplyWidthRule();
+    // Shows the settings in force: every tick, and the items enabled or shown by one.
+    void ShowSettings();
     void ShowCycleState();
     void ApplyGrid(Page page, std::vector<GridRow> grid);
     void ShowHiddenRows();  // the status bar's count for the visible grid

@@ -67,20 +67,18 @@ int main(int argc, char** argv) {
         rows.push_back(row);
         addresses.push_back(Address(n));
     }
-    app::ScanSession session(
-        QueryEngine::Echo::IfAllowed,
-        {.headers = [] { return GridHeaders{}; },
-         .gridReady = [](Page, std::vector<GridRow>) {},
-         .cycleChanged = [] {},
-         .detailsReceived = [](app::DetailsReply) {},
-         .broadcastFailure = [](const std::string&) {}});
+    app::ScanSession session(QueryEngine::Echo::IfAllowed,
+                             {.headers = [] { return GridHeaders{}; },
+                              .gridReady = [](Page, std::vector<GridRow>) {},
+                              .cycleChanged = [] {},
+                              .detailsReceived = [](app::DetailsReply) {},
+                              .broadcastFailure = [](const std::string&) {}});
     std::size_t rounds = 0;
     std::size_t told = 0;
-    app::TrayWatch watch(session,
-                         {.servers = [&] { return friends ? std::vector<std::string>{}
-                                                          : addresses; },
-                          .cycleResting = [] { return true; },
-                          .refreshed = [&](const std::vector<GridRow>&) { ++rounds; }});
+    app::TrayWatch watch(
+        session, {.servers = [&] { return friends ? std::vector<std::string>{} : addresses; },
+                  .cycleResting = [] { return true; },
+                  .refreshed = [&](const std::vector<GridRow>&) { ++rounds; }});
     app::FriendNews lookout({.rows = [&] { return rows; },
                              .on = [] { return true; },
                              .found = [&](const GridRow&, const std::string&) { ++told; }},
@@ -100,14 +98,14 @@ int main(int argc, char** argv) {
     QCoreApplication::exec();
     const double cpu = CpuSeconds() - cpuBefore;
     const double perMinute = 60.0 / seconds;
-    std::printf("%s %d servers%s: CPU %.3f s per minute, %zu watch datagrams sent per minute, "
-                "%zu rounds, %zu friends told\n",
-                friends ? "friends" : "watch", servers,
-                friends ? (", " + std::to_string(friendCount) + " friends").c_str() : "",
-                cpu * perMinute,
-                static_cast<std::size_t>(static_cast<double>(session.Engine().Udp().SentCount()) *
-                                         perMinute),
-                rounds, told);
+    std::printf(
+        "%s %d servers%s: CPU %.3f s per minute, %zu watch datagrams sent per minute, "
+        "%zu rounds, %zu friends told\n",
+        friends ? "friends" : "watch", servers,
+        friends ? (", " + std::to_string(friendCount) + " friends").c_str() : "", cpu * perMinute,
+        static_cast<std::size_t>(static_cast<double>(session.Engine().Udp().SentCount()) *
+                                 perMinute),
+        rounds, told);
     session.Stop();
     return 0;
 }

@@ -48,20 +48,15 @@ void ScanCycle::RefreshClicked() {
     Tick();
 }
 
-void ScanCycle::AutoScanClicked() {
-    state_.autoScan = !state_.autoScan;
-    if (state_.autoScan) {
+void ScanCycle::SetAutoScan(bool on) {
+    state_.autoScan = on;
+    if (on) {
         state_.timerEnabled = true;
     }
 }
 
-void ScanCycle::SweepModeClicked() {
-    state_.sweepMode = true;
-    state_.intervalMs = kFirstStage;
-}
-
-void ScanCycle::BroadcastModeClicked() {
-    state_.sweepMode = false;
+void ScanCycle::SetSweepMode(bool sweep) {
+    state_.sweepMode = sweep;
     state_.intervalMs = kFirstStage;
 }
 

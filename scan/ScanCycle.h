@@ -37,14 +37,12 @@ inline constexpr std::string_view kIdleStatus = "Idle.";
 struct CycleState {
     bool timerEnabled = true;
     int intervalMs = 500;
-    bool autoScan = false;       // N20 ticked
-    bool refreshEnabled = true;  // N19; it is visible exactly while autoScan is off
-    bool sweepMode = true;       // per ticked (else Brc)
+    bool autoScan = false;       // as the settings say (N20); the owner tells the cycle
+    bool refreshEnabled = true;  // N19, which the settings show only while autoScan is off
+    bool sweepMode = true;       // as the settings say (per, else Brc)
     Page page = Page::Scanner;
     std::string_view passStatus = kIdleStatus;  // status panel 0
 
-    bool RefreshVisible() const { return !autoScan; }
-    bool RangeItemEnabled() const { return sweepMode; }              // Server1
     bool FileItemsEnabled() const { return page == Page::Monitor; }  // adds, dels, edits
     // The mode a pass starting now uses.
     ScanMode Mode() const {
@@ -68,9 +66,10 @@ class ScanCycle {
     void Tick();       // Timer1's tick
     void PassEnded();  // a pass finished, on the owner's thread
     void RefreshClicked();
-    void AutoScanClicked();
-    void SweepModeClicked();
-    void BroadcastModeClicked();
+    // The settings changed: automatic scanning on or off; the sweep (true) or
+    // the broadcast chosen.
+    void SetAutoScan(bool on);
+    void SetSweepMode(bool sweep);
     void RangeDialogOpened();
     void RangeDialogClosed();
     void WatchListChanged();

@@ -471,6 +471,50 @@ TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {
     EXPECT_EQ(w.windowTitle(), "Vistral v4.0");
 }
 
+// The ticks write the settings; the cycle and every item that follows a
+// setting are shown from them, the two exclusive pairs one of each at a time.
+TEST(Tmain, TheTicksWriteTheSettingsAndTheRestFollowsThem) {
+    MainFixture f;
+    Tmain& w = f.Start();
+    const MenuItems& m = w.Items();
+    for (const bool broadcast : {true, false, true}) {
+        SCOPED_TRACE(broadcast);
+        (broadcast ? m.Brc : m.per)->trigger();
+        EXPECT_EQ(w.CurrentSettings().Brc, broadcast);
+        EXPECT_EQ(w.CurrentSettings().Per, !broadcast);
+        EXPECT_EQ(m.per->isChecked(), !broadcast);
+        EXPECT_EQ(w.Cycle().State().sweepMode, !broadcast);
+        EXPECT_EQ(m.Server1->isEnabled(), !broadcast);
+    }
+    for (const bool on : {true, false}) {
+        m.N20->trigger();
+        EXPECT_EQ(w.CurrentSettings().AutoS, on);
+        EXPECT_EQ(w.Cycle().State().autoScan, on);
+        EXPECT_EQ(m.N19->isVisible(), !on);
+    }
+    for (const bool run : {false, true, false}) {
+        m.N18->trigger();
+        EXPECT_EQ(w.CurrentSettings().CDRun, run);
+        EXPECT_EQ(m.CD1->isEnabled(), run);
+        EXPECT_EQ(m.CDeath1->isEnabled(), run);
+    }
+    m.nglish1->trigger();
+    EXPECT_FALSE(w.CurrentSettings().Rus);
+    EXPECT_FALSE(m.N5->isChecked());
+    m.N5->trigger();
+    EXPECT_TRUE(w.CurrentSettings().Rus);
+    EXPECT_FALSE(m.nglish1->isChecked());
+}
+
+// A file with both scan types ticked scans by sweep, and shows only that tick.
+TEST(Tmain, AFileWithBothScanTypesTickedSweeps) {
+    MainFixture f({{"Per", "1"}, {"Brc", "1"}});
+    Tmain& w = f.Start();
+    EXPECT_TRUE(w.Items().per->isChecked());
+    EXPECT_FALSE(w.Items().Brc->isChecked());
+    EXPECT_TRUE(w.Cycle().State().sweepMode);
+}
+
 TEST(Tmain, TogglesAndExitWriteTheSettings) {
     MainFixture f;
     Tmain& w = f.Start();
@@ -1065,7 +1109,7 @@ TEST(Tmain, ABroadcastThatReachesNoNetworkIsShownInTheStatusBar) {
     EXPECT_EQ(failure()->text(),
               Texts().sBroadcastFailed.arg("255.255.255.255: Network is unreachable"));
 
-    w.perClick();
+    w.Items().per->trigger();
     w.Timer1Timer();
     WaitUntil([&] { return !failure()->isVisibleTo(&w); });
     EXPECT_FALSE(failure()->isVisibleTo(&w));

@@ -157,21 +157,20 @@ TEST(ScanCycle, MenuAndPageHandlers) {
     h.cycle.Tick();
     ASSERT_EQ(h.cycle.State().intervalMs, 5000);
 
-    h.cycle.BroadcastModeClicked();
+    h.cycle.SetSweepMode(false);
     EXPECT_FALSE(h.cycle.State().sweepMode);
-    EXPECT_FALSE(h.cycle.State().RangeItemEnabled());
     EXPECT_EQ(h.cycle.State().Mode(), ScanMode::Broadcast);
     EXPECT_EQ(h.cycle.State().intervalMs, 500);
     EXPECT_FALSE(h.cycle.State().timerEnabled);  // an interval change enables nothing
 
-    h.cycle.SweepModeClicked();
+    h.cycle.SetSweepMode(true);
     EXPECT_EQ(h.cycle.State().Mode(), ScanMode::Sweep);
 
-    h.cycle.AutoScanClicked();
+    h.cycle.SetAutoScan(true);
     EXPECT_TRUE(h.cycle.State().autoScan);
-    EXPECT_FALSE(h.cycle.State().RefreshVisible());
     EXPECT_TRUE(h.cycle.State().timerEnabled);
-    h.cycle.AutoScanClicked();
+    h.cycle.SetAutoScan(false);
+    EXPECT_FALSE(h.cycle.State().autoScan);
     EXPECT_TRUE(h.cycle.State().timerEnabled);  // left as it was
 
     h.cycle.RangeDialogOpened();

@@ -1,34 +1,10 @@
 #include "app/FriendNews.h"
 
-#include <QMetaObject>
-
 #include "app/DetailsRequest.h"
+#include "app/SearchHandOver.h"
 #include "query/NameCache.h"
 
 namespace vistral::app {
-
-// Hands each server's players over to the window thread, tagged with its search.
-class FriendNews::Sink : public PlayerSearchSink {
-  public:
-    Sink(FriendNews& news, unsigned search) : news_(news), search_(search) {}
-    void ServerAnswered(const Endpoint& server, std::vector<Player> players) override {
-        QMetaObject::invokeMethod(
-            &news_,
-            [news = &news_, search = search_, server, players = std::move(players)]() mutable {
-                news->Answered(search, server, std::move(players));
-            },
-            Qt::QueuedConnection);
-    }
-    void SearchFinished(std::size_t, std::size_t) override {
-        QMetaObject::invokeMethod(
-            &news_, [news = &news_, search = search_] { news->Finished(search); },
-            Qt::QueuedConnection);
-    }
-
-  private:
-    FriendNews& news_;
-    unsigned search_;
-};
 
 FriendNews::FriendNews(Hooks hooks, Limits limits, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), limits_(limits), lookout_(limits.period) {
@@ -89,7 +65,14 @@ void FriendNews::Round() {
         return;
     }
     ++generation_;
-    sink_ = std::make_unique<Sink>(*this, generation_);
+    sink_ = std::make_unique<SearchHandOver>(
+        *this,
+        SearchHandOver::Calls{
+            .answered =
+                [this, search = generation_](const Endpoint& server, std::vector<Player> players) {
+                    Answered(search, server, std::move(players));
+                },
+            .finished = [this, search = generation_] { Finished(search); }});
     // Every player is handed on (an empty text matches each name); the
     // friends are looked for here.
     search_ =

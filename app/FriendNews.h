@@ -41,7 +41,6 @@ class FriendNews : public QObject {
     bool Running() const { return timer_.isActive(); }
 
   private:
-    class Sink;
     void Round();
     void Answered(unsigned search, const Endpoint& server, std::vector<Player> players);
     void Finished(unsigned search);
@@ -51,7 +50,7 @@ class FriendNews : public QObject {
     std::vector<Friend> friends_;
     FriendLookout lookout_;
     QTimer timer_;
-    std::unique_ptr<Sink> sink_;
+    std::unique_ptr<PlayerSearchSink> sink_;
     std::unique_ptr<PlayerSearch> search_;
     std::unordered_map<std::string, GridRow> asked_;  // by "address:port", of the search running
     unsigned generation_ = 0;

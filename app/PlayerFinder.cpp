@@ -1,44 +1,15 @@
 #include "app/PlayerFinder.h"
 
 #include <QLineEdit>
-#include <QMetaObject>
 
 #include "app/DetailsRequest.h"
 #include "app/Lang.h"
+#include "app/SearchHandOver.h"
 #include "query/NameCache.h"
 #include "ui/PlayerSearchWindow.h"
 #include "ui/ServerGridModel.h"
 
 namespace vistral::app {
-
-// Hands what the search finds over to the window thread, tagged with its search.
-class PlayerFinder::Sink : public PlayerSearchSink {
-  public:
-    Sink(PlayerFinder& finder, unsigned search) : finder_(finder), search_(search) {}
-    void ServerAnswered(const Endpoint& server, std::vector<Player> matching) override {
-        QMetaObject::invokeMethod(
-            &finder_,
-            [finder = &finder_, search = search_, server,
-             matching = std::move(matching)]() mutable {
-                finder->Answered(search, server, std::move(matching));
-            },
-            Qt::QueuedConnection);
-    }
-    void ResultsCut() override {
-        QMetaObject::invokeMethod(
-            &finder_, [finder = &finder_, search = search_] { finder->Cut(search); },
-            Qt::QueuedConnection);
-    }
-    void SearchFinished(std::size_t, std::size_t) override {
-        QMetaObject::invokeMethod(
-            &finder_, [finder = &finder_, search = search_] { finder->Finished(search); },
-            Qt::QueuedConnection);
-    }
-
-  private:
-    PlayerFinder& finder_;
-    unsigned search_;
-};
 
 PlayerFinder::PlayerFinder(ui::PlayerSearchWindow& window, Hooks hooks, PlayerSearchLimits limits)
     : window_(window), hooks_(std::move(hooks)), limits_(limits) {
@@ -86,7 +57,15 @@ void PlayerFinder::Search(const QString& text) {
         }
     }
     window_.Begin(static_cast<int>(servers_.size()));
-    sink_ = std::make_unique<Sink>(*this, generation_);
+    sink_ = std::make_unique<SearchHandOver>(
+        *this,
+        SearchHandOver::Calls{
+            .answered =
+                [this, search = generation_](const Endpoint& server, std::vector<Player> players) {
+                    Answered(search, server, std::move(players));
+                },
+            .cut = [this, search = generation_] { Cut(search); },
+            .finished = [this, search = generation_] { Finished(search); }});
     search_ = std::make_unique<PlayerSearch>(servers_, text.toStdString(), *sink_, limits_);
     if (!search_->Start()) {
         finished_ = true;

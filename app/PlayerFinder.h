@@ -46,7 +46,6 @@ class PlayerFinder : public QObject {
     int Results() const { return static_cast<int>(results_.size()); }
 
   private:
-    class Sink;
     void Answered(unsigned search, const Endpoint& server, std::vector<Player> matching);
     void Finished(unsigned search);
     void Cut(unsigned search);
@@ -62,7 +61,7 @@ class PlayerFinder : public QObject {
     int answered_ = 0;
     bool finished_ = false;
     unsigned generation_ = 0;  // what an older search still hands over is dropped
-    std::unique_ptr<Sink> sink_;
+    std::unique_ptr<PlayerSearchSink> sink_;
     std::unique_ptr<PlayerSearch> search_;
 };
 

@@ -32,13 +32,16 @@ GridRow Row(const std::string& address, const std::string& name) {
     return row;
 }
 
+// Each test has a subnet of its own (127.54.N), as tests run side by side.
 struct Rig {
+    explicit Rig(int subnet = 0) : net("127.54." + std::to_string(subnet) + ".") {}
+    std::string net;
     bool on = true;
     std::vector<std::string> told;  // "player@address"
     FriendNews news{{.rows =
-                         [] {
-                             return std::vector<GridRow>{Row("127.54.0.1:27015", "One"),
-                                                         Row("127.54.0.2:27015", "Two")};
+                         [this] {
+                             return std::vector<GridRow>{Row(net + "1:27015", "One"),
+                                                         Row(net + "2:27015", "Two")};
                          },
                      .on = [this] { return on; },
                      .found =
@@ -48,14 +51,14 @@ struct Rig {
                     {.roundMs = 100, .period = 300ms, .search = {}}};
 };
 
-std::string Servers(const std::string& extra) {
-    return "server 127.54.0.1 goldsrc\nplayer 3 Иван\nplayer 1 someone\n"
-           "server 127.54.0.2 source\nplayer 7 Alice\n" +
-           extra;
+std::string Servers(int subnet) {
+    const std::string net = "127.54." + std::to_string(subnet) + ".";
+    return "server " + net + "1 goldsrc\nplayer 3 Иван\nplayer 1 someone\nserver " + net +
+           "2 source\nplayer 7 Alice\n";
 }
 
 TEST(FriendNews, TellsOfEachFriendOncePerServerAndOfOneWhoJoinsLater) {
-    auto fake = std::make_unique<FakeHlds>(Servers(""));
+    auto fake = std::make_unique<FakeHlds>(Servers(0));
     ASSERT_TRUE(fake->ready()) << fake->Errors();
     Rig rig;
     rig.news.SetFriends({{"иван", true}, {"ali", false}, {"bob", true}});
@@ -81,7 +84,7 @@ TEST(FriendNews, TellsOfEachFriendOncePerServerAndOfOneWhoJoinsLater) {
 }
 
 TEST(FriendNews, AsksNothingWithoutFriendsOrWithoutTheTick) {
-    FakeHlds fake(Servers(""));
+    FakeHlds fake(Servers(1));
     ASSERT_TRUE(fake.ready()) << fake.Errors();
     struct Case {
         const char* name;
@@ -91,14 +94,16 @@ TEST(FriendNews, AsksNothingWithoutFriendsOrWithoutTheTick) {
     for (const Case& c :
          {Case{"no friends", {}, true}, Case{"not ticked", {{"Alice", true}}, false}}) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        Rig rig(1);
         rig.on = c.on;
         rig.news.SetFriends(c.friends);
         EXPECT_FALSE(rig.news.Running());
         WaitUntil([] { return false; }, 500ms);
         EXPECT_TRUE(rig.told.empty());
     }
-    EXPECT_EQ(StatsCount(fake.WaitForStats(0), "127.54.0.2:27015", "received").value_or(0), 0u);
+    for (const char* address : {"127.54.1.1:27015", "127.54.1.2:27015"}) {
+        EXPECT_EQ(StatsCount(fake.WaitForStats(0), address, "received").value_or(0), 0u);
+    }
 }
 
 }  // namespace

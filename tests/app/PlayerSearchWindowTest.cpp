@@ -121,12 +121,12 @@ struct Fixture {
         window->SetLaunchProcesses(processes);
     }
 
-    // The Scanner grid shows the three servers.
-    void FillGrid() {
+    // The Scanner grid shows the three servers, on `net` (each test its own).
+    void FillGrid(const std::string& net = "127.59.0.") {
         window->Lists().found.Assign({});
-        for (const std::string& row : {Row("127.59.0.1:27015", "Old School", "valve", "1"),
-                                       Row("127.59.0.2:27015", "Modern", "cstrike", "2"),
-                                       Row("127.59.0.3:27015", "Quiet", "cstrike", "1")}) {
+        for (const std::string& row : {Row((net + "1:27015").c_str(), "Old School", "valve", "1"),
+                                       Row((net + "2:27015").c_str(), "Modern", "cstrike", "2"),
+                                       Row((net + "3:27015").c_str(), "Quiet", "cstrike", "1")}) {
             StoreServerRow(window->Lists().found, row);
         }
         window->Timer1Timer();
@@ -228,10 +228,15 @@ TEST(PlayerSearchWindow, ShowsThePlayersFoundAndJoinsTheServerOfAResult) {
 // the friends file; with the tick on, friends found among the shown servers'
 // players are told of, and the news's click joins their server.
 TEST(PlayerSearchWindow, AFriendAddedFromTheResultsIsLookedForAndJoined) {
-    e2e::FakeHlds fake(kServers);
+    // kServers on a subnet of this test's own.
+    std::string servers(kServers);
+    for (std::size_t at; (at = servers.find("127.59.0.")) != std::string::npos;) {
+        servers.replace(at, 9, "127.59.3.");
+    }
+    e2e::FakeHlds fake(servers);
     ASSERT_TRUE(fake.ready()) << fake.Errors();
     Fixture f(false);
-    f.FillGrid();
+    f.FillGrid("127.59.3.");
     f.window->Items().FindPlayer1->trigger();
     f.search.FindText()->setText(QStringLiteral("bobby"));
     f.search.FindButton()->click();
@@ -260,7 +265,7 @@ TEST(PlayerSearchWindow, AFriendAddedFromTheResultsIsLookedForAndJoined) {
     EXPECT_EQ(friends.List()->item(0)->text(), QStringLiteral("bobby (whole name)"));
     EXPECT_EQ(f.window->Friends().Friends(), (std::vector<Friend>{{"bobby", true}}));
 
-    f.FillGrid();
+    f.FillGrid("127.59.3.");
     f.window->Items().FriendNews1->trigger();
     EXPECT_TRUE(f.window->Friends().Running());
     ASSERT_TRUE(
@@ -269,7 +274,7 @@ TEST(PlayerSearchWindow, AFriendAddedFromTheResultsIsLookedForAndJoined) {
     f.window->Alerts().MessageClicked();
     WaitUntil([&] { return !f.processes.started.empty(); }, std::chrono::seconds(10));
     ASSERT_EQ(f.processes.started.size(), 1u);
-    EXPECT_EQ(f.processes.started[0].back(), "127.59.0.2:27015");
+    EXPECT_EQ(f.processes.started[0].back(), "127.59.3.2:27015");
     f.window->Items().FriendNews1->trigger();
     EXPECT_FALSE(f.window->Friends().Running());
 }

@@ -1,7 +1,8 @@
 // The watch that runs while the window sits in the tray, through the real
 // ScanSession against fakehlds on loopback: only the watched servers are
 // asked, at every round, and their rows reach the watch; with nothing watched
-// nothing is sent. The tests in this file own the addresses 127.53.0.0/16.
+// nothing is sent. The tests in this file own the addresses 127.55.0.0/16, each
+// test a subnet of its own.
 
 #include "app/TrayWatch.h"
 
@@ -25,12 +26,12 @@ using e2e::StatsCount;
 using test::WaitUntil;
 
 constexpr int kRoundMs = 200;
-constexpr const char* kWatched = "127.53.0.5:27015";
-constexpr const char* kOther = "127.53.0.6:27015";
+constexpr const char* kWatched = "127.55.0.5:27015";
+constexpr const char* kOther = "127.55.0.6:27015";
 
-std::string Servers(int watchedPlayers) {
-    return "server 127.53.0.5 source\nname Watched\nplayers " + std::to_string(watchedPlayers) +
-           "\nmax 2\nserver 127.53.0.6 source\nname Other\nplayers 2\nmax 2\n";
+std::string Servers(int watchedPlayers, const std::string& net = "127.55.0.") {
+    return "server " + net + "5 source\nname Watched\nplayers " + std::to_string(watchedPlayers) +
+           "\nmax 2\nserver " + net + "6 source\nname Other\nplayers 2\nmax 2\n";
 }
 
 struct Rig {
@@ -112,7 +113,8 @@ TEST(TrayWatch, AsksOnlyTheWatchedServersAtEveryRoundAndHandsOverTheirRows) {
 // The tray's rule stands where nothing is watched, and the cycle's own
 // refreshes feed the watch while it still runs in the tray.
 TEST(TrayWatch, SendsNothingWithNothingWatchedOrWhileTheCycleRuns) {
-    FakeHlds fake(Servers(2));
+    FakeHlds fake(Servers(2, "127.55.1."));
+    const char* watched = "127.55.1.5:27015";
     ASSERT_TRUE(fake.ready()) << fake.Errors();
     struct Case {
         const char* name;
@@ -120,7 +122,7 @@ TEST(TrayWatch, SendsNothingWithNothingWatchedOrWhileTheCycleRuns) {
         bool resting;
     };
     for (const Case& c :
-         {Case{"nothing watched", {}, true}, Case{"the cycle still runs", {kWatched}, false}}) {
+         {Case{"nothing watched", {}, true}, Case{"the cycle still runs", {watched}, false}}) {
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.watched = c.watched;
@@ -128,7 +130,7 @@ TEST(TrayWatch, SendsNothingWithNothingWatchedOrWhileTheCycleRuns) {
         rig.watch.SetInTray(true);
         WaitUntil([] { return false; }, std::chrono::milliseconds(4 * kRoundMs));
         EXPECT_EQ(rig.session.Engine().Udp().SentCount(), 0u);
-        EXPECT_EQ(Received(fake, kWatched, 0), 0u);
+        EXPECT_EQ(Received(fake, watched, 0), 0u);
         EXPECT_TRUE(rig.rounds.empty());
         rig.session.Stop();
     }

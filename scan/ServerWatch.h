@@ -42,7 +42,6 @@ class ServerWatch {
 
     // Every watched server's address cell, each once, in order.
     std::vector<std::string> Addresses() const;
-    bool Empty() const { return slots_.empty() && answers_.empty(); }
 
     struct News {
         GridRow row;  // the refreshed row that shows the change

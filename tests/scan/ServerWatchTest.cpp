@@ -198,7 +198,7 @@ TEST(ServerWatch, ASlotABotHoldsIsFreeOnlyWithBotsApart) {
 
 TEST(ServerWatch, ListsEachWatchedServerOnceAndEndsTheWatchesOnTheirOwn) {
     ServerWatch watch;
-    EXPECT_TRUE(watch.Empty());
+    EXPECT_TRUE(watch.Addresses().empty());
     watch.Watch(kOther);
     watch.Watch(kWatched, true);
     watch.WatchAnswers(kWatched, true);
@@ -209,7 +209,6 @@ TEST(ServerWatch, ListsEachWatchedServerOnceAndEndsTheWatchesOnTheirOwn) {
     EXPECT_TRUE(watch.WatchesAnswers(kWatched));
     watch.UnwatchAnswers(kWatched);
     watch.Unwatch(kOther);
-    EXPECT_TRUE(watch.Empty());
     EXPECT_TRUE(watch.Addresses().empty());
 }
 

@@ -38,6 +38,7 @@
 #include "app/Lang.h"
 #include "app/LineBreaks.h"
 #include "app/MainF.h"
+#include "app/SlotAlerts.h"
 #include "launch/GameLaunch.h"
 #include "query/Interfaces.h"
 #include "scan/WatchListFile.h"
@@ -669,6 +670,27 @@ TEST(Tmain, BothGridsOfTheRealWindowDrawOnTheGridBackground) {
         }
         EXPECT_EQ(grid->palette().color(QPalette::Base).name(), background.name());
     }
+}
+
+// The tray's tip names a watched server whose name is markup as text, under
+// the hint, whichever text comes first.
+TEST(Tmain, TheTraysTipNamesAWatchedServerAsText) {
+    MainFixture f;
+    Tmain& w = f.Start();
+    const std::string name = "<img src=\"/dev/zero\">&<b>x";
+    GridRow row;
+    Cell(row, GridColumn::Address) = "127.0.0.2:27015";
+    Cell(row, GridColumn::Name) = name;
+    Cell(row, GridColumn::Players) = "4 / 4";
+    w.Alerts().WatchClicked(row);
+    QTextDocument tip;
+    tip.setHtml(w.TrayIcon1()->toolTip());
+    const QString watching = Texts().sWatchingServer.arg(QString::fromStdString(name));
+    EXPECT_EQ(tip.toPlainText(), watching);
+    w.Minimise();
+    WaitUntil([&] { return w.InTray(); });
+    tip.setHtml(w.TrayIcon1()->toolTip());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("Vistral v3.0\n") + watching);
 }
 
 // Minimising rests the cycle under the program's hint; coming back starts a

@@ -60,7 +60,11 @@ def free_a_slot(d):
     return time.monotonic()
 
 
-def start(d, tray=True, auto_scan=True):
+def start(d, tray=True, auto_scan=True, name=None, address_space=None):
+    global FULL, FREED
+    if name is not None:
+        FULL = FULL.replace("name Dust Arena", "name " + name)
+        FREED = FULL.replace("players 4", "players 3")
     start_fake(d, FULL, "full")
     hl_dir = os.path.join(d.tmp, "game")
     os.makedirs(hl_dir)
@@ -78,7 +82,8 @@ def start(d, tray=True, auto_scan=True):
     # Automatic scanning keeps the cycle going in the tray when a pass was under way at the
     # minimise; the tray's own watch is seen where the cycle surely rests.
     settings = dt.SETTINGS if auto_scan else dt.SETTINGS.replace("AutoS=1", "AutoS=0")
-    d.start_vistral("Path=%s\n" % hl, path_first=d.fake_wine_dir, settings=settings)
+    d.start_vistral("Path=%s\n" % hl, path_first=d.fake_wine_dir, settings=settings,
+                    address_space=address_space)
     d.wait_for(lambda: d.requests() > 0, "the scan to reach the fake servers")
 
 
@@ -314,6 +319,38 @@ def case_in_tray(d):
         raise Failure("a join with no click: %r" % launches(d))
 
 
+def case_hostile_tray(d):
+    """A watched server whose name is markup (one that, read as a picture, reads /dev/zero):
+    the tray icon's tip naming it and the message of its free slot are text of a line or
+    two, and the window, its address space capped, neither grows nor stops answering."""
+    start(d, auto_scan=False, name='<img src="/dev/zero">&<b>x', address_space=4 << 30)
+    tick(d, 2)
+    icon = dt.minimise_to_tray(d)
+    before = dt.process_usage(d.vistral.pid)
+    _, ix, iy, iw, ih = icon
+    d.x("xdotool", "mousemove", str(ix + iw // 2), str(iy + ih // 2))
+    tip = d.wait_for(lambda: message(d), "the tray icon's tip", timeout=10.0)
+    d.shot("hostile-tray-tip")
+    if tip[4] > 60:
+        raise Failure("the tray's tip is %d pixels high: not a line or two of text" % tip[4])
+    d.x("xdotool", "mousemove", "10", "700")
+    d.wait_for(lambda: not message(d), "the tip to go", timeout=10.0)
+    free_a_slot(d)
+    balloon = d.wait_for(lambda: message(d), "the tray's message", timeout=2 * RESTING + 5)
+    d.shot("hostile-tray-message")
+    if balloon[4] > 120:
+        raise Failure("the message is %d pixels high: not a few lines of text" % balloon[4])
+    after = dt.process_usage(d.vistral.pid)
+    grown, spent = (after[0] - before[0]) / 1024, after[1] - before[1]
+    if grown > 100 or spent > 5:
+        raise Failure("the tip and the message grew the window by %.0f MB and took %.1f s of its "
+                      "CPU" % (grown, spent))
+    dt.click_icon(d, icon, 1, repeat=2)
+    d.wait_for(lambda: d.map_state(d.window) == "IsViewable", "the window to come back")
+    print("ok: the tip (%d px) and the message (%d px) of a markup name are text; the window grew "
+          "%.1f MB, spent %.2f s and came back" % (tip[4], balloon[4], grown, spent))
+
+
 def case_tray_quiet(d):
     start(d, auto_scan=False)
     dt.minimise_to_tray(d)
@@ -327,7 +364,8 @@ def case_tray_quiet(d):
 
 def main():
     return dt.run("slot", {"tray": case_tray, "join": case_join, "no-tray": case_no_tray,
-                           "in-tray": case_in_tray, "tray-quiet": case_tray_quiet},
+                           "in-tray": case_in_tray, "tray-quiet": case_tray_quiet,
+                           "hostile-tray": case_hostile_tray},
                   sys.argv, tools=())
 
 

@@ -19,20 +19,32 @@ Application::Application(const MainEnvironment& environment) : env_(environment)
     session_ = std::make_unique<ScanSession>(
         env_.echo,
         ScanSession::Hooks{
-            .headers = [this] { return windowHooks_.headers(); },
+            .headers =
+                [this] { return windowHooks_.headers ? windowHooks_.headers() : GridHeaders{}; },
             .gridReady =
                 [this](Page page, std::vector<GridRow> grid) {
-                    windowHooks_.gridReady(page, std::move(grid));
+                    if (windowHooks_.gridReady) {
+                        windowHooks_.gridReady(page, std::move(grid));
+                    }
                 },
-            .cycleChanged = [this] { windowHooks_.cycleChanged(); },
+            .cycleChanged =
+                [this] {
+                    if (windowHooks_.cycleChanged) {
+                        windowHooks_.cycleChanged();
+                    }
+                },
             .detailsReceived =
                 [this](DetailsReply reply) {
-                    if (detailsRequest_) {
-                        detailsRequest_->Received(reply);
+                    if (windowHooks_.detailsReceived) {
+                        windowHooks_.detailsReceived(std::move(reply));
                     }
                 },
             .broadcastFailure =
-                [this](const std::string& why) { windowHooks_.broadcastFailure(why); },
+                [this](const std::string& why) {
+                    if (windowHooks_.broadcastFailure) {
+                        windowHooks_.broadcastFailure(why);
+                    }
+                },
         },
         this);
     if (env_.store) {
@@ -42,13 +54,9 @@ Application::Application(const MainEnvironment& environment) : env_(environment)
 }
 
 Application::~Application() {
+    // The window stops the workers at its close; a run without one (a test)
+    // has them stopped here, before the lists they fill are freed.
     session_->Stop();
-    detailsChart_.reset();
-    detailsRequest_.reset();
-    detailsView_.reset();
-    launch_.reset();
-    launchHost_.reset();
-    session_.reset();
 }
 
 void Application::Start(const MainSettings& current) {
@@ -121,40 +129,11 @@ bool Application::StoreWatchList() {
     return error.empty();
 }
 
-void Application::SetLaunchWindow(GameLaunchHost::Window window, QObject& context) {
-    launchHost_ = std::make_unique<GameLaunchHost>(*env_.prompts, std::move(window), context);
-    SetLaunchProcesses(systemProcesses_);
-}
-
-void Application::SetLaunchProcesses(launch::LaunchProcesses& processes) {
-    launch_ = std::make_unique<launch::GameLaunch>(*launchHost_, processes);
-}
-
-void Application::SetDetailsRequest(std::unique_ptr<DetailsView> view,
-                                    DetailsRequest::Hooks hooks) {
-    detailsRequest_.reset();
-    detailsView_ = std::move(view);
-    hooks.chosen = [this](const std::string& address) {
-        if (detailsChart_) {
-            detailsChart_->ServerChosen(address);
-        }
-    };
-    detailsRequest_ = std::make_unique<DetailsRequest>(*detailsView_, std::move(hooks));
-}
-
 void Application::GridRefreshed(const std::vector<GridRow>& grid) {
     history_.Record(grid, env_.clock());
-    if (detailsChart_) {
-        detailsChart_->Redraw();
-    }
-}
-
-void Application::SetDetailsChart(ui::Tplrs& window) {
-    detailsChart_ = std::make_unique<DetailsChart>(history_, window, env_.clock);
 }
 
 void Application::Close() {
-    session_->Stop();
     if (!closed_ && !keepWatchListFile_) {
         StoreWatchList();
     }

@@ -1,10 +1,9 @@
 #pragma once
-// The application object: it owns what lives for the whole run, made before
-// the main window and freed after it, in an order of its own: the scan session
+// The application object: it owns what lives for the whole run and refers to
+// no window, made before the main window and freed after it: the scan session
 // (engine, lists, cycle, workers), the settings in force and their store, the
-// watch list and its file, the game launch, the details request, and the
-// refreshes' history with the details window's chart of it. The main
-// window draws and wires; what it wires comes from here.
+// watch list and its file, and the refreshes' history. What refers to a window
+// (the launch, the details request, the chart) belongs to the main window.
 
 #include <QObject>
 #include <QString>
@@ -15,14 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/DetailsChart.h"
-#include "app/DetailsRequest.h"
-#include "app/GameLaunchHost.h"
 #include "app/Prompts.h"
 #include "app/ScanSession.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
-#include "launch/GameLaunch.h"
 #include "scan/ServerHistory.h"
 
 namespace vistral::app {
@@ -67,8 +62,8 @@ class Application : public QObject {
     ScanSession& Session() { return *session_; }
     ScanLists& Lists() { return session_->Lists(); }
 
-    // The window's side of the session's hooks (the details replies go to the
-    // details request); set before Start.
+    // The window's side of the session's hooks; set before Start, and emptied
+    // by the window as it goes, so nothing reaches a window that is gone.
     void SetWindowHooks(ScanSession::Hooks hooks) { windowHooks_ = std::move(hooks); }
 
     // After the window applied the stored settings: a load that stopped
@@ -84,26 +79,14 @@ class Application : public QObject {
     // Writes the watch list; tells the user which file could not be written and why.
     bool StoreWatchList();
 
-    // The launch and the window it minimises, restores and closes; `context`
-    // runs its delayed steps. It starts the system's processes until told
-    // otherwise (tests give it others).
-    void SetLaunchWindow(GameLaunchHost::Window window, QObject& context);
-    void SetLaunchProcesses(launch::LaunchProcesses& processes);
-    launch::GameLaunch& Launch() { return *launch_; }
-
-    void SetDetailsRequest(std::unique_ptr<DetailsView> view, DetailsRequest::Hooks hooks);
-    DetailsRequest* Details() { return detailsRequest_.get(); }
-
     // A refreshed grid, on the window thread: its servers' players and ping go
-    // into the history, and the details window's chart is drawn again.
+    // into the history the details window's chart is drawn from.
     void GridRefreshed(const std::vector<GridRow>& grid);
     const ServerHistory& History() const { return history_; }
-    // The chart of `window`, which follows the server its details request shows.
-    void SetDetailsChart(ui::Tplrs& window);
-    DetailsChart* Chart() { return detailsChart_.get(); }
 
-    // The close: stops the workers, then writes the watch list (once, and not
-    // over a file that could not be read unless the user changed the list).
+    // The close, once the window has stopped the workers: writes the watch
+    // list (once, and not over a file that could not be read unless the user
+    // changed the list).
     void Close();
 
   private:
@@ -120,13 +103,7 @@ class Application : public QObject {
     // over in this run unless the user changes the list.
     bool keepWatchListFile_ = false;
     bool closed_ = false;
-    launch::SystemProcesses systemProcesses_;
-    std::unique_ptr<GameLaunchHost> launchHost_;
-    std::unique_ptr<launch::GameLaunch> launch_;
-    std::unique_ptr<DetailsView> detailsView_;
-    std::unique_ptr<DetailsRequest> detailsRequest_;
     ServerHistory history_;
-    std::unique_ptr<DetailsChart> detailsChart_;
 };
 
 }  // namespace vistral::app

@@ -13,9 +13,16 @@ FriendNews::FriendNews(Hooks hooks, Limits limits, QObject* parent)
 }
 
 FriendNews::~FriendNews() {
+    Stop();
+}
+
+void FriendNews::Stop() {
+    timer_.stop();
     if (search_) {
         search_->Stop();
     }
+    ++generation_;
+    searching_ = false;
 }
 
 void FriendNews::SetFriends(std::vector<Friend> friends) {
@@ -29,12 +36,7 @@ void FriendNews::Changed() {
         timer_.start();
         Round();
     } else if (!wanted && timer_.isActive()) {
-        timer_.stop();
-        if (search_) {
-            search_->Stop();
-        }
-        ++generation_;  // what the stopped search still hands over is dropped
-        searching_ = false;
+        Stop();
     }
 }
 

@@ -38,6 +38,8 @@ class FriendNews : public QObject {
     void SetFriends(std::vector<Friend> friends);
     // The tick or the friends changed: the rounds start or stop with them.
     void Changed();
+    // No more rounds; the search running ends and what it still hands over is dropped.
+    void Stop();
     bool Running() const { return timer_.isActive(); }
 
   private:

@@ -21,6 +21,7 @@
 #include <tuple>
 
 #include "app/BroadcastStatus.h"
+#include "app/DetailsChart.h"
 #include "app/DetailsWindowView.h"
 #include "app/FriendNews.h"
 #include "app/FriendsFile.h"
@@ -186,13 +187,13 @@ Tmain::Tmain(Application& application)
             }
         });
     }
-    AttachLaunch();
     FormCreate();
+    BuildWindows();
 }
 
 Tmain::~Tmain() {
-    Timer1_.stop();
-    session_->Stop();
+    StopWorkers();
+    app_.SetWindowHooks({});
 }
 
 void Tmain::BuildMenus() {
@@ -376,7 +377,7 @@ void Tmain::BuildPages() {
         PC_->addTab(tab, DesignCaption(name));
     }
     // A press on either grid brings the details window to the front when it is shown.
-    const auto raiseDetails = [this] { ui::RaiseIfVisible(forms_.details); };
+    const auto raiseDetails = [this] { ui::RaiseIfVisible(forms_.details.get()); };
     ui::InstallServerGridPress(SG_, raiseDetails);
     ui::InstallServerGridPress(sg2_, raiseDetails);
     ui::InstallColumnWidthSync(SG_, sg2_, [this](int) { ApplyWidthRule(); });
@@ -438,7 +439,7 @@ void Tmain::FormCreate() {
         .gridReady = [this](Page page,
                             std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
         .cycleChanged = [this] { ShowCycleState(); },
-        .detailsReceived = nullptr,  // the application hands them to the details request
+        .detailsReceived = [this](DetailsReply reply) { detailsRequest_->Received(reply); },
         .broadcastFailure =
             [this](const std::string& why) { ShowBroadcastFailure(*statusBar(), why); },
     });
@@ -455,58 +456,62 @@ void Tmain::FormCreate() {
     }
 }
 
-void Tmain::AttachForms(const Forms& forms) {
-    forms_ = forms;
+void Tmain::BuildWindows() {
+    forms_.about = std::make_unique<ui::TMyAboutForm>();
+    forms_.range = std::make_unique<ui::TSett>();
+    forms_.details = std::make_unique<ui::Tplrs>();
+    forms_.halfLife = std::make_unique<ui::TSetth>();
+    forms_.halfLife2 = std::make_unique<ui::TSetth2>();
+    forms_.anticheatPath = std::make_unique<ui::TCDF>();
+    forms_.playerSearch = std::make_unique<ui::PlayerSearchWindow>();
     AttachLaunchDialogs();
-    if (forms_.about) {
-        forms_.about->SetUrlOpener([this](const QUrl& url) { env_.prompts->OpenUrl(url); });
-    }
-    if (forms_.details) {
-        app_.LoadDetailsSettings();
-        forms_.details->FormCreate(details_.PHeight, details_.columns,
-                                   screen()->availableGeometry());
-        app_.SetDetailsRequest(
-            std::make_unique<DetailsWindowView>(*forms_.details, *this,
-                                                [this] { return settings_.Rus; }),
-            DetailsRequest::Hooks{
-                .send = [this](const Endpoint& server) { session_->RequestDetails(server); },
-                .after =
-                    [this](std::chrono::milliseconds pause, std::function<void()> rest) {
-                        QTimer::singleShot(pause, this, std::move(rest));
-                    },
-                .setTrayHint =
-                    [this](const ui::ShownText& hint) {
-                        trayHint_ = hint;
-                        ShowTrayTip();
-                    },
-                .countBotsApart = [this] { return settings_.CountBots; },
-            });
-        app_.SetDetailsChart(*forms_.details);
-        Chart1Click();
-    }
-    if (forms_.playerSearch) {
-        playerFinder_ = std::make_unique<PlayerFinder>(
-            *forms_.playerSearch,
-            PlayerFinder::Hooks{
-                .rows = [this] { return ShownRows(); },
-                .join = [this](const GridRow& row) { JoinRow(row); },
-                .addFriend = [this](const std::string& player) { AddFriend(player); }});
-    }
-    if (forms_.range) {
-        rangeEditing_ = new ui::RangeEditing(
-            *forms_.range, {.settings = [this] { return settings_.range; },
-                            .store =
-                                [this](const SweepRange& range) {
-                                    settings_.range = range;
-                                    app_.SweepRangeChanged();
-                                },
-                            .inputError = [this] { env_.prompts->Message(Texts().sInputError); },
-                            .closed =
-                                [this] {
-                                    session_->Cycle().RangeDialogClosed();
-                                    ShowCycleState();
-                                }});
-    }
+    AttachLaunch();
+    forms_.about->SetUrlOpener([this](const QUrl& url) { env_.prompts->OpenUrl(url); });
+    AttachDetails();
+    playerFinder_ = std::make_unique<PlayerFinder>(
+        *forms_.playerSearch,
+        PlayerFinder::Hooks{.rows = [this] { return ShownRows(); },
+                            .join = [this](const GridRow& row) { JoinRow(row); },
+                            .addFriend = [this](const std::string& player) { AddFriend(player); }});
+    rangeEditing_ = new ui::RangeEditing(
+        *forms_.range, {.settings = [this] { return settings_.range; },
+                        .store =
+                            [this](const SweepRange& range) {
+                                settings_.range = range;
+                                app_.SweepRangeChanged();
+                            },
+                        .inputError = [this] { env_.prompts->Message(Texts().sInputError); },
+                        .closed =
+                            [this] {
+                                session_->Cycle().RangeDialogClosed();
+                                ShowCycleState();
+                            }});
+}
+
+void Tmain::AttachDetails() {
+    app_.LoadDetailsSettings();
+    ui::Tplrs& window = *forms_.details;
+    window.FormCreate(details_.PHeight, details_.columns, screen()->availableGeometry());
+    detailsView_ =
+        std::make_unique<DetailsWindowView>(window, *this, [this] { return settings_.Rus; });
+    detailsChart_ = std::make_unique<DetailsChart>(app_.History(), window, env_.clock);
+    detailsRequest_ = std::make_unique<DetailsRequest>(
+        *detailsView_,
+        DetailsRequest::Hooks{
+            .send = [this](const Endpoint& server) { session_->RequestDetails(server); },
+            .after =
+                [this](std::chrono::milliseconds pause, std::function<void()> rest) {
+                    QTimer::singleShot(pause, this, std::move(rest));
+                },
+            .setTrayHint =
+                [this](const ui::ShownText& hint) {
+                    trayHint_ = hint;
+                    ShowTrayTip();
+                },
+            .countBotsApart = [this] { return settings_.CountBots; },
+            .chosen = [this](const std::string& address) { detailsChart_->ServerChosen(address); },
+        });
+    Chart1Click();
 }
 
 MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
@@ -603,7 +608,7 @@ int Tmain::ColumnWidth(int column) const {
 }
 
 void Tmain::SaveSettings() {
-    if (forms_.details) {
+    if (forms_.details) {  // not yet made while the creation handler runs
         details_.PHeight = forms_.details->PHeight();
         details_.columns = forms_.details->ColumnWidths();
     }
@@ -614,22 +619,17 @@ LanguageScope Tmain::Scope() const {
     LanguageScope scope;
     scope.windows.push_back(const_cast<Tmain*>(this));
     for (QWidget* form : std::initializer_list<QWidget*>{
-             forms_.range, forms_.halfLife, forms_.halfLife2, forms_.anticheatPath, forms_.details,
-             forms_.playerSearch, static_cast<QWidget*>(friendsDialog_)}) {
-        if (form) {
-            scope.windows.push_back(form);
-        }
+             forms_.range.get(), forms_.halfLife.get(), forms_.halfLife2.get(),
+             forms_.anticheatPath.get(), forms_.details.get(), forms_.playerSearch.get(),
+             friendsDialog_}) {
+        scope.windows.push_back(form);
     }
     scope.russianItem = items_.N5;
     scope.englishItem = items_.nglish1;
     scope.scanStatus = panel1_;
     scope.autoScan = settings_.AutoS;
-    if (forms_.halfLife) {
-        scope.settingLabels.emplace_back(forms_.halfLife->Label2(), settings_.Path);
-    }
-    if (forms_.halfLife2) {
-        scope.settingLabels.emplace_back(forms_.halfLife2->Label2(), settings_.Path2);
-    }
+    scope.settingLabels.emplace_back(forms_.halfLife->Label2(), settings_.Path);
+    scope.settingLabels.emplace_back(forms_.halfLife2->Label2(), settings_.Path2);
     return scope;
 }
 
@@ -651,9 +651,7 @@ void Tmain::nglish1Click() {
 
 // The chart paints its own words, so a language switch draws it again.
 void Tmain::RedrawChart() {
-    if (DetailsChart* chart = app_.Chart()) {
-        chart->Redraw();
-    }
+    detailsChart_->Redraw();
 }
 
 void Tmain::N7Click() {
@@ -669,14 +667,9 @@ void Tmain::N18Click() {
 }
 
 void Tmain::Server1Click() {
-    if (rangeEditing_ == nullptr) {
-        return;
-    }
     session_->Cycle().RangeDialogOpened();
     ShowCycleState();
-    if (forms_.range) {
-        ui::PlaceAbove(*forms_.range, this);
-    }
+    ui::PlaceAbove(*forms_.range, this);
     rangeEditing_->Exec(this);
 }
 
@@ -707,9 +700,7 @@ void Tmain::Exit1Click() {
 }
 
 void Tmain::About1Click() {
-    if (forms_.about) {
-        forms_.about->About1Click(this);
-    }
+    forms_.about->About1Click(this);
 }
 
 void Tmain::AttachLaunchDialogs() {
@@ -736,67 +727,56 @@ void Tmain::AttachLaunchDialogs() {
                     return chosen.isEmpty() ? Texts().sSteamOnPath : Texts().sSteamPath.arg(chosen);
                 }};
     };
-    if (forms_.halfLife) {
-        forms_.halfLife->SetHooks(
-            gameHooks(settings_.Path, settings_.Param, settings_.Steam, settings_.SteamPath));
-    }
-    if (forms_.halfLife2) {
-        forms_.halfLife2->SetHooks(
-            gameHooks(settings_.Path2, settings_.Param2, settings_.Steam2, settings_.SteamPath2));
-    }
-    if (forms_.anticheatPath) {
-        forms_.anticheatPath->SetHooks(
-            {.cdp = [this] { return settings_.cdp; },
-             .setCdp = [this](const QString& path) { settings_.cdp = path; },
-             .browse = browse});
-    }
+    forms_.halfLife->SetHooks(
+        gameHooks(settings_.Path, settings_.Param, settings_.Steam, settings_.SteamPath));
+    forms_.halfLife2->SetHooks(
+        gameHooks(settings_.Path2, settings_.Param2, settings_.Steam2, settings_.SteamPath2));
+    forms_.anticheatPath->SetHooks({.cdp = [this] { return settings_.cdp; },
+                                    .setCdp = [this](const QString& path) { settings_.cdp = path; },
+                                    .browse = browse});
 }
 
 void Tmain::HalfLifedir1Click() {
-    if (forms_.halfLife) {
-        ui::PlaceAbove(*forms_.halfLife, this);
-        forms_.halfLife->Open(this);
-    }
+    ui::PlaceAbove(*forms_.halfLife, this);
+    forms_.halfLife->Open(this);
 }
 
 void Tmain::HalfLife21Click() {
-    if (forms_.halfLife2) {
-        ui::PlaceAbove(*forms_.halfLife2, this);
-        forms_.halfLife2->Open(this);
-    }
+    ui::PlaceAbove(*forms_.halfLife2, this);
+    forms_.halfLife2->Open(this);
 }
 
 void Tmain::CDeath1Click() {
-    if (forms_.anticheatPath) {
-        ui::PlaceAbove(*forms_.anticheatPath, this);
-        forms_.anticheatPath->Open(this);
-    }
+    ui::PlaceAbove(*forms_.anticheatPath, this);
+    forms_.anticheatPath->Open(this);
 }
 
 void Tmain::AttachLaunch() {
-    app_.SetLaunchWindow(GameLaunchHost::Window{
-                             .closeDetails =
-                                 [this] {
-                                     if (forms_.details && forms_.details->isVisible()) {
-                                         forms_.details->close();
-                                     }
-                                 },
-                             .minimise = [this] { Minimise(); },
-                             .restore =
-                                 [this] {
-                                     if (inTray_) {
-                                         TrayIcon1DblClick();
-                                     } else {
-                                         showNormal();
-                                     }
-                                 },
-                             .closeMain = [this] { close(); },
-                         },
-                         *this);
+    launchHost_ = std::make_unique<GameLaunchHost>(*env_.prompts,
+                                                   GameLaunchHost::Window{
+                                                       .closeDetails =
+                                                           [this] {
+                                                               if (forms_.details->isVisible()) {
+                                                                   forms_.details->close();
+                                                               }
+                                                           },
+                                                       .minimise = [this] { Minimise(); },
+                                                       .restore =
+                                                           [this] {
+                                                               if (inTray_) {
+                                                                   TrayIcon1DblClick();
+                                                               } else {
+                                                                   showNormal();
+                                                               }
+                                                           },
+                                                       .closeMain = [this] { close(); },
+                                                   },
+                                                   *this);
+    SetLaunchProcesses(systemProcesses_);
 }
 
 void Tmain::SetLaunchProcesses(launch::LaunchProcesses& processes) {
-    app_.SetLaunchProcesses(processes);
+    launch_ = std::make_unique<launch::GameLaunch>(*launchHost_, processes);
 }
 
 void Tmain::SGDblClick() {
@@ -804,16 +784,14 @@ void Tmain::SGDblClick() {
 }
 
 void Tmain::JoinRow(const GridRow& row) {
-    if (auto address = app_.Launch().Run(LaunchRowOf(row), LaunchSettingsOf(CurrentSettings()),
-                                         LaunchTextsOf(Texts()))) {
+    if (auto address = launch_->Run(LaunchRowOf(row), LaunchSettingsOf(CurrentSettings()),
+                                    LaunchTextsOf(Texts()))) {
         selectedAddress_ = std::move(*address);
     }
 }
 
 void Tmain::FindPlayerClick() {
-    if (playerFinder_) {
-        playerFinder_->Open();
-    }
+    playerFinder_->Open();
 }
 
 void Tmain::CopyAddressClick() {
@@ -898,8 +876,22 @@ void Tmain::closeEvent(QCloseEvent* event) {
 
 void Tmain::FormCloseQuery() {
     SaveSettings();
+    StopWorkers();
+    app_.Close();  // the watch list written
+}
+
+// The one place the workers stop: at the close, or when the window goes
+// without one (a test). First what the cycle would start next, then the
+// session's threads (listener, scan passes, grid refreshes), so that no reply
+// reaches the lists or the window any more; then what this window asks on its
+// own: the tray's watch, the player search and the friends' lookout. Each stop
+// is final and may be asked again.
+void Tmain::StopWorkers() {
     Timer1_.stop();
-    app_.Close();
+    session_->Stop();
+    trayWatch_->Stop();
+    playerFinder_->Stop();
+    friendNews_->Stop();
 }
 
 QTableView* Tmain::CurrentGrid() const {
@@ -926,9 +918,7 @@ void Tmain::ServerinfoItemClick() {
 }
 
 void Tmain::Serverinfo1Click(DetailsRequest::Source source) {
-    if (DetailsRequest* details = app_.Details()) {
-        details->Request(CurrentRow(), source);
-    }
+    detailsRequest_->Request(CurrentRow(), source);
 }
 
 // --- minimise and the tray ---------------------------------------------------
@@ -1019,6 +1009,7 @@ void Tmain::ShowCycleState() {
 void Tmain::ApplyGrid(Page page, std::vector<GridRow> grid) {
     slotAlerts_->Refreshed(grid);
     app_.GridRefreshed(grid);
+    detailsChart_->Redraw();
     const bool scanner = page == Page::Scanner;
     ui::ApplyGridContent(*(scanner ? SG_ : sg2_), *(scanner ? scannerModel_ : monitorModel_),
                          std::move(grid));
@@ -1040,9 +1031,7 @@ void Tmain::GridFilterChanged() {
 void Tmain::CountBots1Click() {
     GridFilterChanged();
     // The details shown count the bots as the grid now does.
-    if (DetailsRequest* details = app_.Details()) {
-        details->Reshow();
-    }
+    detailsRequest_->Reshow();
 }
 
 void Tmain::Filter1Click() {
@@ -1050,9 +1039,7 @@ void Tmain::Filter1Click() {
 }
 
 void Tmain::Chart1Click() {
-    if (DetailsChart* chart = app_.Chart()) {
-        chart->SetShown(settings_.Chart);
-    }
+    detailsChart_->SetShown(settings_.Chart);
 }
 
 void Tmain::ShowHiddenRows() {

@@ -52,15 +52,19 @@ class TrayWatch;
 class NewsSound;
 class FriendNews;
 
-// The program's other windows, created after the main window and handed to it once.
+class DetailsChart;
+class DetailsWindowView;
+
+// The program's other windows: made by the main window right after its own
+// creation handler, in this order, and freed with it.
 struct Forms {
-    ui::TMyAboutForm* about = nullptr;
-    ui::TSett* range = nullptr;
-    ui::Tplrs* details = nullptr;
-    ui::TSetth* halfLife = nullptr;
-    ui::TSetth2* halfLife2 = nullptr;
-    ui::TCDF* anticheatPath = nullptr;
-    ui::PlayerSearchWindow* playerSearch = nullptr;
+    std::unique_ptr<ui::TMyAboutForm> about;
+    std::unique_ptr<ui::TSett> range;
+    std::unique_ptr<ui::Tplrs> details;
+    std::unique_ptr<ui::TSetth> halfLife;
+    std::unique_ptr<ui::TSetth2> halfLife2;
+    std::unique_ptr<ui::TCDF> anticheatPath;
+    std::unique_ptr<ui::PlayerSearchWindow> playerSearch;
 };
 
 // The menu items, by their component names; set where the menus are built.
@@ -96,10 +100,11 @@ struct MenuItems {
 class Tmain : public QMainWindow {
     Q_OBJECT
   public:
-    explicit Tmain(Application& application);  // runs FormCreate
-    ~Tmain() override;
+    // Runs FormCreate (the first scan starts), then makes the other windows.
+    explicit Tmain(Application& application);
+    ~Tmain() override;  // stops the workers, if the close did not
 
-    void AttachForms(const Forms& forms);
+    const Forms& Windows() const { return forms_; }
     void ApplyLanguage();  // SetRussian when N5 is ticked, else SetEnglish
 
     MainSettings CurrentSettings() const;
@@ -196,7 +201,8 @@ class Tmain : public QMainWindow {
     std::vector<GridRow> ShownRows() const;
     // The text the tray icon shows for the server last asked about.
     const QString& TrayHint() const { return trayHint_.Plain(); }
-    DetailsRequest* Details() { return app_.Details(); }
+    DetailsRequest& Details() { return *detailsRequest_; }
+    DetailsChart& Chart() { return *detailsChart_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
@@ -207,10 +213,14 @@ class Tmain : public QMainWindow {
     void ServerinfoItemClick();  // Serverinfo1 and Serverinfo2
     void BuildPages();
     void BuildStatusBar();
+    void BuildWindows();
     void AttachLaunchDialogs();
     void AttachLaunch();
+    void AttachDetails();
     void FormCreate();
     void FormCloseQuery();
+    // Every worker that sends or hands back, stopped; see the definition for the order.
+    void StopWorkers();
     // The stored geometry held to the screen it is on: sizes the design and
     // the screen allow, a place inside the screen's free area.
     MainSettings FitToScreen(MainSettings s, bool widthRule) const;
@@ -234,9 +244,16 @@ class Tmain : public QMainWindow {
     std::vector<std::pair<QAction*, bool MainSettings::*>> ticks_;
     DetailsSettings& details_;
     LoadOutcome& loaded_;
+    ScanSession* session_;
+    // The windows first, so that what refers to them below is freed before them.
     Forms forms_;
     ui::RangeEditing* rangeEditing_ = nullptr;  // owned by its form
-    ScanSession* session_;
+    launch::SystemProcesses systemProcesses_;
+    std::unique_ptr<GameLaunchHost> launchHost_;
+    std::unique_ptr<launch::GameLaunch> launch_;
+    std::unique_ptr<DetailsWindowView> detailsView_;
+    std::unique_ptr<DetailsRequest> detailsRequest_;
+    std::unique_ptr<DetailsChart> detailsChart_;
     std::unique_ptr<PlayerFinder> playerFinder_;
     ui::ShownText trayHint_;
     std::string selectedAddress_;

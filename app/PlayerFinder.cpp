@@ -19,9 +19,15 @@ PlayerFinder::PlayerFinder(ui::PlayerSearchWindow& window, Hooks hooks, PlayerSe
 }
 
 PlayerFinder::~PlayerFinder() {
+    Stop();
+}
+
+void PlayerFinder::Stop() {
     if (search_) {
         search_->Stop();
     }
+    ++generation_;
+    finished_ = true;
 }
 
 void PlayerFinder::Open() {

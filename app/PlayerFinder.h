@@ -41,6 +41,8 @@ class PlayerFinder : public QObject {
     // Joins the server of result number `result`.
     void Join(int result);
     void AddFriend(int result);
+    // Ends the search running, if any; what it still hands over is dropped.
+    void Stop();
 
     bool Running() const { return search_ && !finished_; }
     int Results() const { return static_cast<int>(results_.size()); }

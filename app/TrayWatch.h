@@ -35,6 +35,8 @@ class TrayWatch : public QObject {
     void SetInTray(bool inTray);
     // The watched servers changed: the rounds start or stop with them.
     void WatchChanged();
+    // No more rounds, as out of the tray; the close calls it.
+    void Stop() { SetInTray(false); }
     bool Running() const { return timer_.isActive(); }
 
   private:

@@ -13,13 +13,6 @@
 #include "app/ShowRunning.h"
 #include "assets/AppIcon.h"
 #include "query/Pinger.h"
-#include "ui/CDpath.h"
-#include "ui/MyAbout.h"
-#include "ui/PlayerSearchWindow.h"
-#include "ui/Pls.h"
-#include "ui/SettHL.h"
-#include "ui/setthl2.h"
-#include "ui/setts.h"
 #include "vistral/Version.h"
 
 namespace {
@@ -60,23 +53,9 @@ int main(int argc, char** argv) {
     // The application before the windows (it starts the engine and reads the
     // settings), freed after them.
     app::Application program(environment);
-    // The windows in their order; the main window's creation starts the scan.
+    // The main window; its creation starts the scan, then makes the other windows.
     app::Tmain main(program);
     prompts.SetParent(&main);
-    ui::TMyAboutForm about;
-    ui::TSett range;
-    ui::Tplrs details;
-    ui::TSetth halfLife;
-    ui::TSetth2 halfLife2;
-    ui::TCDF anticheatPath;
-    ui::PlayerSearchWindow playerSearch;
-    main.AttachForms({.about = &about,
-                      .range = &range,
-                      .details = &details,
-                      .halfLife = &halfLife,
-                      .halfLife2 = &halfLife2,
-                      .anticheatPath = &anticheatPath,
-                      .playerSearch = &playerSearch});
     main.ApplyLanguage();
     // A later start hands over to this one and ends.
     app::ShowRequests showRequests(app::kInstanceName, [&main](const auto& tokens) {

@@ -1,12 +1,7 @@
 #include "scan/WatchListEditor.h"
 
 #include <algorithm>
-#include <exception>
-#include <future>
 #include <limits>
-#include <memory>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "query/StringWork.h"
@@ -77,30 +72,10 @@ bool AddMonitorEntry(StringList& monitor, std::string_view typed) {
 }
 
 std::string BoundedResolve(std::string_view host, std::chrono::milliseconds timeout,
-                           HostResolver resolve) {
-    // The promise is shared with the worker, so an answer that comes after we
-    // gave up lands in state the worker still owns.
-    auto answer = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> result = answer->get_future();
-    try {
-        std::thread([answer, name = std::string(host), look = std::move(resolve)] {
-            try {
-                answer->set_value(look(name));
-            } catch (...) {
-                answer->set_exception(std::current_exception());
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        return {};  // no thread to be had: as if the name did not resolve
-    }
-    if (result.wait_for(timeout) != std::future_status::ready) {
-        return {};
-    }
-    try {
-        return result.get();
-    } catch (...) {
-        return {};
-    }
+                           NameCache& names) {
+    const std::string name(host);
+    names.Await({name}, timeout);
+    return names.Lookup(name);
 }
 
 HostResolver BoundedResolver(std::chrono::milliseconds timeout) {

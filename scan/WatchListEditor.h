@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "query/IPWork.h"
+#include "query/NameCache.h"
 #include "query/Packets.h"
 #include "query/StringList.h"
 
@@ -59,11 +60,11 @@ bool AddMonitorEntry(StringList& monitor, std::string_view typed);
 // How long the window waits for a name look-up before taking it as failed.
 inline constexpr std::chrono::milliseconds kResolveBound{2000};
 
-// `resolve(host)` on a worker thread of its own; empty when no answer came
-// within `timeout`. The worker owns everything it touches, so it may go on
-// after this returns.
+// The address of `host` through `names`, the one bounded place for look-ups
+// (a few threads, answers kept a while); empty when no answer came within
+// `timeout`. A look-up still running when this gives up ends on its own.
 std::string BoundedResolve(std::string_view host, std::chrono::milliseconds timeout = kResolveBound,
-                           HostResolver resolve = ResolveHost);
+                           NameCache& names = HostNames());
 
 // A resolver for the window: BoundedResolve with `timeout`.
 HostResolver BoundedResolver(std::chrono::milliseconds timeout = kResolveBound);

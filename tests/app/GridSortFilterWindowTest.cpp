@@ -10,8 +10,7 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "TempDir.h"
-#include "WindowTestSupport.h"
+#include "WindowFixture.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
 #include "query/ServerRow.h"
@@ -23,35 +22,13 @@
 namespace vistral::app {
 namespace {
 
-using test::RecordingPrompts;
-using test::TempDir;
 using test::WaitUntil;
 
-struct Window {
-    TempDir temp;
-    SettingsStore store{temp.Path("settings.conf")};
-    RecordingPrompts prompts;
-    std::unique_ptr<Application> application;
-    std::unique_ptr<Tmain> main;
+struct Window : test::WindowFixture {
+    Tmain* main = nullptr;
 
-    Window() {
-        // Scans stay on loopback.
-        for (const auto& [name, value] : {std::pair{"ip1", "127"}, std::pair{"ip2", "0"},
-                                          std::pair{"subT", "0"}, std::pair{"compT", "1"}}) {
-            store.WriteText(name, value);
-        }
-        store.Sync();
-    }
     Tmain& Start() {
-        main.reset();
-        MainEnvironment env;
-        env.store = &store;
-        env.prompts = &prompts;
-        env.watchListPath = temp.Path("servers.scn");
-        env.echo = QueryEngine::Echo::Never;
-        application = std::make_unique<Application>(env);
-        main = std::make_unique<Tmain>(*application);
-        main->ApplyLanguage();
+        main = &WindowFixture::Start();
         return *main;
     }
     // Servers found, then a tick: the Scanner grid shows them.

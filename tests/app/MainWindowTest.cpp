@@ -33,6 +33,7 @@
 
 #include "../launch/FakeWine.h"
 #include "TempDir.h"
+#include "WindowFixture.h"
 #include "WindowTestSupport.h"
 #include "app/GridKeys.h"
 #include "app/Lang.h"
@@ -55,8 +56,10 @@ namespace vistral::app {
 namespace {
 
 using test::RecordingPrompts;
+using test::ShowAndSelect;
 using test::TempDir;
 using test::WaitUntil;
+using test::WindowFixture;
 
 // Runs the window thread's events until the recording wine has logged `count`
 // starts, for at most ten seconds: the launch waits a second for the clients.
@@ -71,49 +74,8 @@ std::vector<launch::testing::Args> WaitForWineStarts(const std::string& log, std
     return starts;
 }
 
-// A main window over a settings file and a watch list in a temporary folder.
-struct MainFixture {
-    TempDir temp;
-    std::unique_ptr<SettingsStore> store;
-    RecordingPrompts prompts;
-    // Made before the window and freed after it, as the program does.
-    std::unique_ptr<Application> application;
-    std::unique_ptr<Tmain> window;
-
-    explicit MainFixture(const std::map<QString, QString>& stored = {}) {
-        store = std::make_unique<SettingsStore>(temp.Path("settings.conf"));
-        // Scans stay on loopback whatever a test leaves unset.
-        store->WriteText("ip1", "127");
-        store->WriteText("ip2", "0");
-        store->WriteText("subT", "0");
-        store->WriteText("compT", "1");
-        for (const auto& [name, value] : stored) {
-            store->WriteText(name, value);
-        }
-        store->Sync();
-    }
-
-    Tmain& Start() {
-        MainEnvironment env;
-        env.store = store.get();
-        env.prompts = &prompts;
-        env.watchListPath = temp.Path("servers.scn");
-        env.echo = QueryEngine::Echo::Never;
-        Open(env);
-        window->ApplyLanguage();
-        return *window;
-    }
-
-    Tmain& Open(const MainEnvironment& env) {
-        window.reset();
-        application = std::make_unique<Application>(env);
-        window = std::make_unique<Tmain>(*application);
-        return *window;
-    }
-};
-
 TEST(Tmain, FirstStartWritesTheDefaultWatchListAndCloseRewritesIt) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
     EXPECT_EQ(w.Lists().monitor.Snapshot(), DefaultWatchList());
     EXPECT_EQ(LoadWatchList(f.temp.Path("servers.scn").toStdString()), DefaultWatchList());
@@ -129,7 +91,7 @@ TEST(Tmain, FirstStartWritesTheDefaultWatchListAndCloseRewritesIt) {
 // A watch list that cannot be written is not lost in silence: the user is told
 // which file and why, at close as at an edit.
 TEST(Tmain, AWatchListThatCannotBeWrittenIsReported) {
-    MainFixture f;
+    WindowFixture f;
     const QString path = f.temp.Path("no such folder/servers.scn");
     MainEnvironment env;
     env.store = f.store.get();
@@ -205,7 +167,7 @@ TEST(Tmain, AnUnreadableWatchListIsReportedAndKept) {
     for (const UnreadableWatchList& c : UnreadableWatchLists()) {
         for (const bool russian : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (russian ? ", Russian" : ", English"));
-            MainFixture f(std::map<QString, QString>{{"Rus", russian ? "1" : "0"}});
+            WindowFixture f(std::map<QString, QString>{{"Rus", russian ? "1" : "0"}});
             const std::filesystem::path path = f.temp.Path("servers.scn").toStdString();
             c.make(path);
             const std::string before = c.state(path);
@@ -242,7 +204,7 @@ struct AnsweringPrompts : RecordingPrompts {
 // Once the user changes the list, the change is what is kept: it is written
 // as soon as it can be, over the file that could not be read.
 TEST(Tmain, AnEditAfterAnUnreadableWatchListIsSaved) {
-    MainFixture f;
+    WindowFixture f;
     const std::filesystem::path path = f.temp.Path("servers.scn").toStdString();
     std::filesystem::create_symlink(path.filename(), path);
     AnsweringPrompts prompts;
@@ -265,13 +227,13 @@ TEST(Tmain, AnEditAfterAnUnreadableWatchListIsSaved) {
 }
 
 TEST(Tmain, LoadAppliesTicksGeometryAndTheWidthRule) {
-    MainFixture f({{"AutoS", "1"},
-                   {"CDRun", "0"},
-                   {"Per", "0"},
-                   {"Brc", "0"},
-                   {"0", "164"},
-                   {"Height", "300"},
-                   {"Rus", "0"}});
+    WindowFixture f({{"AutoS", "1"},
+                     {"CDRun", "0"},
+                     {"Per", "0"},
+                     {"Brc", "0"},
+                     {"0", "164"},
+                     {"Height", "300"},
+                     {"Rus", "0"}});
     Tmain& w = f.Start();
     EXPECT_TRUE(w.Items().N20->isChecked());
     EXPECT_FALSE(w.Items().N19->isVisible());
@@ -327,10 +289,9 @@ TEST(Tmain, StoredGeometryIsHeldToTheScreen) {
     const QMargins frame = ui::kFrameAllowance;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MainFixture f(c.stored);
+        WindowFixture f(c.stored);
         Tmain& w = f.Start();
-        ui::Tplrs details;
-        w.AttachForms({.details = &details});
+        ui::Tplrs& details = *w.Windows().details;
         w.show();
         details.show();
         WaitUntil([&] { return w.isVisible() && details.isVisible(); });
@@ -395,8 +356,8 @@ TEST(Tmain, HeightIsTheOuterHeightAndComesBackAsStored) {
     for (const auto& [stored, outer] :
          std::vector<std::pair<const char*, int>>{{nullptr, 230}, {"300", 300}, {"231", 231}}) {
         SCOPED_TRACE(stored ? stored : "nothing stored");
-        MainFixture f(stored ? std::map<QString, QString>{{"Height", stored}}
-                             : std::map<QString, QString>{});
+        WindowFixture f(stored ? std::map<QString, QString>{{"Height", stored}}
+                               : std::map<QString, QString>{});
         Tmain& w = f.Start();
         w.show();
         WaitUntil([&] { return w.isVisible() && w.frameGeometry().height() > w.height(); });
@@ -410,7 +371,7 @@ TEST(Tmain, HeightIsTheOuterHeightAndComesBackAsStored) {
 }
 
 TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
     for (const auto language : {Language::English, Language::Russian, Language::English}) {
         language == Language::Russian ? w.N5Click() : w.nglish1Click();
@@ -475,7 +436,7 @@ TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {
 // The ticks write the settings; the cycle and every item that follows a
 // setting are shown from them, the two exclusive pairs one of each at a time.
 TEST(Tmain, TheTicksWriteTheSettingsAndTheRestFollowsThem) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
     const MenuItems& m = w.Items();
     for (const bool broadcast : {true, false, true}) {
@@ -509,7 +470,7 @@ TEST(Tmain, TheTicksWriteTheSettingsAndTheRestFollowsThem) {
 
 // A file with both scan types ticked scans by sweep, and shows only that tick.
 TEST(Tmain, AFileWithBothScanTypesTickedSweeps) {
-    MainFixture f({{"Per", "1"}, {"Brc", "1"}});
+    WindowFixture f({{"Per", "1"}, {"Brc", "1"}});
     Tmain& w = f.Start();
     EXPECT_TRUE(w.Items().per->isChecked());
     EXPECT_FALSE(w.Items().Brc->isChecked());
@@ -517,7 +478,7 @@ TEST(Tmain, AFileWithBothScanTypesTickedSweeps) {
 }
 
 TEST(Tmain, TogglesAndExitWriteTheSettings) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
     w.Items().N18->trigger();
     EXPECT_FALSE(w.Items().N18->isChecked());
@@ -549,7 +510,7 @@ TEST(Tmain, EachTickIsSavedUnderItsOwnName) {
     };
     for (const auto& [item, name] : cases) {
         SCOPED_TRACE(name.toStdString());
-        MainFixture f;
+        WindowFixture f;
         Tmain& w = f.Start();
         (w.Items().*item)->trigger();
         w.Exit1Click();
@@ -565,7 +526,7 @@ TEST(Tmain, EachTickIsSavedUnderItsOwnName) {
 TEST(Tmain, ChoosingTheSweepUnticksTheBroadcast) {
     for (const char* broadcast : {"1", "0"}) {
         SCOPED_TRACE(broadcast);
-        MainFixture f({{"Per", "0"}, {"Brc", broadcast}});
+        WindowFixture f({{"Per", "0"}, {"Brc", broadcast}});
         Tmain& w = f.Start();
         ASSERT_EQ(w.Items().Brc->isChecked(), QString(broadcast) == "1");
         w.Items().per->trigger();
@@ -583,10 +544,9 @@ TEST(Tmain, ChoosingTheSweepUnticksTheBroadcast) {
 // With nothing stored the details window the main window makes is 420 high,
 // and that is saved.
 TEST(Tmain, TheDetailsWindowIs420HighWhenNothingIsStored) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
-    ui::Tplrs details;
-    w.AttachForms({.details = &details});
+    ui::Tplrs& details = *w.Windows().details;
     EXPECT_EQ(details.height(), 420);
     w.Exit1Click();
     SettingsStore reread(f.temp.Path("settings.conf"));
@@ -609,10 +569,9 @@ TEST(Tmain, TheDetailsCaptionFollowsTheLanguageChosen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
-        MainFixture f(std::map<QString, QString>{{"Rus", c.stored}});
+        WindowFixture f(std::map<QString, QString>{{"Rus", c.stored}});
         Tmain& w = f.Start();
-        ui::Tplrs details;
-        w.AttachForms({.details = &details});
+        ui::Tplrs& details = *w.Windows().details;
         if (c.chosen) {
             *c.chosen == Language::Russian ? w.Items().N5->trigger() : w.Items().nglish1->trigger();
         }
@@ -620,11 +579,7 @@ TEST(Tmain, TheDetailsCaptionFollowsTheLanguageChosen) {
         fields.texts.fill("x");
         fields[Field::Address] = "127.0.0.2:27015";
         fields[Field::Name] = "Arena";
-        StoreServerRow(w.Lists().found, JoinServerRow(fields));
-        w.Timer1Timer();
-        ui::ServerGridModel* model = w.GridModel(0);
-        WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[0].empty(); });
-        w.SG()->selectRow(0);
+        ASSERT_TRUE(ShowAndSelect(w, fields));
         w.Items().Serverinfo1->trigger();
         WaitUntil([&] { return details.windowTitle().endsWith("Arena"); });
         EXPECT_EQ(details.windowTitle(), c.caption);
@@ -633,7 +588,7 @@ TEST(Tmain, TheDetailsCaptionFollowsTheLanguageChosen) {
 }
 
 TEST(Tmain, TheCycleFillsTheScannerGridFromTheSnapshot) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
     ServerFields fields;
     fields.texts.fill("x");
@@ -653,7 +608,7 @@ TEST(Tmain, TheCycleFillsTheScannerGridFromTheSnapshot) {
 // The grids of the real window, both tabs, as the user sees them: the paper is
 // the grid background everywhere the rows leave free, not the style's white.
 TEST(Tmain, BothGridsOfTheRealWindowDrawOnTheGridBackground) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
     w.show();
     for (const int page : {0, 1}) {
@@ -675,7 +630,7 @@ TEST(Tmain, BothGridsOfTheRealWindowDrawOnTheGridBackground) {
 // The tray's tip names a watched server whose name is markup as text, under
 // the hint, whichever text comes first.
 TEST(Tmain, TheTraysTipNamesAWatchedServerAsText) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
     const std::string name = "<img src=\"/dev/zero\">&<b>x";
     GridRow row;
@@ -696,7 +651,7 @@ TEST(Tmain, TheTraysTipNamesAWatchedServerAsText) {
 // Minimising rests the cycle under the program's hint; coming back starts a
 // pass at once and the cycle from its first stage.
 TEST(Tmain, MinimiseRestsTheCycleAndTheRestoreScansAtOnce) {
-    MainFixture f(std::map<QString, QString>{{"AutoS", "1"}});
+    WindowFixture f(std::map<QString, QString>{{"AutoS", "1"}});
     Tmain& w = f.Start();
     w.show();
     WaitUntil([&] { return w.Cycle().State().passStatus == kIdleStatus; });
@@ -728,11 +683,10 @@ TEST(Tmain, MinimiseRestsTheCycleAndTheRestoreScansAtOnce) {
 
 // Each game dialog edits its own game's parameters and writes the settings.
 TEST(Tmain, GameDialogsEditTheirOwnGamesSettings) {
-    MainFixture f(std::map<QString, QString>{{"Param", "-one"}, {"Param2", "-two"}});
+    WindowFixture f(std::map<QString, QString>{{"Param", "-one"}, {"Param2", "-two"}});
     Tmain& w = f.Start();
-    ui::TSetth halfLife;
-    ui::TSetth2 halfLife2;
-    w.AttachForms({.halfLife = &halfLife, .halfLife2 = &halfLife2});
+    ui::TSetth& halfLife = *w.Windows().halfLife;
+    ui::TSetth2& halfLife2 = *w.Windows().halfLife2;
     halfLife2.Edit1()->setText("-console -steam -new");
     halfLife2.Button2Click();
     EXPECT_EQ(w.CurrentSettings().Param2, "-console -steam -new");
@@ -764,11 +718,11 @@ struct RecordingProcesses : launch::LaunchProcesses {
 // A double click, Connect1 and the Monitor grid's N10 all join the selected
 // server of the visible grid, with the stored path and parameters.
 TEST(Tmain, EveryConnectStartsTheGameOfTheSelectedRow) {
-    MainFixture f({{"conf", "0"},
-                   {"CDRun", "0"},
-                   {"Path", "/games/half life/hl_linux"},
-                   {"Param", "-console -noauth"},
-                   {"ip2", "0"}});
+    WindowFixture f({{"conf", "0"},
+                     {"CDRun", "0"},
+                     {"Path", "/games/half life/hl_linux"},
+                     {"Param", "-console -noauth"},
+                     {"ip2", "0"}});
     Tmain& w = f.Start();
     RecordingProcesses processes;
     w.SetLaunchProcesses(processes);
@@ -791,18 +745,10 @@ TEST(Tmain, EveryConnectStartsTheGameOfTheSelectedRow) {
     const auto join = [&](QAction* item, int page) {
         processes.started.clear();
         w.PC()->setCurrentIndex(page);
-        if (page == 0) {
-            StoreServerRow(w.Lists().found, JoinServerRow(fields));
-            w.Timer1Timer();
-        } else {
+        if (page == 1) {
             w.Lists().monitor.Assign({"127.0.0.2:27015"});
-            StoreServerRow(w.Lists().found, JoinServerRow(fields));
-            w.Timer1Timer();
         }
-        ui::ServerGridModel* model = w.GridModel(page);
-        WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[9].empty(); });
-        ASSERT_EQ(model->RowAt(0)[9], "my_mod-2.0");
-        (page == 0 ? w.SG() : w.sg2())->selectRow(0);
+        ASSERT_TRUE(ShowAndSelect(w, fields));
         item ? item->trigger() : w.SGDblClick();
         WaitUntil([&] { return !processes.started.empty(); });  // after the clients' wait
         ASSERT_EQ(processes.started.size(), 1u);
@@ -825,13 +771,13 @@ TEST(Tmain, EachEngineStartsItsOwnGameWithItsOwnParameters) {
     launch::testing::ScopedEnv record("VISTRAL_WINE_LOG", log);
     launch::testing::ScopedEnv path("PATH",
                                     launch::testing::kFakeWineFolder.string() + ":/usr/bin:/bin");
-    MainFixture f({{"conf", "0"},
-                   {"CDRun", "0"},
-                   {"Path", "/games/hl.exe"},
-                   {"Param", "-gold -noauth"},
-                   {"Path2", "/games/hl2.exe"},
-                   {"Param2", "-source -novid"},
-                   {"ip2", "0"}});
+    WindowFixture f({{"conf", "0"},
+                     {"CDRun", "0"},
+                     {"Path", "/games/hl.exe"},
+                     {"Param", "-gold -noauth"},
+                     {"Path2", "/games/hl2.exe"},
+                     {"Param2", "-source -novid"},
+                     {"ip2", "0"}});
     Tmain& w = f.Start();
     struct Case {
         const char* engine;
@@ -856,12 +802,7 @@ TEST(Tmain, EachEngineStartsItsOwnGameWithItsOwnParameters) {
         fields[Field::Players] = "3";
         fields[Field::Max] = "16";
         fields[Field::Engine] = c.engine;
-        StoreServerRow(w.Lists().found, JoinServerRow(fields));
-        w.Timer1Timer();
-        ui::ServerGridModel* model = w.GridModel(0);
-        WaitUntil([&] { return model->rowCount() == 1 && model->RowAt(0)[9] == c.folder; });
-        ASSERT_EQ(model->RowAt(0)[9], c.folder);
-        w.SG()->selectRow(0);
+        ASSERT_TRUE(ShowAndSelect(w, fields));
         w.SGDblClick();
         const auto started = WaitForWineStarts(log, ++starts);
         ASSERT_EQ(started.size(), starts);
@@ -873,7 +814,7 @@ TEST(Tmain, EachEngineStartsItsOwnGameWithItsOwnParameters) {
 // A game folder that is no plain name is refused in the language in force,
 // showing the folder, before any client is ended or anything asked.
 TEST(Tmain, AServerWhoseFolderIsNoPlainNameIsRefused) {
-    MainFixture f({{"conf", "1"}, {"CDRun", "0"}, {"Path", "/games/hl_linux"}, {"ip2", "0"}});
+    WindowFixture f({{"conf", "1"}, {"CDRun", "0"}, {"Path", "/games/hl_linux"}, {"ip2", "0"}});
     Tmain& w = f.Start();
     RecordingProcesses processes;
     w.SetLaunchProcesses(processes);
@@ -884,12 +825,7 @@ TEST(Tmain, AServerWhoseFolderIsNoPlainNameIsRefused) {
     fields[Field::Players] = "3";
     fields[Field::Max] = "16";
     fields[Field::Engine] = "1";
-    StoreServerRow(w.Lists().found, JoinServerRow(fields));
-    w.Timer1Timer();
-    ui::ServerGridModel* model = w.GridModel(0);
-    WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[9].empty(); });
-    ASSERT_EQ(model->rowCount(), 1);
-    w.SG()->selectRow(0);
+    ASSERT_TRUE(ShowAndSelect(w, fields));
     f.prompts.shown.clear();
 
     w.SGDblClick();
@@ -923,7 +859,7 @@ TEST(Tmain, AGameThatCannotStartShowsWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.executable.toStdString());
-        MainFixture f({{"conf", "0"}, {"CDRun", "0"}, {"Path", c.executable}, {"ip2", "0"}});
+        WindowFixture f({{"conf", "0"}, {"CDRun", "0"}, {"Path", c.executable}, {"ip2", "0"}});
         Tmain& w = f.Start();
         ServerFields fields;
         fields.texts.fill("0");
@@ -932,12 +868,7 @@ TEST(Tmain, AGameThatCannotStartShowsWhy) {
         fields[Field::Players] = "3";
         fields[Field::Max] = "16";
         fields[Field::Engine] = "1";
-        StoreServerRow(w.Lists().found, JoinServerRow(fields));
-        w.Timer1Timer();
-        ui::ServerGridModel* model = w.GridModel(0);
-        WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[9].empty(); });
-        ASSERT_EQ(model->rowCount(), 1);
-        w.SG()->selectRow(0);
+        ASSERT_TRUE(ShowAndSelect(w, fields));
         f.prompts.shown.clear();
         w.SGDblClick();
         WaitUntil([&] { return !f.prompts.shown.isEmpty(); });  // after the clients' wait
@@ -956,12 +887,7 @@ void ShowOneServer(Tmain& w, const std::string& address) {
     fields[Field::Players] = "3";
     fields[Field::Max] = "16";
     fields[Field::Engine] = "1";
-    StoreServerRow(w.Lists().found, JoinServerRow(fields));
-    w.Timer1Timer();
-    ui::ServerGridModel* model = w.GridModel(0);
-    WaitUntil([&] { return model->rowCount() == 1 && !model->RowAt(0)[9].empty(); });
-    ASSERT_EQ(Cell(model->RowAt(0), GridColumn::Address), address);
-    w.SG()->selectRow(0);
+    ASSERT_TRUE(ShowAndSelect(w, fields));
 }
 
 // The grid with the focus in the shown, active window, as a user's key finds it.
@@ -976,7 +902,7 @@ void FocusGrid(Tmain& w, QTableView* grid) {
 // Return joins the selected server as a double click does.
 TEST(GridKeys, ReturnJoinsTheSelectedServer) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        MainFixture f({{"conf", "0"}, {"CDRun", "0"}, {"Path", "/games/hl_linux"}});
+        WindowFixture f({{"conf", "0"}, {"CDRun", "0"}, {"Path", "/games/hl_linux"}});
         Tmain& w = f.Start();
         RecordingProcesses processes;
         w.SetLaunchProcesses(processes);
@@ -992,7 +918,7 @@ TEST(GridKeys, ReturnJoinsTheSelectedServer) {
 // Ctrl+C, Ctrl+Shift+C and both menus' copy items put the selected row's
 // address, or the console's connect command, on the clipboard.
 TEST(GridKeys, CopyPutsTheSelectedAddressOnTheClipboard) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
     w.Lists().monitor.Assign({"127.0.0.3:27016"});
     ShowOneServer(w, "127.0.0.2:27015");
@@ -1041,7 +967,7 @@ struct ConfirmingPrompts : RecordingPrompts {
 
 // Delete on the Monitor grid asks as the menu's Delete server does, then deletes.
 TEST(GridKeys, DeleteOnTheMonitorGridDeletesTheSelectedEntry) {
-    MainFixture f;
+    WindowFixture f;
     ConfirmingPrompts prompts;
     MainEnvironment env;
     env.store = f.store.get();
@@ -1120,7 +1046,7 @@ TEST(Tmain, ABroadcastThatReachesNoNetworkIsShownInTheStatusBar) {
     if (!LocalNetworks().empty()) {
         GTEST_SKIP() << "broadcasts only where loopback is the one interface";
     }
-    MainFixture f({{"Per", "0"}, {"Brc", "1"}});
+    WindowFixture f({{"Per", "0"}, {"Brc", "1"}});
     Tmain& w = f.Start();
     const auto failure = [&]() -> QLabel* {
         return w.statusBar()->findChild<QLabel*>(QStringLiteral("BroadcastError"));
@@ -1176,10 +1102,9 @@ void Refresh(Tmain& w, const std::string& players, const std::string& ping) {
 
 // The View menu's tick, off by default: the details window is as it always was.
 TEST(Tmain, TheChartTickIsOffByDefaultAndTheDetailsWindowAsDesigned) {
-    MainFixture f;
+    WindowFixture f;
     Tmain& w = f.Start();
-    ui::Tplrs details;
-    w.AttachForms({.details = &details});
+    ui::Tplrs& details = *w.Windows().details;
     QAction* tick = w.Items().Chart1;
     ASSERT_NE(tick, nullptr);
     EXPECT_EQ(tick->objectName(), QStringLiteral("Chart1"));
@@ -1210,11 +1135,10 @@ TEST(Tmain, TheChartTickIsOffByDefaultAndTheDetailsWindowAsDesigned) {
 // Ticked, the details window grows by the chart and keeps the tick for the
 // next start; its stored height stays the window's without the chart.
 TEST(Tmain, TheChartTickGrowsTheDetailsWindowAndIsStored) {
-    MainFixture f;
+    WindowFixture f;
     {
         Tmain& w = f.Start();
-        ui::Tplrs details;
-        w.AttachForms({.details = &details});
+        ui::Tplrs& details = *w.Windows().details;
         const int before = details.height();
         w.Items().Chart1->trigger();
         EXPECT_TRUE(details.ChartShown());
@@ -1226,8 +1150,7 @@ TEST(Tmain, TheChartTickGrowsTheDetailsWindowAndIsStored) {
     EXPECT_EQ(reread.ReadText("PHeight", ""), QString("420"));
 
     Tmain& w = f.Start();
-    ui::Tplrs details;
-    w.AttachForms({.details = &details});
+    ui::Tplrs& details = *w.Windows().details;
     EXPECT_TRUE(w.Items().Chart1->isChecked());
     EXPECT_TRUE(details.ChartShown());
     EXPECT_EQ(details.height(), 420 + ui::ServerChart::kHeight);
@@ -1239,7 +1162,7 @@ TEST(Tmain, TheChartTickGrowsTheDetailsWindowAndIsStored) {
 // The chart shows the history of the server whose details are shown, and
 // takes each refresh while the window is open.
 TEST(Tmain, TheChartFollowsTheShownServerAsRefreshesCome) {
-    MainFixture f;
+    WindowFixture f;
     chart::TestClock clock;
     MainEnvironment env;
     env.store = f.store.get();
@@ -1249,8 +1172,7 @@ TEST(Tmain, TheChartFollowsTheShownServerAsRefreshesCome) {
     env.clock = [&clock] { return clock.now; };
     Tmain& w = f.Open(env);
     w.ApplyLanguage();
-    ui::Tplrs details;
-    w.AttachForms({.details = &details});
+    ui::Tplrs& details = *w.Windows().details;
     w.Items().Chart1->trigger();
     const ui::ServerChart& chart = *details.Chart();
 

@@ -13,8 +13,7 @@
 #include <thread>
 
 #include "CpuTime.h"
-#include "TempDir.h"
-#include "WindowTestSupport.h"
+#include "WindowFixture.h"
 #include "app/MainF.h"
 
 namespace vistral::app {
@@ -54,23 +53,8 @@ TEST(NoSocket, TheStatusBarSaysWhyAndTheProgramIdlesWithoutCpuTime) {
         EXPECT_TRUE(RunWithoutUdpSockets());
         return;
     }
-    test::TempDir temp;
-    SettingsStore store(temp.Path("settings.conf"));
-    // Scans stay on loopback whatever else is unset.
-    store.WriteText("ip1", "127");
-    store.WriteText("ip2", "0");
-    store.WriteText("subT", "0");
-    store.WriteText("compT", "1");
-    store.Sync();
-    test::RecordingPrompts prompts;
-    MainEnvironment env;
-    env.store = &store;
-    env.prompts = &prompts;
-    env.watchListPath = temp.Path("servers.scn");
-    env.echo = QueryEngine::Echo::Never;
-    Application application(env);
-    Tmain window(application);
-    window.ApplyLanguage();
+    test::WindowFixture f;
+    Tmain& window = f.Start();
 
     const auto* reason = window.statusBar()->findChild<QLabel*>(QStringLiteral("SocketError"));
     ASSERT_NE(reason, nullptr);

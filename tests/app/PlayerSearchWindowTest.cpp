@@ -20,8 +20,7 @@
 #include <QTest>
 
 #include "../e2e/FakeHlds.h"
-#include "TempDir.h"
-#include "WindowTestSupport.h"
+#include "WindowFixture.h"
 #include "app/FriendNews.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
@@ -83,43 +82,22 @@ std::string Row(const char* address, const char* name, const char* folder, const
     return JoinServerRow(fields);
 }
 
-struct Fixture {
-    TempDir temp;
-    std::unique_ptr<SettingsStore> store;
-    RecordingPrompts prompts;
+struct Fixture : test::WindowFixture {
     RecordingProcesses processes;
-    ui::PlayerSearchWindow search;
-    std::unique_ptr<Application> application;
-    std::unique_ptr<Tmain> window;
+    ui::PlayerSearchWindow& search;
 
-    explicit Fixture(bool russian) {
-        store = std::make_unique<SettingsStore>(temp.Path("settings.conf"));
-        for (const auto& [name, value] : std::map<QString, QString>{{"ip1", "127"},
-                                                                    {"ip2", "0"},
-                                                                    {"subT", "0"},
-                                                                    {"compT", "1"},
-                                                                    {"conf", "0"},
-                                                                    {"CDRun", "0"},
-                                                                    {"Path", "/games/hl_linux"},
-                                                                    {"Param", "-noauth"},
-                                                                    {"Path2", "/games/hl2_linux"},
-                                                                    {"Param2", "-novid"},
-                                                                    {"Rus", russian ? "1" : "0"}}) {
-            store->WriteText(name, value);
-        }
-        store->Sync();
-        MainEnvironment env;
-        env.store = store.get();
-        env.prompts = &prompts;
-        env.watchListPath = temp.Path("servers.scn");
-        env.friendsPath = temp.Path("friends.txt");
-        env.echo = QueryEngine::Echo::Never;
-        application = std::make_unique<Application>(env);
-        window = std::make_unique<Tmain>(*application);
-        window->AttachForms({.playerSearch = &search});
-        window->ApplyLanguage();
+    explicit Fixture(bool russian)
+        : WindowFixture({{"conf", "0"},
+                         {"CDRun", "0"},
+                         {"Path", "/games/hl_linux"},
+                         {"Param", "-noauth"},
+                         {"Path2", "/games/hl2_linux"},
+                         {"Param2", "-novid"},
+                         {"Rus", russian ? "1" : "0"}}),
+          search(*Start().Windows().playerSearch) {
         window->SetLaunchProcesses(processes);
     }
+    ~Fixture() { window.reset(); }  // before the processes its launch was given
 
     // The Scanner grid shows the three servers, on `net` (each test its own).
     void FillGrid(const std::string& net = "127.59.0.") {
@@ -329,6 +307,23 @@ TEST(PlayerSearchWindow, SaysWhenTheSearchKeptNoMorePlayersInBothLanguages) {
         EXPECT_TRUE(QString::fromStdString(longName).startsWith(shown.chopped(1)));
         EXPECT_LE(shown.toUtf8().size(), kLongestPlayerName);
     }
+}
+
+// The close stops what the window asks on its own, not only the scan: a
+// search of servers that never answer and the friends' lookout end with it.
+TEST(PlayerSearchWindow, TheCloseStopsTheSearchAndTheFriendsLookout) {
+    Fixture f(false);
+    f.FillGrid("127.59.4.");  // nothing answers there
+    f.window->FriendsChanged({{"nobody", true}});
+    f.window->Items().FriendNews1->trigger();
+    f.window->Items().FindPlayer1->trigger();
+    f.search.FindText()->setText(QStringLiteral("bob"));
+    f.search.FindButton()->click();
+    ASSERT_TRUE(f.window->Finder()->Running());
+    ASSERT_TRUE(f.window->Friends().Running());
+    f.window->close();
+    EXPECT_FALSE(f.window->Finder()->Running());
+    EXPECT_FALSE(f.window->Friends().Running());
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "TempDir.h"
-#include "WindowTestSupport.h"
+#include "WindowFixture.h"
 #include "app/MainF.h"
 #include "ui/ServerGridModel.h"
 
@@ -31,26 +30,13 @@ TEST(SilentNameServer, TheMonitorGridFillsWithinACycleAndTheWindowClosesAtOnce) 
     if (std::getenv("VISTRAL_SILENT_NAME_SERVER") == nullptr) {
         GTEST_SKIP() << "needs the name server of silent-name-server.sh";
     }
-    test::TempDir temp;
-    SettingsStore store(temp.Path("settings.conf"));
-    store.WriteText("ip1", "127");
-    store.WriteText("ip2", "0");
-    store.WriteText("subT", "0");
-    store.WriteText("compT", "1");
-    store.Sync();
-    QFile list(temp.Path("servers.scn"));
+    test::WindowFixture f;
+    QFile list(f.temp.Path("servers.scn"));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
     list.write("watched.lan:27015\r\n127.53.2.1:27015\r\n");
     list.close();
-    test::RecordingPrompts prompts;
-    MainEnvironment env;
-    env.store = &store;
-    env.prompts = &prompts;
-    env.watchListPath = temp.Path("servers.scn");
-    env.echo = QueryEngine::Echo::Never;
-    Application application(env);
-    auto window = std::make_unique<Tmain>(application);
-    window->ApplyLanguage();
+    f.Start();
+    std::unique_ptr<Tmain>& window = f.window;
 
     window->PC()->setCurrentIndex(1);
     const ui::ServerGridModel* monitor = window->GridModel(1);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace vistral {
 namespace {
@@ -324,8 +327,9 @@ TEST(BoundedResolve, GivesTheAnswerThatComesInTime) {
         {"no-such-host.invalid", ""},
         {"", ""},
     };
+    NameCache names;
     for (const auto& c : cases) {
-        EXPECT_EQ(BoundedResolve(c.host, 30s), c.address) << c.host;
+        EXPECT_EQ(BoundedResolve(c.host, 30s, names), c.address) << c.host;
     }
 }
 
@@ -333,25 +337,52 @@ TEST(BoundedResolve, GivesUpOnALookUpThatDoesNotAnswerAndLetsItFinishLater) {
     auto held = std::make_shared<HeldLookup>();
     std::future<std::string> asked = held->asked.get_future();
     std::future<void> returned = held->returned.get_future();
-    EXPECT_EQ(BoundedResolve("slow-host.invalid", 20ms, HeldResolver(held)), "");
+    NameCache names({.resolve = HeldResolver(held)});
+    EXPECT_EQ(BoundedResolve("slow-host.invalid", 20ms, names), "");
     ASSERT_EQ(asked.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(asked.get(), "slow-host.invalid");
-    // The worker outlives the call and finishes on state of its own.
+    // The look-up outlives the call and its answer is kept for the next one.
     held->release.set_value();
     EXPECT_EQ(returned.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(BoundedResolve("slow-host.invalid", 30s, names), "127.0.0.1");
 }
 
 TEST(BoundedResolve, ALookUpThatThrowsDoesNotResolve) {
-    const HostResolver throwing = [](std::string_view) -> std::string {
-        throw std::runtime_error("resolver");
-    };
-    EXPECT_EQ(BoundedResolve("127.0.0.1", 30s, throwing), "");
+    NameCache names(
+        {.resolve = [](std::string_view) -> std::string { throw std::runtime_error("resolver"); }});
+    EXPECT_EQ(BoundedResolve("thrower.invalid", 30s, names), "");
+}
+
+// Look-ups that hang take no more threads than the name cache has: the
+// hundred names below start four look-ups, and each call still returns.
+TEST(BoundedResolve, HangingLookUpsAreBoundedByTheNameCache) {
+    // Shared with the look-ups, which may outlive the test.
+    auto started = std::make_shared<std::atomic<int>>(0);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    NameCache names({.resolve =
+                         [started, released](std::string_view) {
+                             ++*started;
+                             released.wait();
+                             return std::string();
+                         },
+                     .maxThreads = 4});
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(BoundedResolve("hang" + std::to_string(i) + ".invalid", 1ms, names), "");
+    }
+    for (int wait = 0; wait < 3000 && started->load() < 4; ++wait) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(started->load(), 4);
+    names.Stop();  // the names still waiting for a thread are dropped
+    release.set_value();
 }
 
 TEST(BoundedResolve, AnEntryWhoseLookUpHangsIsRefusedAndTheListUnchanged) {
     auto held = std::make_shared<HeldLookup>();
-    const HostResolver bounded = [held](std::string_view host) {
-        return BoundedResolve(host, 20ms, HeldResolver(held));
+    auto names = std::make_shared<NameCache>(NameCache::Options{.resolve = HeldResolver(held)});
+    const HostResolver bounded = [names](std::string_view host) {
+        return BoundedResolve(host, 20ms, *names);
     };
     StringList monitor;
     monitor.Assign({"127.0.0.2:27015"});

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 #include "app/BroadcastStatus.h"
 #include "app/DetailsChart.h"
@@ -32,7 +31,7 @@
 #include "app/PlayerFinder.h"
 #include "app/ProgramTitle.h"
 #include "app/SlotAlerts.h"
-#include "app/TrayClicks.h"
+#include "app/TrayPresence.h"
 #include "app/TrayText.h"
 #include "app/TrayWatch.h"
 #include "app/WatchListEditing.h"
@@ -81,7 +80,12 @@ QString DesignCaption(const char* name, const char* design = nullptr) {
 // A menu, an item or a separator of the main window. Its texts are those of
 // the caption table under its name.
 struct MenuEntry {
-    enum Kind { Menu, Item, Separator } kind;
+    enum Kind {
+        Menu,
+        Item,
+        Twin,  // an item already made, shown in one more menu
+        Separator
+    } kind;
     const char* name;
     const char* parent;            // a menu's name; "" for the menu bar, none for a popup menu
     const char* design = nullptr;  // the design caption, where it is not the Russian text
@@ -123,19 +127,28 @@ Tmain::Tmain(Application& application)
     Timer1_.setInterval(ScanCycle::kFirstStage);
     connect(&Timer1_, &QTimer::timeout, this, &Tmain::Timer1Timer);
     setWindowIcon(assets::AppIcon());
-    TrayIcon1_ = new QSystemTrayIcon(assets::AppIcon(), this);
-    TrayIcon1_->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1_->setContextMenu(PopupMenu1_);
-    auto* clicks = new TrayClicks([this] { TrayIcon1Click(); }, [this] { TrayIcon1DblClick(); },
-                                  QApplication::doubleClickInterval(), this);
-    connect(TrayIcon1_, &QSystemTrayIcon::activated, clicks, &TrayClicks::Activated);
-    trayText_ = new TrayText(this);
+    tray_ = new TrayPresence(*this, *PopupMenu1_, *items_.Exit2,
+                             {.hidden =
+                                  [this] {
+                                      session_->Cycle().TrayHidden();
+                                      ShowCycleState();
+                                      trayWatch_->SetInTray(true);
+                                  },
+                              .restored =
+                                  [this] {
+                                      trayWatch_->SetInTray(false);
+                                      slotAlerts_->WindowSeen();
+                                      // The cycle from its first stage, with a pass at once.
+                                      session_->Cycle().TrayRestored();
+                                      ShowCycleState();
+                                  },
+                              .news = [this] { return slotAlerts_->TrayLines(); }});
     newsSound_ = new NewsSound(this);
     slotAlerts_ = new SlotAlerts(
-        *TrayIcon1_, *this,
+        tray_->Icon(), *this,
         {.join = [this](const GridRow& row) { JoinRow(row); },
-         .inTray = [this] { return inTray_; },
-         .trayBody = [this](const ui::ShownText& text) { return trayText_->Body(text); },
+         .inTray = [this] { return tray_->InTray(); },
+         .trayBody = [this](const ui::ShownText& text) { return tray_->Text().Body(text); },
          .changed = [this] { WatchesChanged(); },
          .sound = [this] { return settings_.NewsSound; },
          .playSound = [this] { newsSound_->Play(); },
@@ -150,10 +163,9 @@ Tmain::Tmain(Application& application)
              },
          .refreshed = [this](const std::vector<GridRow>& rows) { slotAlerts_->Refreshed(rows); }},
         this);
-    for (auto [menu, watch, join] : {std::tuple{PopupMenu1_, items_.SlotFree1, items_.SlotJoin1},
-                                     std::tuple{PopupMenu2_, items_.SlotFree2, items_.SlotJoin2}}) {
-        connect(menu, &QMenu::aboutToShow, this, [this, watch = watch, join = join] {
-            slotAlerts_->ShowItems(*watch, *join, CurrentRow());
+    for (QMenu* menu : {PopupMenu1_, PopupMenu2_}) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            slotAlerts_->ShowItems(*items_.SlotFree1, *items_.SlotJoin1, CurrentRow());
         });
     }
     friendNews_ = new FriendNews(
@@ -201,6 +213,7 @@ void Tmain::BuildMenus() {
     using I = MenuItems;
     using S = MainSettings;
     using T = Tmain;
+    // In the order the menus show them.
     static const MenuEntry kMenus[]{
         {E::Menu, "Flie1", "", "&Файл"},
         {E::Item, "adds", "Flie1", "Добавить серв", &I::adds, &T::Addserver1Click},
@@ -210,6 +223,8 @@ void Tmain::BuildMenus() {
          false, (Qt::CTRL | Qt::Key_F).toCombined()},
         {E::Separator, "N14", "Flie1"},
         {E::Item, "Exit1", "Flie1", "&Выход", &I::Exit1, &T::Exit1Click},
+        {E::Item, "Friends1", "Flie1", nullptr, &I::Friends1, &T::FriendsClick},
+
         {E::Menu, "Setting1", "", "&Настройки"},
         {E::Menu, "ScanT", "Setting1"},
         {E::Item, "per", "ScanT", nullptr, &I::per, &T::perClick, &S::Per},
@@ -232,45 +247,6 @@ void Tmain::BuildMenus() {
         {E::Item, "nglish1", "N4", "Еnglish ", &I::nglish1, &T::nglish1Click, nullptr, true},
         {E::Separator, "N6", "Setting1"},
         {E::Item, "N7", "Setting1", nullptr, &I::N7, &T::N7Click, &S::Sot},
-        {E::Item, "N19", "", nullptr, &I::N19, &T::N19Click, nullptr, false, Qt::Key_F5},
-        {E::Menu, "n8", "", "?"},
-        {E::Item, "Help1", "n8", "О программе...", &I::Help1, &T::About1Click},
-        {E::Menu, "PopupMenu1", nullptr},
-        {E::Item, "Serverinfo1", "PopupMenu1", "Server &info", &I::Serverinfo1,
-         &T::ServerinfoItemClick},
-        {E::Separator, "N1", "PopupMenu1"},
-        {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
-        // Above the separator: Exit stays the tray menu's last item.
-        {E::Item, "FindPlayer2", "PopupMenu1", nullptr, &I::FindPlayer2, &T::FindPlayerClick},
-        // Above Exit, which stays the tray menu's last item.
-        {E::Separator, "N21", "PopupMenu1"},
-        {E::Item, "CopyAddress1", "PopupMenu1", "Copy address", &I::CopyAddress1,
-         &T::CopyAddressClick},
-        {E::Item, "CopyConnect1", "PopupMenu1", "Copy connect command", &I::CopyConnect1,
-         &T::CopyConnectClick},
-        {E::Separator, "SlotSep1", "PopupMenu1"},
-        {E::Item, "SlotFree1", "PopupMenu1", nullptr, &I::SlotFree1, &T::SlotFreeClick, nullptr,
-         true},
-        {E::Item, "SlotJoin1", "PopupMenu1", nullptr, &I::SlotJoin1, &T::SlotJoinClick, nullptr,
-         true},
-        {E::Separator, "N3", "PopupMenu1"},
-        {E::Item, "Exit2", "PopupMenu1", "&Exit", &I::Exit2, &T::Exit2Click},
-        {E::Menu, "PopupMenu2", nullptr},
-        {E::Item, "Serverinfo2", "PopupMenu2", "Server info", &I::Serverinfo2,
-         &T::ServerinfoItemClick},
-        {E::Separator, "N12", "PopupMenu2"},
-        {E::Item, "N10", "PopupMenu2", "Connect ", &I::N10, &T::SGDblClick},
-        {E::Separator, "N11", "PopupMenu2"},
-        {E::Item, "Addserver1", "PopupMenu2", "Add server", &I::Addserver1, &T::Addserver1Click},
-        {E::Item, "Deleteserver1", "PopupMenu2", "Delete server", &I::Deleteserver1,
-         &T::Deleteserver1Click},
-        {E::Item, "Edit1", "PopupMenu2", "Edit...", &I::Edit1, &T::Edit1Click},
-        {E::Item, "FindPlayer3", "PopupMenu2", nullptr, &I::FindPlayer3, &T::FindPlayerClick},
-        {E::Separator, "N22", "PopupMenu2"},
-        {E::Item, "CopyAddress2", "PopupMenu2", "Copy address", &I::CopyAddress2,
-         &T::CopyAddressClick},
-        {E::Item, "CopyConnect2", "PopupMenu2", "Copy connect command", &I::CopyConnect2,
-         &T::CopyConnectClick},
         {E::Separator, "N23", "Setting1"},
         {E::Menu, "View1", "Setting1"},
         {E::Item, "HideEmpty1", "View1", nullptr, &I::HideEmpty1, &T::GridFilterChanged,
@@ -283,17 +259,56 @@ void Tmain::BuildMenus() {
          &S::CountBots},
         {E::Item, "Filter1", "View1", nullptr, &I::Filter1, &T::Filter1Click},
         {E::Item, "Chart1", "View1", nullptr, &I::Chart1, &T::Chart1Click, &S::Chart},
-        {E::Separator, "SlotSep2", "PopupMenu2"},
-        {E::Item, "SlotFree2", "PopupMenu2", nullptr, &I::SlotFree2, &T::SlotFreeClick, nullptr,
-         true},
-        {E::Item, "SlotJoin2", "PopupMenu2", nullptr, &I::SlotJoin2, &T::SlotJoinClick, nullptr,
-         true},
-        {E::Item, "AnswerWatch2", "PopupMenu2", nullptr, &I::AnswerWatch2, &T::AnswerWatchClick,
-         nullptr, true},
         {E::Item, "Sound1", "Setting1", nullptr, &I::Sound1, nullptr, &S::NewsSound},
         {E::Item, "FriendNews1", "Setting1", nullptr, &I::FriendNews1, &T::FriendNewsClick,
          &S::FriendNews},
-        {E::Item, "Friends1", "Flie1", nullptr, &I::Friends1, &T::FriendsClick},
+
+        {E::Item, "N19", "", nullptr, &I::N19, &T::N19Click, nullptr, false, Qt::Key_F5},
+
+        {E::Menu, "n8", "", "?"},
+        {E::Item, "Help1", "n8", "О программе...", &I::Help1, &T::About1Click},
+
+        // The Scanner grid's menu, and the tray icon's.
+        {E::Menu, "PopupMenu1", nullptr},
+        {E::Item, "Serverinfo1", "PopupMenu1", "Server &info", &I::Serverinfo1,
+         &T::ServerinfoItemClick},
+        {E::Separator, "N1", "PopupMenu1"},
+        {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
+        {E::Item, "FindPlayer2", "PopupMenu1", nullptr, &I::FindPlayer2, &T::FindPlayerClick},
+        {E::Separator, "N21", "PopupMenu1"},
+        {E::Item, "CopyAddress1", "PopupMenu1", "Copy address", &I::CopyAddress1,
+         &T::CopyAddressClick},
+        {E::Item, "CopyConnect1", "PopupMenu1", "Copy connect command", &I::CopyConnect1,
+         &T::CopyConnectClick},
+        {E::Separator, "SlotSep1", "PopupMenu1"},
+        {E::Item, "SlotFree1", "PopupMenu1", nullptr, &I::SlotFree1, &T::SlotFreeClick, nullptr,
+         true},
+        {E::Item, "SlotJoin1", "PopupMenu1", nullptr, &I::SlotJoin1, &T::SlotJoinClick, nullptr,
+         true},
+        // Above Exit, which stays the tray menu's last item.
+        {E::Separator, "N3", "PopupMenu1"},
+        {E::Item, "Exit2", "PopupMenu1", "&Exit", &I::Exit2, &T::Exit2Click},
+
+        // The Monitor grid's menu; its twins of the Scanner's items are the same items.
+        {E::Menu, "PopupMenu2", nullptr},
+        {E::Item, "Serverinfo2", "PopupMenu2", "Server info", &I::Serverinfo2,
+         &T::ServerinfoItemClick},
+        {E::Separator, "N12", "PopupMenu2"},
+        {E::Item, "N10", "PopupMenu2", "Connect ", &I::N10, &T::SGDblClick},
+        {E::Separator, "N11", "PopupMenu2"},
+        {E::Item, "Addserver1", "PopupMenu2", "Add server", &I::Addserver1, &T::Addserver1Click},
+        {E::Item, "Deleteserver1", "PopupMenu2", "Delete server", &I::Deleteserver1,
+         &T::Deleteserver1Click},
+        {E::Item, "Edit1", "PopupMenu2", "Edit...", &I::Edit1, &T::Edit1Click},
+        {E::Twin, "FindPlayer2", "PopupMenu2", nullptr, &I::FindPlayer2},
+        {E::Separator, "N22", "PopupMenu2"},
+        {E::Twin, "CopyAddress1", "PopupMenu2", nullptr, &I::CopyAddress1},
+        {E::Twin, "CopyConnect1", "PopupMenu2", nullptr, &I::CopyConnect1},
+        {E::Separator, "SlotSep2", "PopupMenu2"},
+        {E::Twin, "SlotFree1", "PopupMenu2", nullptr, &I::SlotFree1},
+        {E::Twin, "SlotJoin1", "PopupMenu2", nullptr, &I::SlotJoin1},
+        {E::Item, "AnswerWatch2", "PopupMenu2", nullptr, &I::AnswerWatch2, &T::AnswerWatchClick,
+         nullptr, true},
     };
 
     QMenuBar* bar = menuBar();
@@ -315,6 +330,10 @@ void Tmain::BuildMenus() {
         }
         if (e.kind == MenuEntry::Separator) {
             parent->addSeparator()->setObjectName(QLatin1String(e.name));
+            continue;
+        }
+        if (e.kind == MenuEntry::Twin) {
+            parent->addAction(items_.*e.item);
             continue;
         }
         QAction* action = parent ? parent->addAction(caption) : bar->addAction(caption);
@@ -353,7 +372,6 @@ void Tmain::BuildMenus() {
         item->setEnabled(false);
     }
     items_.Brc->setToolTip(QStringLiteral("Аналог команды Slist"));
-    items_.Exit2->setVisible(false);  // shown only while the program sits in the tray
 }
 
 void Tmain::BuildPages() {
@@ -391,8 +409,8 @@ void Tmain::BuildPages() {
                            .copyAddress = items_.CopyAddress1,
                            .copyConnect = items_.CopyConnect1});
     InstallGridKeys(*sg2_, {.join = items_.N10,
-                            .copyAddress = items_.CopyAddress2,
-                            .copyConnect = items_.CopyConnect2,
+                            .copyAddress = items_.CopyAddress1,
+                            .copyConnect = items_.CopyConnect1,
                             .remove = items_.Deleteserver1});
     for (QTableView* grid : {SG_, sg2_}) {
         connect(grid, &QAbstractItemView::clicked, this,
@@ -503,11 +521,7 @@ void Tmain::AttachDetails() {
                 [this](std::chrono::milliseconds pause, std::function<void()> rest) {
                     QTimer::singleShot(pause, this, std::move(rest));
                 },
-            .setTrayHint =
-                [this](const ui::ShownText& hint) {
-                    trayHint_ = hint;
-                    ShowTrayTip();
-                },
+            .setTrayHint = [this](const ui::ShownText& hint) { tray_->SetHint(hint); },
             .countBotsApart = [this] { return settings_.CountBots; },
             .chosen = [this](const std::string& address) { detailsChart_->ServerChosen(address); },
         });
@@ -515,33 +529,20 @@ void Tmain::AttachDetails() {
 }
 
 MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
-    // Far beyond any screen, yet small enough for the sums below.
-    constexpr int kFarAway = 1 << 24;
-    // `Height` is the outer height; the width is the inside's, and the frame
-    // beside it is allowed for.
-    const QMargins frame = ui::kFrameAllowance;
-    const int frameWidth = frame.left() + frame.right();
-    const int frameHeight = outerHeight_.FrameOrAllowance();
-    s.Left = std::clamp(s.Left, -kFarAway, kFarAway);
-    s.Top = std::clamp(s.Top, -kFarAway, kFarAway);
-    s.Height = std::clamp(s.Height, 0, kFarAway);
-    const QRect area =
-        ui::ScreenFor(QRect(s.Left, s.Top, width() + frameWidth, s.Height))->availableGeometry();
-
-    // No narrower than a user can drag a column, and the window the columns
-    // make no wider than the screen.
-    const int least = SG_->horizontalHeader()->minimumSectionSize() - kGridLine;
-    const std::vector<int> columns =
-        ui::FitWidths({s.columns.begin(), s.columns.end()}, least,
-                      area.width() - frameWidth - ui::MainWindowWidth(std::array<int, 6>{}));
-    std::copy(columns.begin(), columns.end(), s.columns.begin());
-    const int leastHeight = std::max(minimumHeight(), minimumSizeHint().height()) + frameHeight;
-    s.Height = std::clamp(s.Height, leastHeight, std::max(leastHeight, area.height()));
-
-    const int w = widthRule ? ui::MainWindowWidth(s.columns) : width();
-    const QPoint place = ui::FitPosition(QRect(s.Left, s.Top, w + frameWidth, s.Height), area);
-    s.Left = place.x();
-    s.Top = place.y();
+    const ui::MainPlace fitted =
+        ui::FitMainWindow({.left = s.Left,
+                           .top = s.Top,
+                           .height = s.Height,
+                           .columns = {s.columns.begin(), s.columns.end()}},
+                          {.width = width(),
+                           .frameHeight = outerHeight_.FrameOrAllowance(),
+                           .leastColumn = SG_->horizontalHeader()->minimumSectionSize(),
+                           .leastHeight = std::max(minimumHeight(), minimumSizeHint().height()),
+                           .widthRule = widthRule});
+    s.Left = fitted.left;
+    s.Top = fitted.top;
+    s.Height = fitted.height;
+    std::copy(fitted.columns.begin(), fitted.columns.end(), s.columns.begin());
     return s;
 }
 
@@ -582,14 +583,11 @@ void Tmain::ShowSettings() {
 }
 
 void Tmain::ApplyWidthRule() {
-    std::array<int, 6> columns{};
+    std::array<int, ui::kVisibleColumns> columns{};
     for (int i = 0; i < ui::kVisibleColumns; ++i) {
         columns[static_cast<std::size_t>(i)] = ColumnWidth(i);
     }
-    const int w = ui::MainWindowWidth(columns);
-    setMinimumWidth(w);
-    setMaximumWidth(w);
-    resize(w, height());
+    ui::HoldWidth(*this, ui::MainWindowWidth(columns));
 }
 
 MainSettings Tmain::CurrentSettings() const {
@@ -752,26 +750,25 @@ void Tmain::CDeath1Click() {
 }
 
 void Tmain::AttachLaunch() {
-    launchHost_ = std::make_unique<GameLaunchHost>(*env_.prompts,
-                                                   GameLaunchHost::Window{
-                                                       .closeDetails =
-                                                           [this] {
-                                                               if (forms_.details->isVisible()) {
-                                                                   forms_.details->close();
-                                                               }
-                                                           },
-                                                       .minimise = [this] { Minimise(); },
-                                                       .restore =
-                                                           [this] {
-                                                               if (inTray_) {
-                                                                   TrayIcon1DblClick();
-                                                               } else {
-                                                                   showNormal();
-                                                               }
-                                                           },
-                                                       .closeMain = [this] { close(); },
-                                                   },
-                                                   *this);
+    GameLaunchHost::Window window{
+        .closeDetails =
+            [this] {
+                if (forms_.details->isVisible()) {
+                    forms_.details->close();
+                }
+            },
+        .minimise = [this] { Minimise(); },
+        .restore =
+            [this] {
+                if (tray_->InTray()) {
+                    tray_->Restore();
+                } else {
+                    showNormal();
+                }
+            },
+        .closeMain = [this] { close(); },
+    };
+    launchHost_ = std::make_unique<GameLaunchHost>(*env_.prompts, std::move(window), *this);
     SetLaunchProcesses(systemProcesses_);
 }
 
@@ -852,14 +849,7 @@ void Tmain::WatchesChanged() {
 }
 
 void Tmain::ShowTrayTip() {
-    // The hint as the tray's behaviour sets it, and under it what is watched
-    // and the news not seen yet.
-    const ui::ShownText lines = slotAlerts_->TrayLines();
-    const ui::ShownText tip =
-        lines.IsEmpty()       ? trayHint_
-        : trayHint_.IsEmpty() ? lines
-                              : ui::ShownText::Fill(QStringLiteral("%1\n%2"), {trayHint_, lines});
-    TrayIcon1_->setToolTip(tip.Rich());
+    tray_->ShowTip();
 }
 
 void Tmain::Exit2Click() {
@@ -925,14 +915,8 @@ void Tmain::Serverinfo1Click(DetailsRequest::Source source) {
 
 void Tmain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange) {
-        return;
-    }
-    if (isMinimized() && !inTray_) {
-        ApplicationEvents1Minimize();
-    } else if (!isMinimized() && isVisible() && inTray_) {
-        // Restored from the taskbar, where the desktop has no tray.
-        TrayIcon1DblClick();
+    if (event->type() == QEvent::WindowStateChange) {
+        tray_->WindowStateChanged();
     }
 }
 
@@ -941,50 +925,31 @@ void Tmain::Minimise() {
 }
 
 void Tmain::ApplicationEvents1Minimize() {
-    inTray_ = true;
-    trayHint_ = ui::ShownText::FromText(QString::fromUtf8(kTrayHint));
-    ShowTrayTip();
-    // Without a tray the window stays an ordinary minimised window: it can never be lost.
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        TrayIcon1_->show();
-        hide();  // and with it the taskbar button
-        items_.Exit2->setVisible(true);
-    }
-    session_->Cycle().TrayHidden();
-    ShowCycleState();
-    trayWatch_->SetInTray(true);
+    tray_->Minimised();
 }
 
 void Tmain::TrayIcon1DblClick() {
-    if (!inTray_) {
-        return;
-    }
-    inTray_ = false;
-    showNormal();
-    TrayIcon1_->hide();
-    items_.Exit2->setVisible(false);
-    raise();
-    activateWindow();
-    trayWatch_->SetInTray(false);
-    slotAlerts_->WindowSeen();
-    // The cycle from its first stage, with a pass at once.
-    session_->Cycle().TrayRestored();
-    ShowCycleState();
+    tray_->Restore();
 }
 
 void Tmain::ShowAsked() {
-    if (inTray_) {
-        TrayIcon1DblClick();
-        return;
-    }
-    showNormal();
-    raise();
-    activateWindow();
+    tray_->ShowAsked();
 }
 
 void Tmain::TrayIcon1Click() {
-    TrayIcon1_->showMessage(QStringLiteral("Info:"), OneLineBreak(trayText_->Body(trayHint_)),
-                            QSystemTrayIcon::Information, 10'000);
+    tray_->ShowHintMessage();
+}
+
+bool Tmain::InTray() const {
+    return tray_->InTray();
+}
+
+QSystemTrayIcon* Tmain::TrayIcon1() const {
+    return &tray_->Icon();
+}
+
+const QString& Tmain::TrayHint() const {
+    return tray_->Hint().Plain();
 }
 
 // --- the cycle ---------------------------------------------------------------

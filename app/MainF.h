@@ -47,7 +47,7 @@ namespace vistral::app {
 
 class PlayerFinder;
 class SlotAlerts;
-class TrayText;
+class TrayPresence;
 class TrayWatch;
 class NewsSound;
 class FriendNews;
@@ -80,15 +80,15 @@ struct MenuItems {
     QAction *Serverinfo1, *Connect1, *Exit2;
     // PopupMenu2 (sg2)
     QAction *Serverinfo2, *N10, *Addserver1, *Deleteserver1, *Edit1;
-    // Find player: the main menu's (Ctrl+F), PopupMenu1's and PopupMenu2's
-    QAction *FindPlayer1, *FindPlayer2, *FindPlayer3;
-    // The copy commands of PopupMenu1 and PopupMenu2
-    QAction *CopyAddress1, *CopyConnect1, *CopyAddress2, *CopyConnect2;
+    // Find player: the main menu's (Ctrl+F), and the one both grids' menus share
+    QAction *FindPlayer1, *FindPlayer2;
+    // The copy commands, in both grids' menus
+    QAction *CopyAddress1, *CopyConnect1;
     // View (in Settings): the grids' filter
     QAction *HideEmpty1, *HideFull1, *HidePassword1, *Filter1, *Chart1;
     QAction* CountBots1;
-    // the free-slot watch of a full server's row, in PopupMenu1 and PopupMenu2
-    QAction *SlotFree1, *SlotJoin1, *SlotFree2, *SlotJoin2;
+    // the free-slot watch of a full server's row, in both grids' menus
+    QAction *SlotFree1, *SlotJoin1;
     // the come-up / go-away watch of a watch-list row (PopupMenu2)
     QAction* AnswerWatch2;
     // Settings: a sound with the watches' news, and friends looked for
@@ -149,7 +149,7 @@ class Tmain : public QMainWindow {
     void SGDblClick();  // the launch: double clicks on SG and sg2, Connect1 and N10
     // The launch of a server's grid row, as a double click on it does.
     void JoinRow(const GridRow& row);
-    void FindPlayerClick();  // FindPlayer1, FindPlayer2 and FindPlayer3
+    void FindPlayerClick();  // FindPlayer1 and FindPlayer2
     PlayerFinder* Finder() { return playerFinder_.get(); }
     SlotAlerts& Alerts() { return *slotAlerts_; }
     FriendNews& Friends() { return *friendNews_; }
@@ -187,11 +187,11 @@ class Tmain : public QMainWindow {
     // Minimises the application as the minimise button does (into the tray where
     // the desktop has one).
     void Minimise();
-    bool InTray() const { return inTray_; }
+    bool InTray() const;
     // Another start asked for the window: from the tray as a double click on
     // the icon brings it, else raised and activated where it is.
     void ShowAsked();
-    QSystemTrayIcon* TrayIcon1() const { return TrayIcon1_; }
+    QSystemTrayIcon* TrayIcon1() const;
 
     // The grid of the visible tab, and its selected row (the first data row when
     // none is selected).
@@ -200,7 +200,7 @@ class Tmain : public QMainWindow {
     // The server rows of the visible grid, in the model's order.
     std::vector<GridRow> ShownRows() const;
     // The text the tray icon shows for the server last asked about.
-    const QString& TrayHint() const { return trayHint_.Plain(); }
+    const QString& TrayHint() const;
     DetailsRequest& Details() { return *detailsRequest_; }
     DetailsChart& Chart() { return *detailsChart_; }
 
@@ -255,9 +255,7 @@ class Tmain : public QMainWindow {
     std::unique_ptr<DetailsRequest> detailsRequest_;
     std::unique_ptr<DetailsChart> detailsChart_;
     std::unique_ptr<PlayerFinder> playerFinder_;
-    ui::ShownText trayHint_;
     std::string selectedAddress_;
-    bool inTray_ = false;  // minimised: in the tray, or on the taskbar where there is none
     QTimer Timer1_;
 
     MenuItems items_{};
@@ -272,14 +270,13 @@ class Tmain : public QMainWindow {
     ui::GridFilterField* filterField_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     QMenu* PopupMenu2_ = nullptr;
-    QSystemTrayIcon* TrayIcon1_ = nullptr;
+    TrayPresence* tray_ = nullptr;  // TrayIcon1 and the minimise into it
     SlotAlerts* slotAlerts_ = nullptr;
     TrayWatch* trayWatch_ = nullptr;
     NewsSound* newsSound_ = nullptr;
     FriendNews* friendNews_ = nullptr;
     ui::FriendsDialog* friendsDialog_ = nullptr;
     std::string lastSelected_;  // the address of the row last selected in a grid
-    TrayText* trayText_ = nullptr;
 };
 
 }  // namespace vistral::app

@@ -4,6 +4,7 @@
 // follows from them. The window, the drawing and the mouse handling all read it.
 
 #include <array>
+#include <span>
 
 namespace vistral::ui {
 
@@ -29,7 +30,7 @@ inline constexpr int kSystemFromRight = 17;
 
 // The main window's width for columns 0 to 5 as stored: each with its grid
 // line, plus the scroll bar.
-constexpr int MainWindowWidth(const std::array<int, 6>& columns) {
+constexpr int MainWindowWidth(std::span<const int> columns) {
     int width = kScrollBarWidth;
     for (const int column : columns) {
         width += column + kGridLine;

@@ -2,8 +2,11 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <algorithm>
 #include <numeric>
+
+#include "ui/GridGeometry.h"
 
 namespace vistral::ui {
 namespace {
@@ -54,6 +57,39 @@ QPoint FitPosition(const QRect& frame, const QRect& area) {
     const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
     return {x, y};
+}
+
+MainPlace FitMainWindow(MainPlace s, const MainFit& fit) {
+    // Far beyond any screen, yet small enough for the sums below.
+    constexpr int kFarAway = 1 << 24;
+    // The outer height is stored; the width is the inside's, and the frame
+    // beside it is allowed for.
+    const int frameWidth = kFrameAllowance.left() + kFrameAllowance.right();
+    s.left = std::clamp(s.left, -kFarAway, kFarAway);
+    s.top = std::clamp(s.top, -kFarAway, kFarAway);
+    s.height = std::clamp(s.height, 0, kFarAway);
+    const QRect area =
+        ScreenFor(QRect(s.left, s.top, fit.width + frameWidth, s.height))->availableGeometry();
+
+    // No narrower than a user can drag a column, and the window the columns
+    // make no wider than the screen.
+    const std::vector<int> none(s.columns.size(), 0);
+    s.columns = FitWidths(std::move(s.columns), fit.leastColumn - kGridLine,
+                          area.width() - frameWidth - MainWindowWidth(none));
+    const int leastHeight = fit.leastHeight + fit.frameHeight;
+    s.height = std::clamp(s.height, leastHeight, std::max(leastHeight, area.height()));
+
+    const int w = fit.widthRule ? MainWindowWidth(s.columns) : fit.width;
+    const QPoint place = FitPosition(QRect(s.left, s.top, w + frameWidth, s.height), area);
+    s.left = place.x();
+    s.top = place.y();
+    return s;
+}
+
+void HoldWidth(QWidget& window, int width) {
+    window.setMinimumWidth(width);
+    window.setMaximumWidth(width);
+    window.resize(width, window.height());
 }
 
 }  // namespace vistral::ui

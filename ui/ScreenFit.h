@@ -8,6 +8,7 @@
 #include <vector>
 
 class QScreen;
+class QWidget;
 
 namespace vistral::ui {
 
@@ -25,5 +26,31 @@ QScreen* ScreenFor(const QRect& frame);
 // The top left corner of `frame` moved the least to put it inside `area`; to
 // the area's top left corner where it is larger than the area.
 QPoint FitPosition(const QRect& frame, const QRect& area);
+
+// The main window's stored place: its corner, its outer height and its grid
+// columns' widths (without their grid lines).
+struct MainPlace {
+    int left = 0;
+    int top = 0;
+    int height = 0;
+    std::vector<int> columns;
+};
+
+// What the main window allows, today.
+struct MainFit {
+    int width = 0;           // its inside width now
+    int frameHeight = 0;     // its frame's height, or the allowance for one
+    int leastColumn = 0;     // the narrowest a user can drag a column
+    int leastHeight = 0;     // the least outer height its contents take
+    bool widthRule = false;  // its width follows the columns (else it keeps `width`)
+};
+
+// `stored` held to the screen it is on: sizes the design and the screen
+// allow, a place inside the screen's free area. Stored values far beyond any
+// screen (a damaged file) are taken as lying at its edge.
+MainPlace FitMainWindow(MainPlace stored, const MainFit& fit);
+
+// The window held at `width`: no wider, no narrower.
+void HoldWidth(QWidget& window, int width);
 
 }  // namespace vistral::ui

@@ -36,22 +36,10 @@
 namespace vistral::app {
 namespace {
 
+using test::RecordingProcesses;
 using test::RecordingPrompts;
 using test::TempDir;
 using test::WaitUntil;
-
-// Records what the launch would start; nothing runs.
-struct RecordingProcesses : launch::LaunchProcesses {
-    std::vector<std::vector<std::string>> started;
-    bool IsRunning(std::string_view) override { return false; }
-    std::vector<launch::ProcessId> Kill(std::string_view) override { return {}; }
-    void KillLeftovers(const std::vector<launch::ProcessId>&) override {}
-    bool FileExists(const std::string&) override { return true; }
-    std::optional<launch::StartError> Start(const std::vector<std::string>& arguments) override {
-        started.push_back(arguments);
-        return std::nullopt;
-    }
-};
 
 constexpr std::string_view kServers = R"(server 127.59.0.1 goldsrc
 name Old School
@@ -95,6 +83,7 @@ struct Fixture : test::WindowFixture {
                          {"Param2", "-novid"},
                          {"Rus", russian ? "1" : "0"}}),
           search(*Start().Windows().playerSearch) {
+        processes.running = false;  // no game client to end first
         window->SetLaunchProcesses(processes);
     }
     ~Fixture() { window.reset(); }  // before the processes its launch was given
@@ -133,7 +122,7 @@ TEST(PlayerSearchWindow, EveryFindItemOpensTheWindowInBothLanguages) {
         const MenuItems& items = f.window->Items();
         const QString caption =
             russian ? QStringLiteral("Найти игрока...") : QStringLiteral("Find player...");
-        for (QAction* item : {items.FindPlayer1, items.FindPlayer2, items.FindPlayer3}) {
+        for (QAction* item : {items.FindPlayer1, items.FindPlayer2}) {
             EXPECT_EQ(item->text(), caption);
             f.search.hide();
             item->trigger();

@@ -10,16 +10,39 @@
 #include <QTableView>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "TempDir.h"
 #include "WindowTestSupport.h"
 #include "app/Application.h"
 #include "app/MainF.h"
+#include "launch/GameLaunch.h"
 #include "query/ServerRow.h"
 #include "scan/ServerGrid.h"
 #include "ui/ServerGridModel.h"
 
 namespace vistral::app::test {
+
+// Records what the launch would do to the system; nothing runs.
+struct RecordingProcesses : launch::LaunchProcesses {
+    bool running = true;  // every game client the launch looks for
+    std::vector<std::string> killed;
+    std::vector<std::vector<std::string>> started;
+    bool IsRunning(std::string_view) override { return running; }
+    std::vector<launch::ProcessId> Kill(std::string_view name) override {
+        killed.emplace_back(name);
+        return {};
+    }
+    void KillLeftovers(const std::vector<launch::ProcessId>&) override {}
+    bool FileExists(const std::string&) override { return true; }
+    std::optional<launch::StartError> Start(const std::vector<std::string>& arguments) override {
+        started.push_back(arguments);
+        return std::nullopt;
+    }
+};
 
 struct WindowFixture {
     TempDir temp;

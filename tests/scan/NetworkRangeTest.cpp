@@ -1,0 +1,53 @@
+#include "scan/NetworkRange.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vistral {
+namespace {
+
+in_addr_t Address(const char* dotted) {
+    return inet_addr(dotted);
+}
+
+TEST(NetworkRange, TheRangeCoversTheNetworkAsFarAsTheFieldsCanSayIt) {
+    const struct {
+        const char* address;
+        int prefix;
+        SweepRange range;
+        bool clipped;
+    } cases[] = {
+        // One third number: the hosts between the network and broadcast addresses.
+        {"192.168.1.77", 24, {"192", "168", "1", "1", "1", "254"}, false},
+        {"10.0.5.130", 25, {"10", "0", "5", "5", "129", "254"}, false},
+        {"10.0.5.9", 30, {"10", "0", "5", "5", "9", "10"}, false},
+        // Point to point and single hosts have no network or broadcast address.
+        {"10.0.5.9", 31, {"10", "0", "5", "5", "8", "9"}, false},
+        {"10.0.5.9", 32, {"10", "0", "5", "5", "9", "9"}, false},
+        // Wider: the third number spans, the fourth takes what the fields allow.
+        {"10.1.2.3", 22, {"10", "1", "0", "3", "1", "254"}, true},
+        {"172.16.9.1", 16, {"172", "16", "0", "254", "1", "254"}, true},
+        {"10.20.30.40", 8, {"10", "0", "0", "254", "1", "254"}, true},
+        // Numbers the fields do not take are held to them, and said so.
+        {"127.0.0.1", 8, {"127", "0", "0", "254", "1", "254"}, true},
+        {"0.0.0.5", 24, {"1", "0", "0", "0", "1", "254"}, true},
+    };
+    for (const auto& c : cases) {
+        const NetworkRange got = RangeOfNetwork(Address(c.address), c.prefix);
+        EXPECT_EQ(got.range, c.range)
+            << c.address << "/" << c.prefix << " gave " << got.range.ip1 << "." << got.range.ip2
+            << "." << got.range.subF << "-" << got.range.subT << "." << got.range.compF << "-"
+            << got.range.compT;
+        EXPECT_EQ(got.clipped, c.clipped) << c.address << "/" << c.prefix;
+    }
+}
+
+TEST(NetworkRange, APrefixOutsideZeroToThirtyTwoIsHeldToIt) {
+    EXPECT_EQ(RangeOfNetwork(Address("10.0.5.9"), 40), RangeOfNetwork(Address("10.0.5.9"), 32));
+    EXPECT_EQ(RangeOfNetwork(Address("10.0.5.9"), -3), RangeOfNetwork(Address("10.0.5.9"), 0));
+}
+
+}  // namespace
+}  // namespace vistral

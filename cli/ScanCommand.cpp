@@ -126,6 +126,8 @@ int ScanCommand(const std::vector<std::string>& args) {
     EngineRun run;
     run.Start();
     const ScanPassResult pass = RunScanPass(inputs, run.Engine().Udp(), run.Engine().Clock());
+    // The watch list is sent to: its room is for the rows that come now.
+    std::vector<std::string>().swap(inputs.monitor);
     if (const std::string why = BroadcastFailure(pass); !why.empty()) {
         throw RunError("--broadcast: cannot send to " + why);
     }

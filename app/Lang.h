@@ -140,6 +140,24 @@ struct InterfaceTexts {
     QString sChartMinutesAgo;
     QString sChartNow;
     QString sChartNoData;
+    // The join history: an entry of the "Recent servers" menu (%1 the name,
+    // %2 host:port), its file (%1) unreadable or broken (%2 why) and so kept,
+    // not written; a server chosen there that did not answer (%1).
+    QString sRecentEntry;
+    QString sHistoryNotRead;
+    QString sHistoryNotSaved;
+    QString sNoAnswerFrom;
+    // "Add to watch list" from anywhere: the status bar says it was added, or
+    // was there already (%1 host:port).
+    QString sAddedToWatchList;
+    QString sAlreadyInWatchList;
+    // The item that adds a server to the watch list where it is not a caption
+    // of its own (the history's submenu, the player search), and the
+    // history's last item.
+    QString sAddToWatchList;
+    QString sClearHistory;
+    // The anti-cheat warning's tick that turns the warnings off.
+    QString sDontWarnAgain;
 };
 
 const InterfaceTexts& TextsOf(Language language);

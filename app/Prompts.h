@@ -28,6 +28,12 @@ class Prompts {
                                             const QStringList& filters) = 0;
     // Opens an address with the desktop's handler for it.
     virtual void OpenUrl(const QUrl& url) = 0;
+    // A warning with a tick under it (`tick` its text); whether it was ticked.
+    virtual bool WarningWithTick(const QString& text, const QString& tick) {
+        (void)tick;
+        Warning(text);
+        return false;
+    }
 };
 
 // Where a real open-file dialog starts: the start folder, else its nearest
@@ -54,6 +60,7 @@ class QtPrompts : public Prompts {
     std::optional<QString> OpenFile(const QString& startFolder, const QString& fileName,
                                     const QStringList& filters) override;
     void OpenUrl(const QUrl& url) override;
+    bool WarningWithTick(const QString& text, const QString& tick) override;
 
   private:
     QWidget* parent_;

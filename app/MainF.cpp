@@ -41,6 +41,7 @@
 #include "ui/CDpath.h"
 #include "ui/FriendsDialog.h"
 #include "ui/GameLaunchForm.h"
+#include "ui/GridColumns.h"
 #include "ui/GridFilterField.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridMouse.h"
@@ -90,13 +91,6 @@ struct MenuEntry {
     bool checkable = false;              // ticked, though not a setting
     int shortcut = 0;
 };
-
-GridHeaders CurrentHeaders() {
-    const InterfaceTexts& t = Texts();
-    return GridHeaders{t.sColAddress.toStdString(),    t.sColMod.toStdString(),
-                       t.sColServerName.toStdString(), t.sColMap.toStdString(),
-                       t.sColPlayers.toStdString(),    t.sColPing.toStdString()};
-}
 
 }  // namespace
 
@@ -434,7 +428,7 @@ void Tmain::BuildStatusBar() {
 
 void Tmain::FormCreate() {
     app_.SetWindowHooks({
-        .headers = CurrentHeaders,
+        .headers = [] { return ui::GridHeadersIn(Texts()); },
         .gridReady = [this](Page page,
                             std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
         .cycleChanged = [this] { ShowCycleState(); },
@@ -526,9 +520,9 @@ MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
     // No narrower than a user can drag a column, and the window the columns
     // make no wider than the screen.
     const int least = SG_->horizontalHeader()->minimumSectionSize() - kGridLine;
-    const std::vector<int> columns =
-        ui::FitWidths({s.columns.begin(), s.columns.end()}, least,
-                      area.width() - frameWidth - ui::MainWindowWidth(std::array<int, 6>{}));
+    const std::vector<int> columns = ui::FitWidths(
+        {s.columns.begin(), s.columns.end()}, least,
+        area.width() - frameWidth - ui::MainWindowWidth(std::array<int, ui::kVisibleColumns>{}));
     std::copy(columns.begin(), columns.end(), s.columns.begin());
     const int leastHeight = std::max(minimumHeight(), minimumSizeHint().height()) + frameHeight;
     s.Height = std::clamp(s.Height, leastHeight, std::max(leastHeight, area.height()));
@@ -577,7 +571,7 @@ void Tmain::ShowSettings() {
 }
 
 void Tmain::ApplyWidthRule() {
-    std::array<int, 6> columns{};
+    std::array<int, ui::kVisibleColumns> columns{};
     for (int i = 0; i < ui::kVisibleColumns; ++i) {
         columns[static_cast<std::size_t>(i)] = ColumnWidth(i);
     }

@@ -44,6 +44,7 @@
 #include "ui/CDpath.h"
 #include "ui/FriendsDialog.h"
 #include "ui/GameLaunchForm.h"
+#include "ui/GridColumns.h"
 #include "ui/GridFilterField.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridMouse.h"
@@ -98,13 +99,6 @@ struct MenuEntry {
     bool checkable = false;              // ticked, though not a setting
     int shortcut = 0;
 };
-
-GridHeaders CurrentHeaders() {
-    const InterfaceTexts& t = Texts();
-    return GridHeaders{t.sColAddress.toStdString(),    t.sColMod.toStdString(),
-                       t.sColServerName.toStdString(), t.sColMap.toStdString(),
-                       t.sColPlayers.toStdString(),    t.sColPing.toStdString()};
-}
 
 }  // namespace
 
@@ -462,7 +456,7 @@ void Tmain::BuildStatusBar() {
 
 void Tmain::FormCreate() {
     app_.SetWindowHooks({
-        .headers = CurrentHeaders,
+        .headers = [] { return ui::GridHeadersIn(Texts()); },
         .gridReady = [this](Page page,
                             std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
         .cycleChanged = [this] { ShowCycleState(); },

@@ -256,7 +256,6 @@ const InterfaceTexts& TextsOf(Language language) {
         {&T::sChartNow, QStringLiteral("сейчас"), QStringLiteral("now")},
         {&T::sChartNoData, QStringLiteral("Обновлений этого сервера пока не было"),
          QStringLiteral("No refreshes of this server yet")},
-        {&T::sRecentEntry, QStringLiteral("%1 — %2"), QStringLiteral("%1 — %2")},
         {&T::sHistoryNotRead,
          QStringLiteral("История серверов %1 не прочитана: %2\nФайл оставлен как есть."),
          QStringLiteral("The server history %1 could not be read: %2\nThe file is left as it is.")},

@@ -140,10 +140,8 @@ struct InterfaceTexts {
     QString sChartMinutesAgo;
     QString sChartNow;
     QString sChartNoData;
-    // The join history: an entry of the "Recent servers" menu (%1 the name,
-    // %2 host:port), its file (%1) unreadable or broken (%2 why) and so kept,
-    // not written; a server chosen there that did not answer (%1).
-    QString sRecentEntry;
+    // The join history: its file (%1) unreadable or broken (%2 why) and so
+    // kept, not written; a server chosen there that did not answer (%1).
     QString sHistoryNotRead;
     QString sHistoryNotSaved;
     QString sNoAnswerFrom;

@@ -26,10 +26,10 @@ void RecentMenu::Fill() {
     watch->setObjectName(QStringLiteral("RecentWatch"));
     for (const JoinedServer& server : hooks_.history()) {
         // The name and the address come from hosts: shown as text, never as a key's mark.
-        const QString text =
-            ui::ShownText::Fill(t.sRecentEntry, {ui::ShownText::FromServer(server.name),
-                                                 ui::ShownText::FromCell(server.address)})
-                .MenuText();
+        const QString text = ui::ShownText::Fill(QStringLiteral("%1 — %2"),
+                                                 {ui::ShownText::FromServer(server.name),
+                                                  ui::ShownText::FromCell(server.address)})
+                                 .MenuText();
         connect(menu_.addAction(text), &QAction::triggered, this,
                 [this, address = server.address] { hooks_.join(address); });
         connect(watch->addAction(text), &QAction::triggered, this,

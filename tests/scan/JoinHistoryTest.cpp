@@ -23,11 +23,11 @@ TEST(JoinHistory, ANewJoinGoesOnTopOncePerAddressAndTheOldestBeyondTheLimitGo) {
     EXPECT_EQ(history[1], Joined("127.0.0.2:27015", 2));
 
     for (int i = 0; i < 60; ++i) {
-        RecordJoin(history, Joined("10.0.0." + std::to_string(i + 1) + ":27015", 10 + i));
+        RecordJoin(history, Joined("127.2.0." + std::to_string(i + 1) + ":27015", 10 + i));
     }
     ASSERT_EQ(history.size(), kJoinHistorySize);
-    EXPECT_EQ(history.front().address, "10.0.0.60:27015");
-    EXPECT_EQ(history.back().address, "10.0.0.11:27015");
+    EXPECT_EQ(history.front().address, "127.2.0.60:27015");
+    EXPECT_EQ(history.back().address, "127.2.0.11:27015");
 }
 
 TEST(JoinHistory, AServersTextsComeBackAsTheyWentIn) {
@@ -71,7 +71,7 @@ TEST(JoinHistory, ALineItCannotTakeMakesTheFileBroken) {
     }
     std::string many;
     for (int i = 0; i <= static_cast<int>(kJoinHistorySize); ++i) {
-        many += "5\t10.0.0." + std::to_string(i + 1) + ":27015\ta\tb\tc\n";
+        many += "5\t127.2.0." + std::to_string(i + 1) + ":27015\ta\tb\tc\n";
     }
     EXPECT_EQ(ParseJoinHistory(many).error, "more than 50 entries");
 }

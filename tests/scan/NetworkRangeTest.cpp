@@ -12,6 +12,7 @@ in_addr_t Address(const char* dotted) {
     return inet_addr(dotted);
 }
 
+// Addresses of the documentation ranges: parsed here, never sent to.
 TEST(NetworkRange, TheRangeCoversTheNetworkAsFarAsTheFieldsCanSayIt) {
     const struct {
         const char* address;
@@ -20,16 +21,16 @@ TEST(NetworkRange, TheRangeCoversTheNetworkAsFarAsTheFieldsCanSayIt) {
         bool clipped;
     } cases[] = {
         // One third number: the hosts between the network and broadcast addresses.
-        {"192.168.1.77", 24, {"192", "168", "1", "1", "1", "254"}, false},
-        {"10.0.5.130", 25, {"10", "0", "5", "5", "129", "254"}, false},
-        {"10.0.5.9", 30, {"10", "0", "5", "5", "9", "10"}, false},
+        {"198.51.100.77", 24, {"198", "51", "100", "100", "1", "254"}, false},
+        {"203.0.113.130", 25, {"203", "0", "113", "113", "129", "254"}, false},
+        {"203.0.113.9", 30, {"203", "0", "113", "113", "9", "10"}, false},
         // Point to point and single hosts have no network or broadcast address.
-        {"10.0.5.9", 31, {"10", "0", "5", "5", "8", "9"}, false},
-        {"10.0.5.9", 32, {"10", "0", "5", "5", "9", "9"}, false},
+        {"203.0.113.9", 31, {"203", "0", "113", "113", "8", "9"}, false},
+        {"203.0.113.9", 32, {"203", "0", "113", "113", "9", "9"}, false},
         // Wider: the third number spans, the fourth takes what the fields allow.
-        {"10.1.2.3", 22, {"10", "1", "0", "3", "1", "254"}, true},
-        {"172.16.9.1", 16, {"172", "16", "0", "254", "1", "254"}, true},
-        {"10.20.30.40", 8, {"10", "0", "0", "254", "1", "254"}, true},
+        {"198.51.2.3", 22, {"198", "51", "0", "3", "1", "254"}, true},
+        {"198.18.9.1", 16, {"198", "18", "0", "254", "1", "254"}, true},
+        {"20.20.30.40", 8, {"20", "0", "0", "254", "1", "254"}, true},
         // Numbers the fields do not take are held to them, and said so.
         {"127.0.0.1", 8, {"127", "0", "0", "254", "1", "254"}, true},
         {"0.0.0.5", 24, {"1", "0", "0", "0", "1", "254"}, true},
@@ -45,8 +46,10 @@ TEST(NetworkRange, TheRangeCoversTheNetworkAsFarAsTheFieldsCanSayIt) {
 }
 
 TEST(NetworkRange, APrefixOutsideZeroToThirtyTwoIsHeldToIt) {
-    EXPECT_EQ(RangeOfNetwork(Address("10.0.5.9"), 40), RangeOfNetwork(Address("10.0.5.9"), 32));
-    EXPECT_EQ(RangeOfNetwork(Address("10.0.5.9"), -3), RangeOfNetwork(Address("10.0.5.9"), 0));
+    EXPECT_EQ(RangeOfNetwork(Address("203.0.113.9"), 40),
+              RangeOfNetwork(Address("203.0.113.9"), 32));
+    EXPECT_EQ(RangeOfNetwork(Address("203.0.113.9"), -3),
+              RangeOfNetwork(Address("203.0.113.9"), 0));
 }
 
 }  // namespace

@@ -256,6 +256,18 @@ const InterfaceTexts& TextsOf(Language language) {
         {&T::sChartNow, QStringLiteral("сейчас"), QStringLiteral("now")},
         {&T::sChartNoData, QStringLiteral("Обновлений этого сервера пока не было"),
          QStringLiteral("No refreshes of this server yet")},
+        {&T::sRememberPassword, QStringLiteral("Запомнить для этого сервера"),
+         QStringLiteral("Remember for this server")},
+        {&T::sPasswordsRunOnly,
+         QStringLiteral("Связки ключей на этом рабочем столе нет: пароль хранится до закрытия "
+                        "программы"),
+         QStringLiteral("No keyring on this desktop: the password is kept until the program "
+                        "closes")},
+        {&T::sPasswordsForgotten, QStringLiteral("Запомненные пароли забыты: %1"),
+         QStringLiteral("Remembered passwords forgotten: %1")},
+        {&T::sPasswordsForgottenRunOnly,
+         QStringLiteral("Связка ключей не ответила; забыты пароли этого запуска: %1"),
+         QStringLiteral("The keyring did not answer; passwords of this run forgotten: %1")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -391,6 +403,8 @@ const std::vector<Caption>& Captions() {
          QStringLiteral("Count bots apart")},
         {"main", "Chart1", QStringLiteral("График игроков и пинга"),
          QStringLiteral("Players and ping chart")},
+        {"main", "ForgetPasswords1", QStringLiteral("Забыть пароли"),
+         QStringLiteral("Forget passwords")},
     };
     return captions;
 }

@@ -140,6 +140,13 @@ struct InterfaceTexts {
     QString sChartMinutesAgo;
     QString sChartNow;
     QString sChartNoData;
+    // The join's password prompt: its tick, and the line under it where no
+    // keyring answers; "Forget passwords" in the status bar (%1 how many),
+    // with the keyring's answer or without it.
+    QString sRememberPassword;
+    QString sPasswordsRunOnly;
+    QString sPasswordsForgotten;
+    QString sPasswordsForgottenRunOnly;
 };
 
 const InterfaceTexts& TextsOf(Language language);

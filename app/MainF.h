@@ -95,6 +95,8 @@ struct MenuItems {
     QAction *Sound1, *FriendNews1;
     // File: the friends list
     QAction* Friends1;
+    // Settings: the remembered passwords forgotten
+    QAction* ForgetPasswords1;
 };
 
 class Tmain : public QMainWindow {
@@ -203,6 +205,7 @@ class Tmain : public QMainWindow {
     const QString& TrayHint() const;
     DetailsRequest& Details() { return *detailsRequest_; }
     DetailsChart& Chart() { return *detailsChart_; }
+    void ForgetPasswordsClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery

@@ -65,6 +65,7 @@ void Application::Start(const MainSettings& current) {
         SaveSettings(current);
     }
     LoadMonitorList();
+    LoadJoins();
     SweepRangeChanged();
     session_->StartCycle(settings_.AutoS, settings_.Per);
 }
@@ -110,6 +111,45 @@ void Application::LoadMonitorList() {
             texts.sWatchListNotRead.arg(env_.watchListPath, QString::fromStdString(read.error)));
     }
     Lists().monitor.Assign(std::move(read.entries));
+}
+
+void Application::LoadJoins() {
+    if (env_.historyPath.isEmpty()) {
+        return;
+    }
+    JoinHistoryRead read = ReadJoinHistory(env_.historyPath.toStdString());
+    if (!read.error.empty()) {
+        // Reported, and kept for the user to look at: this run's joins are
+        // remembered for the run only.
+        keepJoinsFile_ = true;
+        const InterfaceTexts& texts =
+            TextsOf(settings_.Rus ? Language::Russian : Language::English);
+        env_.prompts->Error(
+            texts.sHistoryNotRead.arg(env_.historyPath, QString::fromStdString(read.error)));
+    }
+    joins_ = std::move(read.history);
+}
+
+void Application::StoreJoins() {
+    if (env_.historyPath.isEmpty() || keepJoinsFile_) {
+        return;
+    }
+    if (const std::string error = WriteJoinHistory(env_.historyPath.toStdString(), joins_);
+        !error.empty()) {
+        std::fprintf(stderr, "vistral: %s\n",
+                     qPrintable(Texts().sHistoryNotSaved.arg(env_.historyPath,
+                                                             QString::fromStdString(error))));
+    }
+}
+
+void Application::RecordJoin(JoinedServer joined) {
+    vistral::RecordJoin(joins_, std::move(joined));
+    StoreJoins();
+}
+
+void Application::ClearJoins() {
+    joins_.clear();
+    StoreJoins();
 }
 
 void Application::WatchListEdited() {

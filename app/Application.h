@@ -19,6 +19,7 @@
 #include "app/ScanSession.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
+#include "scan/JoinHistory.h"
 #include "scan/ServerHistory.h"
 
 namespace vistral::app {
@@ -30,6 +31,8 @@ struct MainEnvironment {
     QString watchListPath = QStringLiteral("servers.scn");
     // The friends list's file; empty: the list lives for the run only.
     QString friendsPath;
+    // The join history's file; empty: the history lives for the run only.
+    QString historyPath;
     QueryEngine::Echo echo = QueryEngine::Echo::IfAllowed;
     // The time the refreshes' history is taken at.
     std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
@@ -88,6 +91,13 @@ class Application : public QObject {
     void GridRefreshed(const std::vector<GridRow>& grid);
     const ServerHistory& History() const { return history_; }
 
+    // The servers joined, newest first; read at Start.
+    const std::vector<JoinedServer>& Joins() const { return joins_; }
+    // A join goes on top of the history, which is written at once unless its
+    // file could not be read at the start (then it is kept as it is).
+    void RecordJoin(JoinedServer joined);
+    void ClearJoins();
+
     // The close, once the window has stopped the workers: writes the watch
     // list (once, and not over a file that could not be read unless the user
     // changed the list).
@@ -98,6 +108,8 @@ class Application : public QObject {
 
   private:
     void LoadMonitorList();
+    void LoadJoins();
+    void StoreJoins();
 
     MainEnvironment env_;
     MainSettings settings_;
@@ -112,6 +124,8 @@ class Application : public QObject {
     bool closed_ = false;
     ServerHistory history_;
     PasswordVault passwords_{env_.secrets};
+    std::vector<JoinedServer> joins_;
+    bool keepJoinsFile_ = false;  // unreadable or broken at the start
 };
 
 }  // namespace vistral::app

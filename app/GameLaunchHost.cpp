@@ -78,6 +78,18 @@ void GameLaunchHost::After(std::chrono::milliseconds delay, std::function<void()
     QTimer::singleShot(delay, &context_, std::move(then));
 }
 
+void GameLaunchHost::Joining() {
+    window_.joining();
+}
+
+bool GameLaunchHost::WarningWithTick(const std::string& text, const std::string& tick) {
+    return prompts_.WarningWithTick(Q(text), Q(tick));
+}
+
+void GameLaunchHost::AnticheatOff() {
+    window_.anticheatOff();
+}
+
 launch::LaunchRow LaunchRowOf(const GridRow& row) {
     const auto cell = [&row](GridColumn c) { return Cell(row, c); };
     // The map is only shown; the folder goes to the launch as the server sent it, to be
@@ -118,7 +130,8 @@ launch::LaunchTexts LaunchTextsOf(const InterfaceTexts& t) {
             t.sBadGameFolder.toStdString(),
             t.sPasswordControlCharacter.toStdString(),
             t.sWineNotFound.toStdString(),
-            t.sProgramNotOnPath.toStdString()};
+            t.sProgramNotOnPath.toStdString(),
+            t.sDontWarnAgain.toStdString()};
 }
 
 }  // namespace vistral::app

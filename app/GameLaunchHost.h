@@ -23,6 +23,8 @@ class GameLaunchHost : public launch::LaunchHost {
         std::function<void()> minimise;
         std::function<void()> restore;
         std::function<void()> closeMain;
+        std::function<void()> joining = [] {};       // the join goes ahead
+        std::function<void()> anticheatOff = [] {};  // no more anti-cheat warnings
     };
 
     // `context` runs the delayed steps and must outlive them; `passwords`
@@ -42,6 +44,9 @@ class GameLaunchHost : public launch::LaunchHost {
     void Restore() override;
     void CloseMain() override;
     void After(std::chrono::milliseconds delay, std::function<void()> then) override;
+    void Joining() override;
+    bool WarningWithTick(const std::string& text, const std::string& tick) override;
+    void AnticheatOff() override;
 
   private:
     Prompts& prompts_;

@@ -268,6 +268,22 @@ const InterfaceTexts& TextsOf(Language language) {
         {&T::sPasswordsForgottenRunOnly,
          QStringLiteral("Связка ключей не ответила; забыты пароли этого запуска: %1"),
          QStringLiteral("The keyring did not answer; passwords of this run forgotten: %1")},
+        {&T::sHistoryNotRead,
+         QStringLiteral("История серверов %1 не прочитана: %2\nФайл оставлен как есть."),
+         QStringLiteral("The server history %1 could not be read: %2\nThe file is left as it is.")},
+        {&T::sHistoryNotSaved, QStringLiteral("История серверов не сохранена в %1: %2"),
+         QStringLiteral("The server history could not be saved to %1: %2")},
+        {&T::sNoAnswerFrom, QStringLiteral("Сервер %1 не ответил"),
+         QStringLiteral("No answer from %1")},
+        {&T::sAddedToWatchList, QStringLiteral("Добавлен в список серверов: %1"),
+         QStringLiteral("Added to the watch list: %1")},
+        {&T::sAlreadyInWatchList, QStringLiteral("Уже в списке серверов: %1"),
+         QStringLiteral("Already in the watch list: %1")},
+        {&T::sAddToWatchList, QStringLiteral("Добавить в список серверов"),
+         QStringLiteral("Add to watch list")},
+        {&T::sClearHistory, QStringLiteral("Очистить историю"), QStringLiteral("Clear history")},
+        {&T::sDontWarnAgain, QStringLiteral("Больше не предупреждать"),
+         QStringLiteral("Don't warn me again")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -405,6 +421,10 @@ const std::vector<Caption>& Captions() {
          QStringLiteral("Players and ping chart")},
         {"main", "ForgetPasswords1", QStringLiteral("Забыть пароли"),
          QStringLiteral("Forget passwords")},
+        {"main", "Recent1", QStringLiteral("Недавние серверы"), QStringLiteral("Recent servers")},
+        {"main", "Recent2", QStringLiteral("Недавние серверы"), QStringLiteral("Recent servers")},
+        {"main", "AddWatch1", QStringLiteral("Добавить в список серверов"),
+         QStringLiteral("Add to watch list")},
     };
     return captions;
 }

@@ -147,6 +147,22 @@ struct InterfaceTexts {
     QString sPasswordsRunOnly;
     QString sPasswordsForgotten;
     QString sPasswordsForgottenRunOnly;
+    // The join history: its file (%1) unreadable or broken (%2 why) and so
+    // kept, not written; a server chosen there that did not answer (%1).
+    QString sHistoryNotRead;
+    QString sHistoryNotSaved;
+    QString sNoAnswerFrom;
+    // "Add to watch list" from anywhere: the status bar says it was added, or
+    // was there already (%1 host:port).
+    QString sAddedToWatchList;
+    QString sAlreadyInWatchList;
+    // The item that adds a server to the watch list where it is not a caption
+    // of its own (the history's submenu, the player search), and the
+    // history's last item.
+    QString sAddToWatchList;
+    QString sClearHistory;
+    // The anti-cheat warning's tick that turns the warnings off.
+    QString sDontWarnAgain;
 };
 
 const InterfaceTexts& TextsOf(Language language);

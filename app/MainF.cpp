@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include "app/NewsSound.h"
 #include "app/PlayerFinder.h"
 #include "app/ProgramTitle.h"
+#include "app/RecentMenu.h"
 #include "app/SlotAlerts.h"
 #include "app/TrayPresence.h"
 #include "app/TrayText.h"
@@ -38,9 +40,11 @@
 #include "assets/AppIcon.h"
 #include "query/TextCodec.h"
 #include "scan/ServerGrid.h"
+#include "scan/WatchListEditor.h"
 #include "ui/CDpath.h"
 #include "ui/FriendsDialog.h"
 #include "ui/GameLaunchForm.h"
+#include "ui/GridColumns.h"
 #include "ui/GridFilterField.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridMouse.h"
@@ -96,13 +100,6 @@ struct MenuEntry {
     int shortcut = 0;
 };
 
-GridHeaders CurrentHeaders() {
-    const InterfaceTexts& t = Texts();
-    return GridHeaders{t.sColAddress.toStdString(),    t.sColMod.toStdString(),
-                       t.sColServerName.toStdString(), t.sColMap.toStdString(),
-                       t.sColPlayers.toStdString(),    t.sColPing.toStdString()};
-}
-
 }  // namespace
 
 Tmain::Tmain(Application& application)
@@ -128,21 +125,22 @@ Tmain::Tmain(Application& application)
     connect(&Timer1_, &QTimer::timeout, this, &Tmain::Timer1Timer);
     setWindowIcon(assets::AppIcon());
     tray_ = new TrayPresence(*this, *PopupMenu1_, *items_.Exit2,
-                             {.hidden =
-                                  [this] {
-                                      session_->Cycle().TrayHidden();
-                                      ShowCycleState();
-                                      trayWatch_->SetInTray(true);
-                                  },
-                              .restored =
-                                  [this] {
-                                      trayWatch_->SetInTray(false);
-                                      slotAlerts_->WindowSeen();
-                                      // The cycle from its first stage, with a pass at once.
-                                      session_->Cycle().TrayRestored();
-                                      ShowCycleState();
-                                  },
+                             {.hidden = [this] { WentToTray(); },
+                              .restored = [this] { CameBack(); },
                               .news = [this] { return slotAlerts_->TrayLines(); }});
+    const RecentMenu::Hooks recent{
+        .history = [this]() -> const std::vector<JoinedServer>& { return app_.Joins(); },
+        .join = [this](const std::string& address) { JoinAddress(address); },
+        .addToWatchList = [this](const std::string& address) { AddToWatchList(address); },
+        .clear =
+            [this] {
+                app_.ClearJoins();
+                HistoryChanged();
+            }};
+    recent1_ = new RecentMenu(*RecentMenu1_, recent);
+    RecentMenu::Hooks inTray = recent;
+    inTray.allowed = [this] { return tray_->InTray(); };
+    recent2_ = new RecentMenu(*RecentMenu2_, inTray);
     newsSound_ = new NewsSound(this);
     slotAlerts_ = new SlotAlerts(
         tray_->Icon(), *this,
@@ -221,6 +219,7 @@ void Tmain::BuildMenus() {
         {E::Item, "edits", "Flie1", nullptr, &I::edits, &T::Edit1Click},
         {E::Item, "FindPlayer1", "Flie1", nullptr, &I::FindPlayer1, &T::FindPlayerClick, nullptr,
          false, (Qt::CTRL | Qt::Key_F).toCombined()},
+        {E::Menu, "Recent1", "Flie1"},
         {E::Separator, "N14", "Flie1"},
         {E::Item, "Exit1", "Flie1", "&Выход", &I::Exit1, &T::Exit1Click},
         {E::Item, "Friends1", "Flie1", nullptr, &I::Friends1, &T::FriendsClick},
@@ -275,6 +274,7 @@ void Tmain::BuildMenus() {
         {E::Separator, "N1", "PopupMenu1"},
         {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
         {E::Item, "FindPlayer2", "PopupMenu1", nullptr, &I::FindPlayer2, &T::FindPlayerClick},
+        {E::Item, "AddWatch1", "PopupMenu1", nullptr, &I::AddWatch1, &T::AddWatch1Click},
         {E::Separator, "N21", "PopupMenu1"},
         {E::Item, "CopyAddress1", "PopupMenu1", "Copy address", &I::CopyAddress1,
          &T::CopyAddressClick},
@@ -285,7 +285,8 @@ void Tmain::BuildMenus() {
          true},
         {E::Item, "SlotJoin1", "PopupMenu1", nullptr, &I::SlotJoin1, &T::SlotJoinClick, nullptr,
          true},
-        // Above Exit, which stays the tray menu's last item.
+        // Shown only in the tray; above Exit, which stays the tray menu's last item.
+        {E::Menu, "Recent2", "PopupMenu1"},
         {E::Separator, "N3", "PopupMenu1"},
         {E::Item, "Exit2", "PopupMenu1", "&Exit", &I::Exit2, &T::Exit2Click},
 
@@ -369,6 +370,8 @@ void Tmain::BuildMenus() {
         group->addAction(second);
     }
     PopupMenu1_ = menus.at("PopupMenu1");
+    RecentMenu1_ = menus.at("Recent1");
+    RecentMenu2_ = menus.at("Recent2");
     PopupMenu2_ = menus.at("PopupMenu2");
     for (QAction* item : {items_.adds, items_.dels, items_.edits}) {
         item->setEnabled(false);
@@ -455,7 +458,7 @@ void Tmain::BuildStatusBar() {
 
 void Tmain::FormCreate() {
     app_.SetWindowHooks({
-        .headers = CurrentHeaders,
+        .headers = [] { return ui::GridHeadersIn(Texts()); },
         .gridReady = [this](Page page,
                             std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
         .cycleChanged = [this] { ShowCycleState(); },
@@ -467,6 +470,7 @@ void Tmain::FormCreate() {
         ApplySettings(app_.StoredSettings(), loaded_.complete);
     }
     app_.Start(CurrentSettings());
+    HistoryChanged();  // as read by the start
     ShowCycleState();
     if (const std::string& error = session_->Engine().SocketError(); !error.empty()) {
         // Nothing can be scanned; say so where the user looks.
@@ -490,9 +494,12 @@ void Tmain::BuildWindows() {
     AttachDetails();
     playerFinder_ = std::make_unique<PlayerFinder>(
         *forms_.playerSearch,
-        PlayerFinder::Hooks{.rows = [this] { return ShownRows(); },
-                            .join = [this](const GridRow& row) { JoinRow(row); },
-                            .addFriend = [this](const std::string& player) { AddFriend(player); }});
+        PlayerFinder::Hooks{
+            .rows = [this] { return ShownRows(); },
+            .join = [this](const GridRow& row) { JoinRow(row); },
+            .addFriend = [this](const std::string& player) { AddFriend(player); },
+            .addToWatchList =
+                [this](const GridRow& row) { AddToWatchList(Cell(row, GridColumn::Address)); }});
     rangeEditing_ = new ui::RangeEditing(
         *forms_.range, {.settings = [this] { return settings_.range; },
                         .store =
@@ -769,6 +776,13 @@ void Tmain::AttachLaunch() {
                 }
             },
         .closeMain = [this] { close(); },
+        .joining = [this] { RecordJoin(joining_); },
+        .anticheatOff =
+            [this] {
+                settings_.CDRun = false;
+                ShowSettings();
+                SaveSettings();
+            },
     };
     launchHost_ =
         std::make_unique<GameLaunchHost>(*env_.prompts, std::move(window), *this, app_.Passwords());
@@ -784,10 +798,86 @@ void Tmain::SGDblClick() {
 }
 
 void Tmain::JoinRow(const GridRow& row) {
+    joining_ = row;
     if (auto address = launch_->Run(LaunchRowOf(row), LaunchSettingsOf(CurrentSettings()),
                                     LaunchTextsOf(Texts()))) {
         selectedAddress_ = std::move(*address);
     }
+}
+
+void Tmain::RecordJoin(const GridRow& row) {
+    app_.RecordJoin({.address = Cell(row, GridColumn::Address),
+                     .name = Cell(row, GridColumn::Name),
+                     .game = Cell(row, GridColumn::Game),
+                     .map = Cell(row, GridColumn::Map),
+                     .time = QDateTime::currentSecsSinceEpoch()});
+    HistoryChanged();
+}
+
+void Tmain::HistoryChanged() {
+    recent1_->Update();
+    recent2_->Update();
+}
+
+std::optional<GridRow> Tmain::ShownRowOf(const std::string& address) const {
+    for (const ui::ServerGridModel* model : {scannerModel_, monitorModel_}) {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            GridRow row = model->RowAt(r);
+            if (Cell(row, GridColumn::Address) == address &&
+                !Cell(row, GridColumn::Players).empty()) {
+                return row;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void Tmain::JoinAddress(const std::string& address) {
+    // A server a grid shows is as fresh as the last refresh; another is asked first.
+    if (const auto shown = ShownRowOf(address)) {
+        JoinRow(*shown);
+        return;
+    }
+    session_->AskServers(
+        {address}, std::chrono::milliseconds(TrayWatch::kAnswerWaitMs),
+        [this, address](const std::vector<GridRow>& grid) {
+            std::optional<GridRow> row = ShownRowOf(address);
+            if (!row && grid.size() > 1 && !Cell(grid[1], GridColumn::Players).empty()) {
+                row = grid[1];
+            }
+            if (row) {
+                JoinRow(*row);
+            } else {
+                statusBar()->showMessage(
+                    ui::ShownText::Fill(Texts().sNoAnswerFrom, {ui::ShownText::FromCell(address)})
+                        .Plain(),
+                    5000);
+            }
+        });
+}
+
+void Tmain::AddToWatchList(const std::string& address) {
+    if (address.empty()) {
+        return;
+    }
+    const std::size_t before = Lists().monitor.Snapshot().size();
+    const WatchListOutcome outcome =
+        vistral::AddToWatchList(Lists().monitor, address, BoundedResolver());
+    if (outcome.notice == WatchListNotice::InputError) {
+        env_.prompts->Message(Texts().sInputError);
+        return;
+    }
+    const bool added = Lists().monitor.Snapshot().size() > before;
+    WatchListChanged(true);
+    statusBar()->showMessage(
+        ui::ShownText::Fill(added ? Texts().sAddedToWatchList : Texts().sAlreadyInWatchList,
+                            {ui::ShownText::FromCell(address)})
+            .Plain(),
+        5000);
+}
+
+void Tmain::AddWatch1Click() {
+    AddToWatchList(Cell(CurrentRow(), GridColumn::Address));
 }
 
 void Tmain::FindPlayerClick() {
@@ -925,6 +1015,22 @@ void Tmain::changeEvent(QEvent* event) {
 
 void Tmain::Minimise() {
     showMinimized();
+}
+
+void Tmain::WentToTray() {
+    recent2_->Update();
+    session_->Cycle().TrayHidden();
+    ShowCycleState();
+    trayWatch_->SetInTray(true);
+}
+
+void Tmain::CameBack() {
+    trayWatch_->SetInTray(false);
+    recent2_->Update();
+    slotAlerts_->WindowSeen();
+    // The cycle from its first stage, with a pass at once.
+    session_->Cycle().TrayRestored();
+    ShowCycleState();
 }
 
 void Tmain::ApplicationEvents1Minimize() {

@@ -46,6 +46,7 @@ class FriendsDialog;
 namespace vistral::app {
 
 class PlayerFinder;
+class RecentMenu;
 class SlotAlerts;
 class TrayPresence;
 class TrayWatch;
@@ -97,6 +98,8 @@ struct MenuItems {
     QAction* Friends1;
     // Settings: the remembered passwords forgotten
     QAction* ForgetPasswords1;
+    // PopupMenu1: the row's server to the watch list
+    QAction* AddWatch1;
 };
 
 class Tmain : public QMainWindow {
@@ -152,6 +155,14 @@ class Tmain : public QMainWindow {
     // The launch of a server's grid row, as a double click on it does.
     void JoinRow(const GridRow& row);
     void FindPlayerClick();  // FindPlayer1 and FindPlayer2
+    // The server of a "Recent servers" entry joined: through its grid row where
+    // a grid shows it, else asked first; one that does not answer is said so.
+    void JoinAddress(const std::string& address);
+    // `address` (host:port) added to the watch list as its Add adds a typed one.
+    void AddToWatchList(const std::string& address);
+    void AddWatch1Click();
+    // The "Recent servers" menus: 1 of the File menu, 2 of the tray's.
+    QMenu* RecentServers(int which) const { return which == 1 ? RecentMenu1_ : RecentMenu2_; }
     PlayerFinder* Finder() { return playerFinder_.get(); }
     SlotAlerts& Alerts() { return *slotAlerts_; }
     FriendNews& Friends() { return *friendNews_; }
@@ -234,8 +245,14 @@ class Tmain : public QMainWindow {
     void ShowCycleState();
     void ApplyGrid(Page page, std::vector<GridRow> grid);
     void ShowHiddenRows();  // the status bar's count for the visible grid
+    void WentToTray();      // minimised: into the tray, or onto the taskbar
+    void CameBack();        // shown again from there
     void RedrawChart();
     void WatchListChanged(bool changed);
+    void RecordJoin(const GridRow& row);
+    void HistoryChanged();  // the recent servers' menus follow
+    // The row of `address` in either grid, when one shows it answering.
+    std::optional<GridRow> ShownRowOf(const std::string& address) const;
     LanguageScope Scope() const;
 
     Application& app_;
@@ -273,6 +290,11 @@ class Tmain : public QMainWindow {
     ui::GridFilterField* filterField_ = nullptr;
     QMenu* PopupMenu1_ = nullptr;
     QMenu* PopupMenu2_ = nullptr;
+    QMenu* RecentMenu1_ = nullptr;
+    QMenu* RecentMenu2_ = nullptr;
+    RecentMenu* recent1_ = nullptr;
+    RecentMenu* recent2_ = nullptr;
+    GridRow joining_{};             // the row the launch was last asked to join
     TrayPresence* tray_ = nullptr;  // TrayIcon1 and the minimise into it
     SlotAlerts* slotAlerts_ = nullptr;
     TrayWatch* trayWatch_ = nullptr;

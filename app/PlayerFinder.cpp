@@ -15,7 +15,8 @@ PlayerFinder::PlayerFinder(ui::PlayerSearchWindow& window, Hooks hooks, PlayerSe
     : window_(window), hooks_(std::move(hooks)), limits_(limits) {
     window_.SetHooks({.search = [this](const QString& text) { Search(text); },
                       .join = [this](int result) { Join(result); },
-                      .addFriend = [this](int result) { AddFriend(result); }});
+                      .addFriend = [this](int result) { AddFriend(result); },
+                      .addToWatchList = [this](int result) { AddToWatchList(result); }});
 }
 
 PlayerFinder::~PlayerFinder() {
@@ -35,7 +36,7 @@ void PlayerFinder::Open() {
     window_.SetTexts(
         {t.sFindColPlayer, t.sColKills, t.sColServerName, t.sColAddress, t.sFindAnswered,
          t.sFindFirstShown.arg(GroupedNumber(static_cast<long long>(limits_.mostPlayers))),
-         t.sAddFriend});
+         t.sAddFriend, t.sAddToWatchList});
     window_.show();
     window_.raise();
     window_.activateWindow();
@@ -113,6 +114,13 @@ void PlayerFinder::Cut(unsigned search) {
 void PlayerFinder::Join(int result) {
     if (result >= 0 && static_cast<std::size_t>(result) < results_.size() && hooks_.join) {
         hooks_.join(rows_[results_[static_cast<std::size_t>(result)]]);
+    }
+}
+
+void PlayerFinder::AddToWatchList(int result) {
+    if (result >= 0 && static_cast<std::size_t>(result) < results_.size() &&
+        hooks_.addToWatchList) {
+        hooks_.addToWatchList(rows_[results_[static_cast<std::size_t>(result)]]);
     }
 }
 

@@ -28,6 +28,8 @@ class PlayerFinder : public QObject {
         std::function<void(const GridRow&)> join;    // the grid's launch
         // A result's player to the friends, the name as the server sent it.
         std::function<void(const std::string& player)> addFriend = nullptr;
+        // A result's server to the watch list.
+        std::function<void(const GridRow&)> addToWatchList = nullptr;
     };
     PlayerFinder(ui::PlayerSearchWindow& window, Hooks hooks, PlayerSearchLimits limits = {});
     ~PlayerFinder() override;
@@ -41,6 +43,7 @@ class PlayerFinder : public QObject {
     // Joins the server of result number `result`.
     void Join(int result);
     void AddFriend(int result);
+    void AddToWatchList(int result);
     // Ends the search running, if any; what it still hands over is dropped.
     void Stop();
 

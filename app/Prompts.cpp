@@ -25,13 +25,24 @@ QString Title() {
 
 // A box over every window of the program, its text broken at either order of
 // CR and LF; the button that answered it.
+// A tick under the text, where `tick` holds one, reports whether it was ticked.
 QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                    QMessageBox::StandardButtons buttons) {
+                                    QMessageBox::StandardButtons buttons, const QString& tick = {},
+                                    bool* ticked = nullptr) {
     QMessageBox box(icon, Title(), OneLineBreak(text), buttons, ui::TopmostWindow(parent));
     // Boxes show server texts (a map, a folder, a watch-list entry): never as markup.
     box.setTextFormat(Qt::PlainText);
+    auto* check = tick.isEmpty() ? nullptr : new QCheckBox(tick, &box);
+    if (check) {
+        check->setObjectName(QStringLiteral("DontWarnAgain"));
+        box.setCheckBox(check);
+    }
     ui::PlaceAbove(box, parent);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (ticked) {
+        *ticked = check && check->isChecked();
+    }
+    return answer;
 }
 
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& label,
@@ -59,6 +70,12 @@ void QtPrompts::Error(const QString& text) {
 
 void QtPrompts::Warning(const QString& text) {
     ShowBox(parent_, QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
+bool QtPrompts::WarningWithTick(const QString& text, const QString& tick) {
+    bool ticked = false;
+    ShowBox(parent_, QMessageBox::Warning, text, QMessageBox::Ok, tick, &ticked);
+    return ticked;
 }
 
 bool QtPrompts::Confirm(const QString& text) {

@@ -44,6 +44,12 @@ class Prompts {
     // The masked prompt with its tick; nothing when cancelled. Prompts without
     // one ask the plain Password, its tick off.
     virtual std::optional<PasswordAnswer> TickedPassword(const PasswordAsk& ask);
+    // A warning with a tick under it (`tick` its text); whether it was ticked.
+    virtual bool WarningWithTick(const QString& text, const QString& tick) {
+        (void)tick;
+        Warning(text);
+        return false;
+    }
 };
 
 // Where a real open-file dialog starts: the start folder, else its nearest
@@ -71,6 +77,7 @@ class QtPrompts : public Prompts {
                                     const QStringList& filters) override;
     void OpenUrl(const QUrl& url) override;
     std::optional<PasswordAnswer> TickedPassword(const PasswordAsk& ask) override;
+    bool WarningWithTick(const QString& text, const QString& tick) override;
 
   private:
     QWidget* parent_;

@@ -1,5 +1,6 @@
 #include "app/ScanSession.h"
 
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -130,6 +131,41 @@ void ScanSession::WatchRound(std::vector<std::string> collect, std::vector<std::
             std::fprintf(stderr, "vistral: a watch pass failed: %s\n", failure.what());
         }
     });
+}
+
+void ScanSession::AskServers(std::vector<std::string> addresses, std::chrono::milliseconds wait,
+                             std::function<void(std::vector<GridRow>)> ready) {
+    if (stopped_) {
+        return;
+    }
+    passes_.Post([this, addresses](const std::stop_token& closing) {
+        ScanPassInputs inputs;
+        inputs.mode = ScanMode::Monitor;
+        inputs.monitor = addresses;
+        try {
+            RunScanPass(inputs, engine_.Udp(), engine_.Clock(), closing);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "vistral: asking servers failed: %s\n", failure.what());
+        }
+    });
+    QTimer::singleShot(
+        wait, this, [this, addresses = std::move(addresses), ready = std::move(ready)] {
+            if (stopped_) {
+                return;
+            }
+            passes_.Post(
+                [this, addresses, ready, headers = hooks_.headers()](const std::stop_token&) {
+                    auto grid = MonitorGrid(addresses, lists_.found.Snapshot(), headers);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, ready, grid = std::move(grid)]() mutable {
+                            if (!stopped_) {
+                                ready(std::move(grid));
+                            }
+                        },
+                        Qt::QueuedConnection);
+                });
+        });
 }
 
 void ScanSession::RequestDetails(const Endpoint& server) {

@@ -6,6 +6,7 @@
 // on the window thread.
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,13 @@ class ScanSession : public QObject, private CycleActions, private DetailsSink {
     // for a server that did not answer), handed to `ready`; then a watch-list
     // pass to `send` alone. Everything else received meanwhile is dropped.
     void WatchRound(std::vector<std::string> collect, std::vector<std::string> send,
+                    std::function<void(std::vector<GridRow>)> ready);
+
+    // `addresses` (watch-list entries or address cells) asked as a watch-list
+    // pass asks, and their rows, as the Monitor grid has them ("Time out" for
+    // a server that did not answer), handed to `ready` after `wait`. The
+    // cycle's lists are read, not taken: the cycle goes on as it was.
+    void AskServers(std::vector<std::string> addresses, std::chrono::milliseconds wait,
                     std::function<void(std::vector<GridRow>)> ready);
 
     // Stops the listener and both workers; nothing comes back after it.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "ui/GridColumns.h"
 #include "ui/SettHL.h"
 #include "ui/setthl2.h"
 
@@ -34,19 +36,26 @@ constexpr SettingsPart PartOf() {
                : SettingsPart::Details;
 }
 
-template <auto Member>
-constexpr Setting Text(const char* name, const char* fallback, int written) {
-    return {name, PartOf<Member>(), &ValueOf<Member>, fallback, written};
+// The grid columns' widths come first in the save, in the columns' order;
+// every other setting is numbered by its place after them, so that a new
+// column takes its place without renumbering the rest.
+constexpr int AfterColumns(int place) {
+    return ui::kVisibleColumns + place;
 }
 
 template <auto Member>
-constexpr Setting Integer(const char* name, int fallback, int written) {
-    return {name, PartOf<Member>(), &ValueOf<Member>, fallback, written};
+constexpr Setting Text(const char* name, const char* fallback, int after) {
+    return {name, PartOf<Member>(), &ValueOf<Member>, fallback, AfterColumns(after)};
 }
 
 template <auto Member>
-constexpr Setting Flag(const char* name, bool fallback, int written) {
-    return {name, PartOf<Member>(), &ValueOf<Member>, fallback, written};
+constexpr Setting Integer(const char* name, int fallback, int after) {
+    return {name, PartOf<Member>(), &ValueOf<Member>, fallback, AfterColumns(after)};
+}
+
+template <auto Member>
+constexpr Setting Flag(const char* name, bool fallback, int after) {
+    return {name, PartOf<Member>(), &ValueOf<Member>, fallback, AfterColumns(after)};
 }
 
 template <std::string SweepRange::*Part>
@@ -56,8 +65,8 @@ std::string& RangePart(MainSettings& main, DetailsSettings&) {
 
 // A part of the sweep range, with the default range's part as its default.
 template <std::string SweepRange::*Part>
-constexpr Setting RangeText(const char* name, int written) {
-    return {name, SettingsPart::Main, &RangePart<Part>, Part, written};
+constexpr Setting RangeText(const char* name, int after) {
+    return {name, SettingsPart::Main, &RangePart<Part>, Part, AfterColumns(after)};
 }
 
 template <std::size_t I>
@@ -70,69 +79,81 @@ int& DetailsColumn(MainSettings&, DetailsSettings& details) {
     return details.columns[I];
 }
 
-// A column keeps the width it had when the store holds none.
-template <std::size_t I>
-constexpr Setting Column(const char* name, int written) {
-    return {name, SettingsPart::Main, &MainColumn<I>, std::monostate{}, written};
+// The grid columns' widths, each under its column's name, read and written
+// first. A column keeps the width it had when the store holds none.
+template <std::size_t... I>
+constexpr auto GridColumnWidths(std::index_sequence<I...>) {
+    return std::array{Setting{ui::kColumnTable[I].widthKey, SettingsPart::Main, &MainColumn<I>,
+                              std::monostate{}, static_cast<int>(I) + 1}...};
 }
 
 template <std::size_t I>
-constexpr Setting DetailsWidth(const char* name, int written) {
-    return {name, SettingsPart::Details, &DetailsColumn<I>, std::monostate{}, written};
+constexpr Setting DetailsWidth(const char* name, int after) {
+    return {name, SettingsPart::Details, &DetailsColumn<I>, std::monostate{}, AfterColumns(after)};
+}
+
+template <std::size_t N, std::size_t K>
+constexpr std::array<Setting, N + K> Joined(const std::array<Setting, N>& first,
+                                            const std::array<Setting, K>& then) {
+    return [&]<std::size_t... I, std::size_t... J>(std::index_sequence<I...>,
+                                                   std::index_sequence<J...>) {
+        return std::array<Setting, N + K>{first[I]..., then[J]...};
+    }
+    (std::make_index_sequence<N>(), std::make_index_sequence<K>());
 }
 
 using M = MainSettings;
 using D = DetailsSettings;
 
-// The defaults here are the load's, not the window's design values: a first
-// start places the window at 20,100 and sweeps the default SweepRange.
-constexpr std::array kSettings{
-    Column<0>("0", 1),
-    Column<1>("1", 2),
-    Column<2>("2", 3),
-    Column<3>("3", 4),
-    Column<4>("4", 5),
-    Column<5>("5", 6),
-    Text<&M::Path>("Path", "d:\\valve\\hl.exe", 11),
-    Text<&M::Path2>("Path2", "d:\\hl2\\hl2.exe", 12),
-    Text<&M::cdp>("cdp", "C:\\Program Files\\Cheating-Death\\cdeath.exe", 13),
-    Flag<&M::CDRun>("CDRun", true, 14),
-    Flag<&M::AutoS>("AutoS", false, 15),
-    Integer<&M::Left>("Left", 20, 18),
-    Integer<&M::Top>("Top", 100, 19),
-    Integer<&M::Height>("Height", 230, 20),
-    Flag<&M::conf>("conf", true, 22),
-    RangeText<&SweepRange::ip1>("ip1", 23),
-    RangeText<&SweepRange::ip2>("ip2", 24),
-    RangeText<&SweepRange::subF>("subF", 25),
-    RangeText<&SweepRange::subT>("subT", 26),
-    RangeText<&SweepRange::compF>("compF", 27),
-    RangeText<&SweepRange::compT>("compT", 28),
-    Flag<&M::Rus>("Rus", true, 29),
-    Flag<&M::Eoc>("Eoc", false, 30),
-    Flag<&M::Sot>("Sot", false, 32),
-    Flag<&M::Per>("Per", true, 33),
-    Flag<&M::Brc>("Brc", false, 34),
-    Text<&M::Param>("Param", ui::TSetth::kDefaultParameters, 16),
-    Text<&M::Param2>("Param2", ui::TSetth2::kDefaultParameters, 17),
-    Flag<&M::CD>("CD", true, 31),
-    Integer<&D::PHeight>("PHeight", ui::Tplrs::kDefaultHeight, 21),
-    DetailsWidth<0>("6", 7),
-    DetailsWidth<1>("7", 8),
-    DetailsWidth<2>("8", 9),
-    DetailsWidth<3>("9", 10),
-    Flag<&M::Steam>("Steam", false, 35),
-    Flag<&M::Steam2>("Steam2", false, 36),
-    Text<&M::SteamPath>("SteamPath", "", 37),
-    Text<&M::SteamPath2>("SteamPath2", "", 38),
-    Flag<&M::HideEmpty>("HideEmpty", false, 39),
-    Flag<&M::HideFull>("HideFull", false, 40),
-    Flag<&M::HidePassword>("HidePassword", false, 41),
-    Flag<&M::NewsSound>("NewsSound", false, 42),
-    Flag<&M::FriendNews>("FriendNews", false, 43),
-    Flag<&M::CountBots>("CountBots", false, 44),
-    Flag<&M::Chart>("Chart", false, 45),
+// Every setting but the grid columns' widths, each numbered by its place in
+// the save after them. The defaults here are the load's, not the window's
+// design values: a first start places the window at 20,100 and sweeps the
+// default SweepRange.
+constexpr std::array kSettingsAfterColumns{
+    Text<&M::Path>("Path", "d:\\valve\\hl.exe", 5),
+    Text<&M::Path2>("Path2", "d:\\hl2\\hl2.exe", 6),
+    Text<&M::cdp>("cdp", "C:\\Program Files\\Cheating-Death\\cdeath.exe", 7),
+    Flag<&M::CDRun>("CDRun", true, 8),
+    Flag<&M::AutoS>("AutoS", false, 9),
+    Integer<&M::Left>("Left", 20, 12),
+    Integer<&M::Top>("Top", 100, 13),
+    Integer<&M::Height>("Height", 230, 14),
+    Flag<&M::conf>("conf", true, 16),
+    RangeText<&SweepRange::ip1>("ip1", 17),
+    RangeText<&SweepRange::ip2>("ip2", 18),
+    RangeText<&SweepRange::subF>("subF", 19),
+    RangeText<&SweepRange::subT>("subT", 20),
+    RangeText<&SweepRange::compF>("compF", 21),
+    RangeText<&SweepRange::compT>("compT", 22),
+    Flag<&M::Rus>("Rus", true, 23),
+    Flag<&M::Eoc>("Eoc", false, 24),
+    Flag<&M::Sot>("Sot", false, 26),
+    Flag<&M::Per>("Per", true, 27),
+    Flag<&M::Brc>("Brc", false, 28),
+    Text<&M::Param>("Param", ui::TSetth::kDefaultParameters, 10),
+    Text<&M::Param2>("Param2", ui::TSetth2::kDefaultParameters, 11),
+    Flag<&M::CD>("CD", true, 25),
+    Integer<&D::PHeight>("PHeight", ui::Tplrs::kDefaultHeight, 15),
+    DetailsWidth<0>("6", 1),
+    DetailsWidth<1>("7", 2),
+    DetailsWidth<2>("8", 3),
+    DetailsWidth<3>("9", 4),
+    Flag<&M::Steam>("Steam", false, 29),
+    Flag<&M::Steam2>("Steam2", false, 30),
+    Text<&M::SteamPath>("SteamPath", "", 31),
+    Text<&M::SteamPath2>("SteamPath2", "", 32),
+    Flag<&M::HideEmpty>("HideEmpty", false, 33),
+    Flag<&M::HideFull>("HideFull", false, 34),
+    Flag<&M::HidePassword>("HidePassword", false, 35),
+    Flag<&M::NewsSound>("NewsSound", false, 36),
+    Flag<&M::FriendNews>("FriendNews", false, 37),
+    Flag<&M::CountBots>("CountBots", false, 38),
+    Flag<&M::Chart>("Chart", false, 39),
 };
+
+// In the order the loads read them: the grid columns' widths first.
+constexpr auto kSettings = Joined(GridColumnWidths(std::make_index_sequence<ui::kVisibleColumns>()),
+                                  kSettingsAfterColumns);
 
 // Every setting has a place of its own in the save.
 constexpr bool WriteOrderIsWhole() {

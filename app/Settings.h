@@ -29,7 +29,8 @@ inline constexpr WindowGeometry kMainDesignGeometry{459, 368, 630, 267};
 // ticks, empty texts and the window's design geometry. The menus show these
 // values and write their ticks back here.
 struct MainSettings {
-    std::array<int, 6> columns = kGridDesignWidths;  // "0" to "5"
+    // The grid columns' widths, each stored under its column's widthKey (ui/GridColumns.h).
+    std::array<int, ui::kVisibleColumns> columns = kGridDesignWidths;
     QString Path, Path2, cdp;
     bool CDRun = true;
     bool AutoS = false;

@@ -51,8 +51,10 @@ int main(int argc, char** argv) {
     environment.store = &store;
     environment.prompts = &prompts;
     environment.secrets = &secrets;
-    environment.friendsPath =
-        QFileInfo(store.Raw().fileName()).absoluteDir().filePath(QStringLiteral("friends.txt"));
+    // The program's other files live beside its settings.
+    const QDir settingsFolder = QFileInfo(store.Raw().fileName()).absoluteDir();
+    environment.friendsPath = settingsFolder.filePath(QStringLiteral("friends.txt"));
+    environment.historyPath = settingsFolder.filePath(QStringLiteral("history.txt"));
 
     // The application before the windows (it starts the engine and reads the
     // settings), freed after them.

@@ -1,16 +1,20 @@
 #include "cli/EngineRun.h"
 
+#include <arpa/inet.h>
+
+#include <array>
+#include <charconv>
 #include <thread>
 
 #include "cli/Json.h"
 
 namespace vistral::cli {
 
-EngineRun::EngineRun(DetailsSink* sink) : engine_(found_, sink) {
+EngineRun::EngineRun(DetailsSink* sink, QueryEngine::Echo echo) : engine_(found_, sink, echo) {
     engine_.Listen().SetObserver(
         [this](const ReceivedDatagram& datagram, ReplyKind kind) { Observe(datagram, kind); });
     engine_.Rows().SetStoredObserver(
-        [this](const ServerFields& row, ReplyKind kind) { Stored(row, kind); });
+        [this](std::string_view row, ReplyKind kind) { Stored(row, kind); });
 }
 
 EngineRun::~EngineRun() {
@@ -47,31 +51,60 @@ void EngineRun::Observe(const ReceivedDatagram&, ReplyKind) {
     firstReply_.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
 }
 
-void EngineRun::Stored(const ServerFields& row, ReplyKind kind) {
-    // The type of the reply the stored row was built from: a reply that failed
-    // to decode made no row and names no type.
-    std::string type;
-    switch (kind) {
-        case ReplyKind::SourceInfo:
-            type = "I";
-            break;
-        case ReplyKind::GoldSrcInfo:
-            type = "m";
-            break;
-        case ReplyKind::InfoString:
-            type = "i";
-            break;
-        default:
-            return;
+namespace {
+
+// "a.b.c.d:port", as a row's address reads, as one number; nothing for any
+// other text.
+std::optional<std::uint64_t> AddressKey(std::string_view address) {
+    const std::size_t colon = address.rfind(':');
+    std::array<char, INET_ADDRSTRLEN> host{};
+    if (colon == std::string_view::npos || colon >= host.size()) {
+        return std::nullopt;
     }
-    const std::lock_guard lock(typesMutex_);
-    types_[row[Field::Address]] = type;
+    address.copy(host.data(), colon);
+    in_addr parsed{};
+    unsigned port = 0;
+    const std::string_view digits = address.substr(colon + 1);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (inet_pton(AF_INET, host.data(), &parsed) != 1 || error != std::errc() ||
+        end != digits.data() + digits.size() || port > 0xFFFF) {
+        return std::nullopt;
+    }
+    return std::uint64_t{parsed.s_addr} << 16 | port;
 }
 
-std::string EngineRun::TypeOf(const std::string& address) const {
+}  // namespace
+
+void EngineRun::Stored(std::string_view row, ReplyKind kind) {
+    // The type of the reply the stored row was built from: a reply that failed
+    // to decode made no row and names no type.
+    if (kind != ReplyKind::SourceInfo && kind != ReplyKind::GoldSrcInfo &&
+        kind != ReplyKind::InfoString) {
+        return;
+    }
+    const auto key = AddressKey(RowKey(row));
+    if (!key) {
+        return;
+    }
     const std::lock_guard lock(typesMutex_);
-    const auto found = types_.find(address);
-    return found == types_.end() ? "unknown" : found->second;
+    types_[*key] = kind;
+}
+
+std::string_view EngineRun::TypeOf(std::string_view address) const {
+    const auto key = AddressKey(address);
+    const std::lock_guard lock(typesMutex_);
+    const auto found = key ? types_.find(*key) : types_.end();
+    if (found == types_.end()) {
+        return "unknown";
+    }
+    switch (found->second) {
+        case ReplyKind::SourceInfo:
+            return "I";
+        case ReplyKind::GoldSrcInfo:
+            return "m";
+        default:
+            return "i";
+    }
 }
 
 long long EngineRun::MsSinceStart(Clock::time_point at) const {

@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <map>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "query/QueryEngine.h"
 
@@ -23,7 +26,8 @@ class EngineRun {
   public:
     using Clock = std::chrono::steady_clock;
 
-    explicit EngineRun(DetailsSink* sink = nullptr);
+    explicit EngineRun(DetailsSink* sink = nullptr,
+                       QueryEngine::Echo echo = QueryEngine::Echo::IfAllowed);
     ~EngineRun();
 
     QueryEngine& Engine() { return engine_; }
@@ -39,15 +43,15 @@ class EngineRun {
     void Stop();
 
     // The reply type ("I", "m" or "i") of the reply the row stored under each
-    // address was built from.
-    std::string TypeOf(const std::string& address) const;
+    // address (as the row keeps it: RowKey) was built from; "unknown" for none.
+    std::string_view TypeOf(std::string_view address) const;
 
     // {"sent":…,"received":…,"rows":…,"first_reply_ms":…,"last_row_ms":…,"dropped":…}
     std::string StatsJson(std::size_t rows) const;
 
   private:
     void Observe(const ReceivedDatagram& datagram, ReplyKind kind);
-    void Stored(const ServerFields& row, ReplyKind kind);
+    void Stored(std::string_view row, ReplyKind kind);
     long long MsSinceStart(Clock::time_point at) const;
 
     StringList found_;
@@ -56,7 +60,9 @@ class EngineRun {
     std::atomic<std::size_t> received_{0};
     std::atomic<Clock::rep> firstReply_{0};
     mutable std::mutex typesMutex_;
-    std::map<std::string, std::string> types_;
+    // By the stored address read as a number (address << 16 | port), so that a
+    // scan of tens of thousands of servers keeps no second copy of each address.
+    std::unordered_map<std::uint64_t, ReplyKind> types_;
 };
 
 }  // namespace vistral::cli

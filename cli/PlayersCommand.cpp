@@ -92,14 +92,19 @@ int PlayersCommand(const std::vector<std::string>& args) {
         servers.push_back(Endpoint{*address, host.port});
     }
 
-    // The engine's own pass gives the servers' names, beside the search.
-    EngineRun run;
+    // The engine's own pass gives the servers' names, beside the search. Only
+    // the names are printed: no echo is asked for a ping nobody reads.
+    EngineRun run(nullptr, QueryEngine::Echo::Never);
     run.Start();
-    for (const Endpoint& server : servers) {
-        for (const std::string_view query : {kInfoStringQuery, kEngineInfoQuery}) {
+    {
+        static constexpr std::string_view kQueries[]{kInfoStringQuery, kEngineInfoQuery};
+        std::vector<sockaddr_in> targets;
+        targets.reserve(servers.size());
+        for (const Endpoint& server : servers) {
             run.Engine().Clock().InfoQuerySent(server);
-            run.Engine().Udp().Send(server, query);
+            targets.push_back(ToSockaddr(server));
         }
+        run.Engine().Udp().SendBatch(targets, kQueries);
     }
     CollectedPlayers collected;
     const PlayerSearchLimits limits{.perServer = std::chrono::milliseconds(wait)};

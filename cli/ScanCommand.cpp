@@ -126,16 +126,28 @@ int ScanCommand(const std::vector<std::string>& args) {
     EngineRun run;
     run.Start();
     const ScanPassResult pass = RunScanPass(inputs, run.Engine().Udp(), run.Engine().Clock());
+    // The watch list is sent to: its room is for the rows that come now.
+    std::vector<std::string>().swap(inputs.monitor);
     if (const std::string why = BroadcastFailure(pass); !why.empty()) {
         throw RunError("--broadcast: cannot send to " + why);
     }
     run.Collect(std::chrono::milliseconds(wait));
     run.Stop();
     const std::vector<std::string> rows = run.Found().TakeSorted();
+    // One set of fields for every row, and the lines written in large pieces.
+    ServerFields fields;
+    std::string lines;
+    constexpr std::size_t kWriteSize = 64 << 10;
     for (const std::string& row : rows) {
-        const ServerFields fields = SplitServerRow(row);
-        std::cout << ServerJson(run.TypeOf(fields[Field::Address]), fields, true) << "\n";
+        SplitServerRow(row, fields);
+        lines += ServerJson(run.TypeOf(RowKey(row)), fields, true);
+        lines += '\n';
+        if (lines.size() >= kWriteSize) {
+            std::cout.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+            lines.clear();
+        }
     }
+    std::cout.write(lines.data(), static_cast<std::streamsize>(lines.size()));
     if (stats) {
         JsonObject all;
         all.Members(run.StatsJson(rows.size()));

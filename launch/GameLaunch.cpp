@@ -99,6 +99,7 @@ std::optional<std::string> GameLaunch::Run(const LaunchRow& row, const LaunchSet
             return row.address;
         }
     }
+    host_.Joining();
     host_.CloseDetails();
     host_.Minimise();
     std::vector<ProcessId> ended = processes_.Kill("hl.exe");
@@ -121,13 +122,29 @@ void GameLaunch::Finish(const LaunchRow& row, const LaunchSettings& settings,
     if (settings.CDRun) {
         processes_.Kill("cdeath.exe");
         if (goldSrc) {
+            // The first warning shown carries a tick that ends them, this one's
+            // second included.
+            bool first = true;
+            bool silenced = false;
+            const auto warn = [&](const std::string& text) {
+                if (silenced) {
+                    return;
+                }
+                if (!first) {
+                    host_.Warning(text);
+                } else if (host_.WarningWithTick(text, texts.sDontWarnAgain)) {
+                    silenced = true;
+                    host_.AnticheatOff();
+                }
+                first = false;
+            };
             if (processes_.FileExists(settings.cdp)) {
                 processes_.Start({settings.cdp});
             } else {
-                host_.Warning(texts.sAnticheatPathNotFound);
+                warn(texts.sAnticheatPathNotFound);
             }
             if (!processes_.IsRunning("cdeath.exe")) {
-                host_.Warning(texts.sAnticheatNotRunning);
+                warn(texts.sAnticheatNotRunning);
             }
         }
     }

@@ -49,6 +49,8 @@ struct LaunchTexts {
     std::string sWineNotFound;
     // Why a program named without a folder cannot start: %1 the program.
     std::string sProgramNotOnPath;
+    // The tick under the first anti-cheat warning of a launch.
+    std::string sDontWarnAgain;
 };
 
 // What the launch asks of the windows.
@@ -70,6 +72,17 @@ class LaunchHost {
     virtual void CloseMain() = 0;  // the normal close: settings and watch list saved
     // Runs `then` on the window thread after `delay`, without blocking it.
     virtual void After(std::chrono::milliseconds delay, std::function<void()> then) = 0;
+    // The row's checks passed and the join goes ahead.
+    virtual void Joining() {}
+    // A warning box with a tick under it (`tick` its text); whether it was ticked.
+    virtual bool WarningWithTick(const std::string& text, const std::string& tick) {
+        (void)tick;
+        Warning(text);
+        return false;
+    }
+    // The user asked for no more anti-cheat warnings: the setting that starts
+    // the anti-cheat client (and so warns of it) is turned off.
+    virtual void AnticheatOff() {}
 };
 
 // What the launch asks of the system.

@@ -58,18 +58,7 @@ void Listener::Work(const std::stop_token& stop) {
             wait = std::chrono::ceil<std::chrono::milliseconds>(*left);
         }
         try {
-            for (const ReceivedDatagram& datagram : queue_.Take(wait, stop)) {
-                if (stop.stop_requested()) {
-                    break;
-                }
-                // One datagram is one unit of work: whatever fails in it is
-                // dropped with it, and the next one is handled as usual.
-                try {
-                    Handle(datagram);
-                } catch (...) {
-                    ++failures_;
-                }
-            }
+            HandleBatch(queue_.Take(wait, stop), stop);
             queue_.Handled();
             for (auto& reply : split_.Expire(details_.Get(), SplitAssembler::Clock::now())) {
                 DeliverSplit(std::move(reply));
@@ -78,6 +67,52 @@ void Listener::Work(const std::stop_token& stop) {
             ++failures_;
         }
     }
+}
+
+void Listener::HandleBatch(std::span<const ReceivedDatagram> datagrams,
+                           const std::stop_token& stop) {
+    for (const ReceivedDatagram& datagram : datagrams) {
+        if (stop.stop_requested()) {
+            break;
+        }
+        // One datagram is one unit of work: whatever fails in it is dropped
+        // with it, and the next one is handled as usual.
+        try {
+            HandleOne(datagram);
+        } catch (...) {
+            ++failures_;
+        }
+    }
+    SendQueued();
+}
+
+void Listener::Handle(const ReceivedDatagram& datagram) {
+    try {
+        HandleOne(datagram);
+    } catch (...) {
+        SendQueued();  // what it answered before it failed
+        throw;
+    }
+    SendQueued();
+}
+
+void Listener::Queue(const Endpoint& to, std::string_view request) {
+    Answer& answer = answers_.emplace_back();
+    answer.to = ToSockaddr(to);
+    answer.size = static_cast<std::uint8_t>(request.copy(answer.bytes.data(), answer.bytes.size()));
+}
+
+void Listener::SendQueued() {
+    if (!answers_.empty()) {
+        outgoing_.clear();
+        for (const Answer& answer : answers_) {
+            outgoing_.push_back({answer.to, std::string_view(answer.bytes.data(), answer.size)});
+        }
+        answers_.clear();
+        udp_.SendEach(outgoing_);
+    }
+    // The rows' echo requests go out now rather than within their gather time.
+    rows_.SendGathered();
 }
 
 bool Listener::FromDetailsServer(const Endpoint& sender) const {
@@ -105,18 +140,18 @@ void Listener::AnswerChallenge(const ReceivedDatagram& datagram,
         return;
     }
     if (details_.TakeChallenge(datagram.sender, now)) {
-        udp_.Send(datagram.sender, PlayersRequestWithChallenge(*challenge));
-        udp_.Send(datagram.sender, RulesRequestWithChallenge(*challenge));
+        Queue(datagram.sender, PlayersRequestWithChallenge(*challenge));
+        Queue(datagram.sender, RulesRequestWithChallenge(*challenge));
     }
     // Servers updated since late 2020 answer the engine info query only when it
     // carries their challenge; answered once for each query sent, so a server
     // that keeps challenging cannot keep us talking.
     if (clock_.TakeChallengeAnswer(datagram.sender)) {
-        udp_.Send(datagram.sender, EngineInfoQueryWithChallenge(*challenge));
+        Queue(datagram.sender, EngineInfoQueryWithChallenge(*challenge));
     }
 }
 
-void Listener::Handle(const ReceivedDatagram& datagram) {
+void Listener::HandleOne(const ReceivedDatagram& datagram) {
     const auto now = SplitAssembler::Clock::now();
     const ReplyKind kind = ClassifyReply(datagram.bytes);
     if (observer_) {

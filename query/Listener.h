@@ -6,13 +6,16 @@
 // challenges, and hands players and rules replies of the server whose details
 // were asked for to the details sink.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "query/DatagramQueue.h"
 #include "query/Packets.h"
@@ -104,11 +107,24 @@ class Listener {
     // the loop that failed: none is expected, so each is counted, not hidden.
     std::size_t FailureCount() const { return failures_.load(); }
 
-    // One received datagram; the loop's body, callable directly by tests.
-    // A failure inside it drops that datagram and nothing else.
+    // One received datagram, its answers sent before it returns; callable
+    // directly by tests. A failure inside it drops that datagram and nothing else.
     void Handle(const ReceivedDatagram& datagram);
+    // Datagrams read together, in order, as the loop handles them: the challenge
+    // answers they draw go out together after the last of them, and so do the
+    // echo requests of the rows they add. A failure handling one drops that one.
+    void HandleBatch(std::span<const ReceivedDatagram> datagrams, const std::stop_token& stop = {});
 
   private:
+    // A request that answers a challenge, waiting to go out with the others.
+    struct Answer {
+        sockaddr_in to;
+        std::array<char, 32> bytes;
+        std::uint8_t size;
+    };
+    void HandleOne(const ReceivedDatagram& datagram);
+    void Queue(const Endpoint& to, std::string_view request);
+    void SendQueued();
     void Read(const std::stop_token& stop);
     void Work(const std::stop_token& stop);
     void AnswerChallenge(const ReceivedDatagram& datagram, DetailsTarget::Clock::time_point now);
@@ -123,6 +139,8 @@ class Listener {
     SplitAssembler split_;
     Observer observer_;
     DatagramQueue queue_;
+    std::vector<Answer> answers_;  // only the handling thread's
+    std::vector<UdpClient::Outgoing> outgoing_;
     Wakeup stopReading_;
     std::atomic<std::size_t> failures_{0};
     std::jthread worker_;

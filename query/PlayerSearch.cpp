@@ -124,12 +124,7 @@ void PlayerSearch::Run(const std::stop_token& stop) {
             if (const auto deadline = NextDeadline(); deadline && *deadline > now) {
                 wait = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
             }
-            for (const ReceivedDatagram& datagram : udp_.Receive(wait, &stopWaiting_)) {
-                if (stop.stop_requested()) {
-                    return;
-                }
-                Handle(datagram, Clock::now());
-            }
+            HandleBatch(udp_.Receive(wait, &stopWaiting_), Clock::now(), stop);
         } catch (...) {
             // One failed step loses what it held; the deadlines still end the search.
         }
@@ -137,15 +132,18 @@ void PlayerSearch::Run(const std::stop_token& stop) {
 }
 
 void PlayerSearch::Launch(Clock::time_point now) {
+    launched_.clear();
     while (waiting_.size() < limits_.inFlight && next_ < servers_.size()) {
         const Endpoint& server = servers_[next_++];
         waiting_.emplace(Key(server),
                          Pending{server, now + limits_.perServer, kChallengesPerServer, nullptr});
-        for (const std::string_view request : kPlayersRequests) {
-            udp_.Send(server, request);
-        }
+        launched_.push_back(ToSockaddr(server));
     }
     mostWaiting_ = std::max(mostWaiting_, waiting_.size());
+    // The requests of every server asked now, server by server, in one go.
+    if (!launched_.empty()) {
+        udp_.SendBatch(launched_, kPlayersRequests);
+    }
 }
 
 void PlayerSearch::Answer(Endpoint server, std::string_view players) {
@@ -176,6 +174,34 @@ void PlayerSearch::Answer(Endpoint server, std::string_view players) {
 }
 
 void PlayerSearch::Handle(const ReceivedDatagram& datagram, Clock::time_point now) {
+    HandleBatch(std::span(&datagram, 1), now);
+}
+
+void PlayerSearch::HandleBatch(std::span<const ReceivedDatagram> datagrams, Clock::time_point now,
+                               const std::stop_token& stop) {
+    for (const ReceivedDatagram& datagram : datagrams) {
+        if (stop.stop_requested()) {
+            return;
+        }
+        HandleOne(datagram, now);
+    }
+    SendChallengeAnswers();
+}
+
+void PlayerSearch::SendChallengeAnswers() {
+    if (answers_.empty()) {
+        return;
+    }
+    std::vector<UdpClient::Outgoing> outgoing;
+    outgoing.reserve(answers_.size());
+    for (const auto& [to, request] : answers_) {
+        outgoing.push_back({to, request});
+    }
+    udp_.SendEach(outgoing);
+    answers_.clear();
+}
+
+void PlayerSearch::HandleOne(const ReceivedDatagram& datagram, Clock::time_point now) {
     // Only a server being asked is heard, and only until it has answered.
     const auto it = waiting_.find(Key(datagram.sender));
     if (it == waiting_.end() || now >= it->second.deadline) {
@@ -187,7 +213,8 @@ void PlayerSearch::Handle(const ReceivedDatagram& datagram, Clock::time_point no
             if (const auto challenge = ChallengeOf(datagram.bytes);
                 challenge && waiting.challengesLeft > 0) {
                 --waiting.challengesLeft;
-                udp_.Send(waiting.server, PlayersRequestWithChallenge(*challenge));
+                answers_.emplace_back(ToSockaddr(waiting.server),
+                                      PlayersRequestWithChallenge(*challenge));
             }
             break;
         case ReplyKind::Players:

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -87,8 +89,13 @@ class PlayerSearch {
     // thread, and not while it runs).
     // Asks the next servers while fewer than the limit are waiting.
     void Launch(Clock::time_point now);
-    // One datagram that came to the search's socket.
+    // One datagram that came to the search's socket; the challenge it draws is
+    // answered before it returns.
     void Handle(const ReceivedDatagram& datagram, Clock::time_point now);
+    // Datagrams read together: their challenges are answered together after
+    // the last of them, in one system call.
+    void HandleBatch(std::span<const ReceivedDatagram> datagrams, Clock::time_point now,
+                     const std::stop_token& stop = {});
     // Ends the servers whose time is up (a split reply that lost a part gives
     // what came before the gap). Then, once every server is done, tells the sink.
     void Expire(Clock::time_point now);
@@ -114,6 +121,8 @@ class PlayerSearch {
     };
     static std::uint64_t Key(const Endpoint& e) { return std::uint64_t{e.address} << 16 | e.port; }
     void Answer(Endpoint server, std::string_view players);
+    void HandleOne(const ReceivedDatagram& datagram, Clock::time_point now);
+    void SendChallengeAnswers();
     void Run(const std::stop_token& stop);
 
     std::vector<Endpoint> servers_;
@@ -122,6 +131,9 @@ class PlayerSearch {
     PlayerSearchLimits limits_;
     UdpClient udp_;
     std::unordered_map<std::uint64_t, Pending> waiting_;
+    // Challenge answers waiting to go out together: where, and the request.
+    std::vector<std::pair<sockaddr_in, std::string>> answers_;
+    std::vector<sockaddr_in> launched_;  // Launch's, kept for its room
     std::size_t next_ = 0;
     std::size_t answered_ = 0;
     std::size_t found_ = 0;

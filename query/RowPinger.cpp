@@ -27,14 +27,15 @@ void RowPinger::Stop() {
 }
 
 void RowPinger::Add(ServerFields fields, const Endpoint& sender, ReplyKind kind) {
-    if (pinger_ && Wait(fields, sender, kind)) {
+    ServerRow joined = JoinServerRow(fields);
+    if (pinger_ && Wait(joined, sender, kind)) {
         return;
     }
-    Row row{std::move(fields), kind};
+    Row row{std::move(joined), kind};
     Complete(std::span(&row, 1), clock_.SinceQuery(sender, now_()), {});
 }
 
-bool RowPinger::Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kind) {
+bool RowPinger::Wait(ServerRow& joined, const Endpoint& sender, ReplyKind kind) {
     const std::size_t room = std::max(kMaxWaiting, clock_.Targets());
     std::vector<in_addr_t> batch;
     {
@@ -44,11 +45,11 @@ bool RowPinger::Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kin
         // A later reply of the same server replaces its waiting row, as it would
         // replace the stored one, and keeps its bots count the same way.
         const auto same = std::find_if(rows.begin(), rows.end(), [&](const Row& row) {
-            return row.fields[Field::Address] == fields[Field::Address];
+            return RowKey(row.row) == RowKey(joined);
         });
         if (same != rows.end()) {
-            KeepBotsCount(same->fields, fields);
-            *same = Row{std::move(fields), kind};
+            KeepBotsCount(same->row, joined);
+            *same = Row{std::move(joined), kind};
             return true;
         }
         if (waitingRows_ >= room) {
@@ -57,7 +58,7 @@ bool RowPinger::Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kin
             }
             return false;
         }
-        rows.push_back(Row{std::move(fields), kind});
+        rows.push_back(Row{std::move(joined), kind});
         ++waitingRows_;
         if (!added) {
             return true;
@@ -114,11 +115,11 @@ void RowPinger::Complete(std::span<Row> rows, std::chrono::milliseconds ping,
         if (stop.stop_requested()) {
             return;
         }
-        row.fields[Field::Ping] = std::to_string(ping.count());
-        StoreServerRow(found_, JoinServerRow(row.fields));
+        SetRowField(row.row, Field::Ping, std::to_string(ping.count()));
         if (stored_) {
-            stored_(row.fields, row.kind);
+            stored_(row.row, row.kind);
         }
+        StoreServerRow(found_, std::move(row.row));
     }
     lastStored_ = Clock::now().time_since_epoch().count();
 }

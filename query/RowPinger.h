@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <stop_token>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -36,9 +37,9 @@ class RowPinger {
   public:
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
-    // Sees every row as it is stored, with the kind of reply it came from, on
-    // the storing thread.
-    using StoredObserver = std::function<void(const ServerFields&, ReplyKind)>;
+    // Sees every row as it is stored (the row as the found list keeps it), with
+    // the kind of reply it came from, on the storing thread.
+    using StoredObserver = std::function<void(std::string_view row, ReplyKind)>;
 
     static constexpr std::chrono::milliseconds kEchoWait{400};
     // Rows waiting for their echo at most: as many as the hosts the query clock
@@ -91,8 +92,11 @@ class RowPinger {
     void Stop();
 
   private:
+    // A row waiting for its echo is held as it will be stored, one string, its
+    // ping filled in when the wait ends: a waiting host costs a few hundred
+    // bytes, not a string for each field.
     struct Row {
-        ServerFields fields;
+        ServerRow row;
         ReplyKind kind;
     };
     struct Waiting {
@@ -102,7 +106,7 @@ class RowPinger {
     };
     // Puts the row among those waiting for their echo, gathering an echo
     // request when it is the host's first; false when there is no room for it.
-    bool Wait(ServerFields& fields, const Endpoint& sender, ReplyKind kind);
+    bool Wait(ServerRow& row, const Endpoint& sender, ReplyKind kind);
     // A host and when its echo request went out.
     using Deadline = std::pair<in_addr_t, Clock::time_point>;
     // Takes the gathered requests off, marking them sent `now`; under mutex_.

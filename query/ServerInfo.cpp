@@ -157,19 +157,13 @@ std::optional<ServerFields> DecodeGoldSrcInfo(std::string_view datagram, std::st
 }
 
 ServerFields DecodeInfoString(std::string_view datagram, std::string_view sender) {
-    static constexpr std::array<std::pair<Field, std::string_view>, 11> kKeys{{
-        {Field::Name, "hostname"},
-        {Field::Map, "map"},
-        {Field::Folder, "gamedir"},
-        {Field::Game, "description"},
-        {Field::Protocol, "protocol"},
-        {Field::Players, "players"},
-        {Field::Max, "max"},
-        {Field::ServerType, "type"},
-        {Field::Os, "os"},
-        {Field::Password, "password"},
-        {Field::Secure, "secure"},
-    }};
+    static constexpr std::array<Field, 11> kFields{
+        Field::Name,     Field::Map,      Field::Folder, Field::Game,
+        Field::Protocol, Field::Players,  Field::Max,    Field::ServerType,
+        Field::Os,       Field::Password, Field::Secure};
+    static constexpr std::array<std::string_view, 11> kKeys{
+        "hostname", "map",  "gamedir", "description", "protocol", "players",
+        "max",      "type", "os",      "password",    "secure"};
     std::string info;
     info.reserve(datagram.size());
     std::copy_if(datagram.begin(), datagram.end(), std::back_inserter(info),
@@ -178,8 +172,10 @@ ServerFields DecodeInfoString(std::string_view datagram, std::string_view sender
     // The row is the sender's, whatever address the reply names: no host can
     // write another's row, and a server behind a router shows where it answers.
     row[Field::Address] = sender;
-    for (const auto& [field, key] : kKeys) {
-        row[field] = InfoValue(key, info);
+    std::array<std::string, kKeys.size()> values;
+    InfoValues(kKeys, info, values);
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        row[kFields[i]] = std::move(values[i]);
     }
     SetEngine(row, kGoldSrcVersion, "1");
     return row;

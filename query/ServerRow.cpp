@@ -1,5 +1,8 @@
 #include "query/ServerRow.h"
 
+#include <algorithm>
+#include <array>
+
 #include "query/StringWork.h"
 
 namespace vistral {
@@ -38,18 +41,9 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-}  // namespace
-
-std::string EscapeRowText(std::string_view text) {
-    std::string stored;
-    stored.reserve(EscapedSize(text));
-    AppendEscaped(stored, text);
-    return stored;
-}
-
-std::string UnescapeRowText(std::string_view stored) {
-    std::string text;
-    text.reserve(stored.size());
+// Appends the text that the stored field `stored` stands for.
+void AppendUnescaped(std::string& text, std::string_view stored) {
+    text.reserve(text.size() + stored.size());
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (stored[i] != kEscape || i + 1 == stored.size()) {
             text += stored[i];
@@ -69,6 +63,20 @@ std::string UnescapeRowText(std::string_view stored) {
                 break;
         }
     }
+}
+
+}  // namespace
+
+std::string EscapeRowText(std::string_view text) {
+    std::string stored;
+    stored.reserve(EscapedSize(text));
+    AppendEscaped(stored, text);
+    return stored;
+}
+
+std::string UnescapeRowText(std::string_view stored) {
+    std::string text;
+    AppendUnescaped(text, stored);
     return text;
 }
 
@@ -91,10 +99,40 @@ ServerRow JoinServerRow(const ServerFields& fields) {
 
 ServerFields SplitServerRow(std::string_view row) {
     ServerFields fields;
-    for (std::size_t i = 0; i < kRowFieldCount; ++i) {
-        fields.texts[i] = RowField(row, static_cast<Field>(i + 1));
-    }
+    SplitServerRow(row, fields);
     return fields;
+}
+
+void SplitServerRow(std::string_view row, ServerFields& fields) {
+    // One walk, reading each field as RowField does: runs of separators count
+    // as one, and past its last field a row yields the last run walked again
+    // (the bots count excepted, which is then unknown).
+    std::array<std::string_view, kRowFieldCount> stored;
+    std::size_t count = 0;
+    std::string_view last;
+    for (std::size_t p = 0; p < row.size() && count < kRowFieldCount;) {
+        while (p < row.size() && row[p] == kRowSeparator) {
+            ++p;
+        }
+        const std::size_t start = p;
+        while (p < row.size() && row[p] != kRowSeparator) {
+            ++p;
+        }
+        last = row.substr(start, p - start);
+        if (!last.empty()) {
+            stored[count++] = last;
+        }
+    }
+    for (std::size_t i = count; i < kRowFieldCount; ++i) {
+        stored[i] = last;
+    }
+    if (count < kRowFieldCount) {
+        stored[kRowFieldCount - 1] = {};
+    }
+    for (std::size_t i = 0; i < kRowFieldCount; ++i) {
+        fields.texts[i].clear();
+        AppendUnescaped(fields.texts[i], stored[i]);
+    }
 }
 
 std::string RowField(std::string_view row, Field field) {
@@ -104,6 +142,28 @@ std::string RowField(std::string_view row, Field field) {
         return {};
     }
     return UnescapeRowText(ExtractField(row, static_cast<std::size_t>(field), kRowSeparator));
+}
+
+void SetRowField(std::string& row, Field field, std::string_view text) {
+    const auto wanted = static_cast<std::size_t>(field);
+    std::size_t begin = 0;
+    for (std::size_t n = 1; n < wanted; ++n) {
+        const std::size_t separator = row.find(kRowSeparator, begin);
+        if (separator == std::string::npos) {
+            // The row ends before the field: empty fields up to it.
+            for (; n < wanted; ++n) {
+                row += kRowSeparator;
+                if (n + 1 < wanted) {
+                    AppendEscaped(row, {});
+                }
+            }
+            begin = row.size();
+            break;
+        }
+        begin = separator + 1;
+    }
+    const std::size_t end = std::min(row.find(kRowSeparator, begin), row.size());
+    row.replace(begin, end - begin, EscapeRowText(text));
 }
 
 void KeepBotsCount(const ServerFields& before, ServerFields& after) {

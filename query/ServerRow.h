@@ -54,7 +54,15 @@ struct ServerFields {
 
 ServerRow JoinServerRow(const ServerFields& fields);
 ServerFields SplitServerRow(std::string_view row);
+// The same into `fields`, whose strings keep their room: rows split one after
+// the other into one ServerFields cost no allocation once it has grown.
+void SplitServerRow(std::string_view row, ServerFields& fields);
 std::string RowField(std::string_view row, Field field);
+
+// Sets one field of a row as stored, in place: the row stays one string, and
+// the other fields are left as they are. A row with fewer fields gets empty ones
+// up to it.
+void SetRowField(std::string& row, Field field, std::string_view text);
 
 // Field 1 as stored in the row (escaped), the key that rows are matched by.
 std::string_view RowKey(std::string_view row);

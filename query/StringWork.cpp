@@ -1,5 +1,7 @@
 #include "query/StringWork.h"
 
+#include <vector>
+
 namespace vistral {
 namespace {
 
@@ -86,6 +88,30 @@ std::string InfoValue(std::string_view key, std::string_view info) {
         value = std::string(last);
     }
     return value.empty() ? std::string(kNonameServer) : value;
+}
+
+void InfoValues(std::span<const std::string_view> keys, std::string_view info,
+                std::span<std::string> values) {
+    constexpr char kBackslash = '\\';
+    // Every field once, then each key looked for among them: a key's value is
+    // what InfoValue's own walk would stop at.
+    std::vector<std::string_view> fields;
+    const std::string_view last = WalkRuns(info, kBackslash, [&](std::string_view run) {
+        if (!run.empty()) {
+            fields.push_back(run);
+        }
+        return false;
+    });
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        std::string_view value;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (EqualsIgnoringAsciiCase(fields[i], keys[k])) {
+                value = i + 1 < fields.size() ? fields[i + 1] : last;
+                break;
+            }
+        }
+        values[k] = value.empty() ? kNonameServer : value;
+    }
 }
 
 }  // namespace vistral

@@ -4,6 +4,7 @@
 // Fields are numbered from 1.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ std::string ExtractField(std::string_view text, std::size_t n, char delimiter);
 // The field after the first field of the backslash-separated `info` that equals
 // `key` (ASCII letters compared without case), or "Noname Server".
 std::string InfoValue(std::string_view key, std::string_view info);
+
+// InfoValue of each of `keys` in turn, from one walk over `info`; into
+// `values`, one for each key.
+void InfoValues(std::span<const std::string_view> keys, std::string_view info,
+                std::span<std::string> values);
 
 inline constexpr std::string_view kNonameServer = "Noname Server";
 

@@ -157,8 +157,7 @@ std::string UdpClient::BroadcastError() const {
 
 std::size_t UdpClient::SendBatch(std::span<const sockaddr_in> targets,
                                  std::span<const std::string_view> datagrams) {
-    // The most messages one sendmmsg takes.
-    constexpr std::size_t kMaxMessages = 1024;
+    constexpr std::size_t kMaxMessages = kSendChunk;
     const std::shared_lock gate(broadcastGate_);
     std::vector<mmsghdr> messages;
     std::vector<iovec> parts;
@@ -203,6 +202,44 @@ std::size_t UdpClient::SendBatch(std::span<const sockaddr_in> targets,
             }
         }
         sent += done;
+    }
+    sent_ += sent;
+    return sent;
+}
+
+std::size_t UdpClient::SendEach(std::span<const Outgoing> datagrams) {
+    const std::shared_lock gate(broadcastGate_);
+    std::array<mmsghdr, kSendChunk> messages;
+    std::array<iovec, kSendChunk> parts;
+    std::size_t sent = 0;
+    while (!datagrams.empty()) {
+        const std::size_t count = std::min(datagrams.size(), kSendChunk);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Outgoing& d = datagrams[i];
+            parts[i] = iovec{const_cast<char*>(d.bytes.data()), d.bytes.size()};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&d.to);
+            messages[i].msg_hdr.msg_namelen = sizeof d.to;
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        // Each turn sends at least one message or passes one over: bounded.
+        std::size_t done = 0;
+        while (done < count) {
+            const int result =
+                sendmmsg(fd_, messages.data() + done, static_cast<unsigned>(count - done), 0);
+            if (result > 0) {
+                for (int i = 0; i < result; ++i, ++done) {
+                    // A datagram the socket took only in part counts as not sent.
+                    sent += messages[done].msg_len == parts[done].iov_len;
+                }
+            } else if (result < 0 && errno == EINTR) {
+                continue;
+            } else {
+                ++done;
+            }
+        }
+        datagrams = datagrams.subspan(count);
     }
     sent_ += sent;
     return sent;

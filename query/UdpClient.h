@@ -67,6 +67,18 @@ class UdpClient {
     std::size_t SendBatch(std::span<const sockaddr_in> targets,
                           std::span<const std::string_view> datagrams);
 
+    // A datagram to its own target, for SendEach.
+    struct Outgoing {
+        sockaddr_in to;
+        std::string_view bytes;
+    };
+    // The most messages one sendmmsg of SendBatch or SendEach takes.
+    static constexpr std::size_t kSendChunk = 1024;
+    // Each datagram to its own target, in order, kSendChunk to a system call.
+    // One the system refuses (no route to its host, say) is passed over and the
+    // rest still go, as separate sends would; gives how many went out.
+    std::size_t SendEach(std::span<const Outgoing> datagrams);
+
     // The most datagrams one Receive takes.
     static constexpr std::size_t kReceiveBatch = 64;
 

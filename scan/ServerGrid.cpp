@@ -11,7 +11,7 @@ namespace {
 
 std::vector<GridRow> WithHeader(const GridHeaders& headers, std::size_t dataRows) {
     std::vector<GridRow> grid(1 + std::max<std::size_t>(dataRows, 1));
-    std::copy(headers.begin(), headers.end(), grid[0].begin());
+    grid[0] = headers;
     return grid;
 }
 

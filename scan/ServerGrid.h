@@ -1,8 +1,9 @@
 #pragma once
 // The contents of the Scanner and Monitor grids: 15 columns, row 0 the header.
-// Columns 0 to 5 show address, game, name, map, players and ping; 6 to 14 carry
-// values for the drawing, the details and the launch. Computed off the window
-// thread; the window only applies them.
+// The columns the window shows come first (ui/GridColumns.h): address, game,
+// name, map, players and ping; the rest carry values for the drawing, the
+// details and the launch. Computed off the window thread; the window only
+// applies them.
 
 #include <array>
 #include <optional>
@@ -80,7 +81,9 @@ inline const std::string& Cell(const GridRow& row, GridColumn column) {
 inline std::string& Cell(GridRow& row, GridColumn column) {
     return row[static_cast<std::size_t>(column)];
 }
-using GridHeaders = std::array<std::string, 6>;  // address, game, name, map, players, ping
+// The header row: the captions of the columns the window shows, from the
+// first on; the columns past its edge have none.
+using GridHeaders = GridRow;
 
 // The 15 cells of a server's row; column 0 holds `firstCell`.
 GridRow ServerCells(const TServer& server, std::string_view firstCell);

@@ -14,6 +14,7 @@
 #include "scan/RowRules.h"
 #include "scan/ServerGrid.h"
 #include "ui/FormParts.h"
+#include "ui/GridColumns.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridPictures.h"
 #include "ui/ServerGridModel.h"
@@ -224,7 +225,7 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QColor ink =
         palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
     const QString text = index.data(Qt::DisplayRole).toString();
-    const auto column = static_cast<GridColumn>(index.column());
+    const CellLook look = LookOf(index.column());
 
     painter->save();
     painter->fillRect(cell, paper);
@@ -232,10 +233,8 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(ink);
 
     // Empty rows and watch-list entries without a reply have no password flag;
-    // they, and the columns without pictures, keep the plain text.
-    const bool drawn = column == GridColumn::Address || column == GridColumn::Game ||
-                       column == GridColumn::Players;
-    if (!drawn || Cell(RowOf(index), GridColumn::Password).empty()) {
+    // they, and the columns of text alone, keep the plain text.
+    if (look == CellLook::Text || Cell(RowOf(index), GridColumn::Password).empty()) {
         DrawStandardText(painter, cell, text);
         painter->restore();
         return;
@@ -244,26 +243,32 @@ void ServerGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     // The text beside a picture replaces the standard text, which the picture would cover.
     const int right = cell.left() + cell.width();
-    if (column == GridColumn::Address) {
-        DrawPicture(painter, cell.left() + kPictureLeft, cell.top(),
-                    ServerPicture(CellText(row, GridColumn::ServerType),
-                                  CellText(row, GridColumn::Password)));
-        RedrawText(painter, cell, kTextAfterPicture, text);
-        if (CellText(row, GridColumn::Secure) == QLatin1String("1")) {
-            DrawPicture(painter, right - kSecureFromRight, cell.top() + 1, kSecureServer);
-        }
-        DrawPicture(painter, right - kSystemFromRight, cell.top() + 1,
-                    SystemPicture(CellText(row, GridColumn::Os)));
-    } else if (column == GridColumn::Game) {
-        DrawPicture(painter, cell.left() + kPictureLeft, cell.top(),
-                    GamePicture(CellText(row, GridColumn::Engine),
-                                CellText(row, GridColumn::GameFolder), text));
-        RedrawText(painter, cell, kTextAfterPicture, text);
-    } else {
-        if (ServerIsFull(text.toStdString())) {
-            painter->setPen(FullServerInk());
-        }
-        RedrawText(painter, cell, kTextOffset, text);
+    switch (look) {
+        case CellLook::ServerPictures:
+            DrawPicture(painter, cell.left() + kPictureLeft, cell.top(),
+                        ServerPicture(CellText(row, GridColumn::ServerType),
+                                      CellText(row, GridColumn::Password)));
+            RedrawText(painter, cell, kTextAfterPicture, text);
+            if (CellText(row, GridColumn::Secure) == QLatin1String("1")) {
+                DrawPicture(painter, right - kSecureFromRight, cell.top() + 1, kSecureServer);
+            }
+            DrawPicture(painter, right - kSystemFromRight, cell.top() + 1,
+                        SystemPicture(CellText(row, GridColumn::Os)));
+            break;
+        case CellLook::GamePicture:
+            DrawPicture(painter, cell.left() + kPictureLeft, cell.top(),
+                        GamePicture(CellText(row, GridColumn::Engine),
+                                    CellText(row, GridColumn::GameFolder), text));
+            RedrawText(painter, cell, kTextAfterPicture, text);
+            break;
+        case CellLook::PlayerCount:
+            if (ServerIsFull(text.toStdString())) {
+                painter->setPen(FullServerInk());
+            }
+            RedrawText(painter, cell, kTextOffset, text);
+            break;
+        case CellLook::Text:
+            break;  // drawn above
     }
     painter->restore();
 }

@@ -5,13 +5,21 @@
 
 #include <array>
 #include <span>
+#include <cstddef>
+
+#include "ui/GridColumns.h"
 
 namespace vistral::ui {
 
-// Columns 0 to 5 as designed; a stored width leaves out the grid line after it.
-inline constexpr std::array<int, 6> kGridDesignWidths{124, 87, 239, 65, 56, 47};
-inline constexpr int kVisibleColumns = 6;
-inline constexpr int kColumnWidthBeyond = 64;  // columns 6 to 14, past the window's edge
+// The shown columns as designed; a stored width leaves out the grid line after it.
+inline constexpr std::array<int, kVisibleColumns> kGridDesignWidths = [] {
+    std::array<int, kVisibleColumns> widths{};
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        widths[i] = kColumnTable[i].designWidth;
+    }
+    return widths;
+}();
+inline constexpr int kColumnWidthBeyond = 64;  // the columns past the window's edge
 
 // A view's section holds a column (or a row) and the grid line after it.
 inline constexpr int kGridLine = 1;
@@ -28,7 +36,7 @@ inline constexpr int kTextAfterPicture = 18;
 inline constexpr int kSecureFromRight = 34;  // column 0's two pictures at its right end
 inline constexpr int kSystemFromRight = 17;
 
-// The main window's width for columns 0 to 5 as stored: each with its grid
+// The main window's width for the shown columns as stored: each with its grid
 // line, plus the scroll bar.
 constexpr int MainWindowWidth(std::span<const int> columns) {
     int width = kScrollBarWidth;

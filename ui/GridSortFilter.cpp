@@ -7,6 +7,7 @@
 
 #include "query/StandardOrder.h"
 #include "scan/RowRules.h"
+#include "ui/GridColumns.h"
 #include "ui/ServerGridModel.h"
 
 namespace vistral::ui {
@@ -71,23 +72,23 @@ bool Contains(std::string_view cell, const QString& text) {
 }  // namespace
 
 CellOrder CompareCells(GridColumn column, std::string_view left, std::string_view right) {
-    switch (column) {
-        case GridColumn::Address: {
+    switch (SortOf(ColumnIndex(column))) {
+        case SortKind::Address: {
             CellOrder order = Compare(AddressKey(left), AddressKey(right));
             if (order.unknown == 0 && order.compare == 0) {
                 order.compare = StandardCompare(left, right);  // two host names
             }
             return order;
         }
-        case GridColumn::Players:
-        case GridColumn::Ping:
+        case SortKind::Number:
             return Compare(LeadingNumber(left), LeadingNumber(right));
-        default:
-            if (left.empty() != right.empty()) {
-                return {0, left.empty() ? -1 : 1};
-            }
-            return {StandardCompare(left, right), 0};
+        case SortKind::Text:
+            break;
     }
+    if (left.empty() != right.empty()) {
+        return {0, left.empty() ? -1 : 1};
+    }
+    return {StandardCompare(left, right), 0};
 }
 
 bool RowPasses(const GridRow& row, const GridFilter& filter) {

@@ -29,9 +29,10 @@ struct GridFilter {
     bool operator==(const GridFilter&) const = default;
 };
 
-// How two cells of `column` compare: addresses by their four numbers and port,
-// players by count, ping by value, other texts in the standard order. A cell
-// without such a value (a host name, "Time out", an empty cell) is `unknown`.
+// How two cells of `column` compare, by its sort kind (ui/GridColumns.h):
+// addresses by their four numbers and port, players by count, ping by value,
+// other texts in the standard order. A cell without such a value (a host name,
+// "Time out", an empty cell) is `unknown`.
 struct CellOrder {
     int compare = 0;  // <0, 0, >0 among cells both known or both unknown
     int unknown = 0;  // -1 only the left, 1 only the right is unknown

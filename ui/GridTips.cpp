@@ -6,6 +6,7 @@
 
 #include "scan/RowRules.h"
 #include "scan/ServerGrid.h"
+#include "ui/GridColumns.h"
 #include "ui/GridDrawing.h"
 #include "ui/GridGeometry.h"
 #include "ui/GridPictures.h"
@@ -53,17 +54,16 @@ GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos
     if (!index.isValid() || !cell.contains(pos)) {
         return {};
     }
-    const auto column = static_cast<GridColumn>(index.column());
+    const CellLook look = LookOf(index.column());
     const QString text = index.data(Qt::DisplayRole).toString();
     // The pictures are drawn where the drawing puts them: only on rows with a
     // password flag.
-    const bool drawn = column == GridColumn::Address || column == GridColumn::Game ||
-                       column == GridColumn::Players;
-    const bool pictures = drawn && !CellText(index, GridColumn::Password).isEmpty();
+    const bool pictures =
+        look != CellLook::Text && !CellText(index, GridColumn::Password).isEmpty();
     int textLeft = kTextOffset;
     int coveredRight = 0;  // what the pictures at the right end hide of the text
     const int right = cell.left() + cell.width();
-    if (pictures && column == GridColumn::Address) {
+    if (pictures && look == CellLook::ServerPictures) {
         const QRect server = PictureAt(cell.left() + kPictureLeft, cell.top());
         const QRect system = PictureAt(right - kSystemFromRight, cell.top() + 1);
         const QRect secure = PictureAt(right - kSecureFromRight, cell.top() + 1);
@@ -91,7 +91,7 @@ GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos
         }
         textLeft = kTextAfterPicture;
         coveredRight = isSecure ? kSecureFromRight : kSystemFromRight;
-    } else if (pictures && column == GridColumn::Players) {
+    } else if (pictures && look == CellLook::PlayerCount) {
         // While bots are counted apart the cell shows the humans; its tip tells
         // all the players and the bots among them, as the reply counted them.
         const auto* sortFilter = qobject_cast<const GridSortFilter*>(index.model());
@@ -102,7 +102,7 @@ GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos
                                                                   QString::number(*counts->bots))),
                     cell};
         }
-    } else if (pictures && column == GridColumn::Game) {
+    } else if (pictures && look == CellLook::GamePicture) {
         const QRect game = PictureAt(cell.left() + kPictureLeft, cell.top());
         if (game.contains(pos)) {
             const int picture = GamePicture(CellText(index, GridColumn::Engine),

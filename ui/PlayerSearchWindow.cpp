@@ -74,17 +74,25 @@ PlayerSearchWindow::PlayerSearchWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     AddFriend_->setObjectName(QStringLiteral("AddFriend"));
     Results_->setContextMenuPolicy(Qt::ActionsContextMenu);
     Results_->addAction(AddFriend_);
-    connect(AddFriend_, &QAction::triggered, this, [this] {
-        const QTableWidgetItem* item = Results_->item(Results_->currentRow(), 0);
-        if (item && hooks_.addFriend) {
-            hooks_.addFriend(item->data(kResultRole).toInt());
-        }
-    });
+    AddWatch_ = new QAction(this);
+    AddWatch_->setObjectName(QStringLiteral("AddWatch"));
+    Results_->addAction(AddWatch_);
+    // The result of the selected row to a hook, where one is set.
+    for (auto [item, hook] :
+         {std::pair{AddFriend_, &Hooks::addFriend}, std::pair{AddWatch_, &Hooks::addToWatchList}}) {
+        connect(item, &QAction::triggered, this, [this, hook = hook] {
+            const QTableWidgetItem* selected = Results_->item(Results_->currentRow(), 0);
+            if (selected && hooks_.*hook) {
+                (hooks_.*hook)(selected->data(kResultRole).toInt());
+            }
+        });
+    }
 }
 
 void PlayerSearchWindow::SetTexts(const PlayerSearchTexts& texts) {
     texts_ = texts;
     AddFriend_->setText(texts.addFriend);
+    AddWatch_->setText(texts.addToWatchList);
     Results_->setHorizontalHeaderLabels(
         {texts.player, texts.score, texts.serverName, texts.address});
 }

@@ -22,6 +22,7 @@ struct PlayerSearchTexts {
     QString answered;                            // "%1 of %2 servers answered"
     QString firstShown;                          // "first 5,000 players shown"
     QString addFriend;                           // the results' menu: "Add to friends"
+    QString addToWatchList;                      // and "Add to watch list"
 };
 
 class PlayerSearchWindow : public QWidget {
@@ -33,6 +34,7 @@ class PlayerSearchWindow : public QWidget {
         std::function<void(const QString& text)> search;
         std::function<void(int result)> join;  // by the number AddResult gave
         std::function<void(int result)> addFriend;
+        std::function<void(int result)> addToWatchList = nullptr;
     };
     void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
     void SetTexts(const PlayerSearchTexts& texts);
@@ -53,6 +55,8 @@ class PlayerSearchWindow : public QWidget {
     QLabel* Status() const { return Status_; }
     // The results' menu; its one item adds the selected result's player to the friends.
     QAction* AddFriendItem() const { return AddFriend_; }
+    // The results' menu's item that adds the selected result's server to the watch list.
+    QAction* AddWatchItem() const { return AddWatch_; }
 
   private:
     void Activated(int row);
@@ -69,6 +73,7 @@ class PlayerSearchWindow : public QWidget {
     QLabel* Status_ = nullptr;
     QLabel* Label1_ = nullptr;
     QAction* AddFriend_ = nullptr;
+    QAction* AddWatch_ = nullptr;
 };
 
 }  // namespace vistral::ui

@@ -83,6 +83,11 @@ ShownText ShownText::operator+(const ShownText& other) const {
     return ShownText(text_ + other.text_);
 }
 
+QString ShownText::MenuText() const {
+    QString text = text_;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QString ShownText::Rich() const {
     QString lines = text_;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));

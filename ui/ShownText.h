@@ -53,6 +53,8 @@ class ShownText {
     QString Rich() const;
     // For a desktop notification's body: &, <, > and quotes as entities.
     QString Markup() const;
+    // For a menu item, which takes '&' as the mark of its key: every '&' doubled.
+    QString MenuText() const;
 
     bool operator==(const ShownText&) const = default;
 

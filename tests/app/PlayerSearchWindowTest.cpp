@@ -29,6 +29,7 @@
 #include "launch/GameLaunch.h"
 #include "query/ServerRow.h"
 #include "query/StringList.h"
+#include "scan/WatchListFile.h"
 #include "ui/FriendsDialog.h"
 #include "ui/PlayerSearchWindow.h"
 #include "ui/ServerGridModel.h"
@@ -217,6 +218,15 @@ TEST(PlayerSearchWindow, AFriendAddedFromTheResultsIsLookedForAndJoined) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("whole\tbobby\n"));
     EXPECT_FALSE(f.window->Friends().Running());  // not until the tick is on
+
+    // The result's server goes to the watch list, once.
+    EXPECT_EQ(f.search.AddWatchItem()->text(), QStringLiteral("Add to watch list"));
+    for (int twice = 0; twice < 2; ++twice) {
+        f.search.AddWatchItem()->trigger();
+    }
+    const auto listed = LoadWatchList(f.temp.Path("servers.scn").toStdString());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(std::count(listed->begin(), listed->end(), "127.59.3.2:27015"), 1);
 
     // The friends window lists it; a part of a Cyrillic name is added there.
     f.window->Items().Friends1->trigger();

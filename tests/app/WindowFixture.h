@@ -71,6 +71,7 @@ struct WindowFixture {
         env.prompts = &prompts;
         env.watchListPath = temp.Path("servers.scn");
         env.friendsPath = temp.Path("friends.txt");
+        env.historyPath = temp.Path("history.txt");
         env.echo = QueryEngine::Echo::Never;
         return env;
     }

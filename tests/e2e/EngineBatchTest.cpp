@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <set>
 #include <vector>
 
 #include "EngineHarness.h"
@@ -71,6 +72,40 @@ TEST(SendBatch, EachTargetGetsEveryDatagramInOrderAcrossSystemCalls) {
         }
     }
     EXPECT_EQ(udp.SendBatch({}, datagrams), 0u);
+}
+
+// Datagrams each to its own target go out in order, across system calls; one
+// the system refuses (a broadcast, not allowed on the socket) is passed over
+// wherever it stands, first, last or at a call's edge, and the rest still go.
+TEST(SendEach, EveryDatagramReachesItsTargetAndARefusedOneIsPassedOver) {
+    const std::array<Receiver, 2> receivers{Receiver("127.43.9.3"), Receiver("127.43.9.4")};
+    for (const Receiver& r : receivers) {
+        ASSERT_TRUE(r.bound);
+    }
+    sockaddr_in refused = receivers[0].at;
+    refused.sin_addr.s_addr = INADDR_BROADCAST;
+    const std::size_t chunk = UdpClient::kSendChunk;
+    const std::size_t count = 2 * chunk + 5;
+    const std::set<std::size_t> refusedAt{0, chunk - 1, chunk, 2 * chunk, count - 1};
+    std::vector<std::string> texts;
+    std::vector<UdpClient::Outgoing> datagrams;
+    std::array<std::vector<std::string>, 2> expected;
+    texts.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        texts.push_back("datagram " + std::to_string(i));
+        if (refusedAt.contains(i)) {
+            datagrams.push_back({refused, texts.back()});
+        } else {
+            datagrams.push_back({receivers[i % 2].at, texts.back()});
+            expected[i % 2].push_back(texts.back());
+        }
+    }
+    UdpClient udp;
+    EXPECT_EQ(udp.SendEach(datagrams), count - refusedAt.size());
+    EXPECT_EQ(udp.SentCount(), count - refusedAt.size());
+    EXPECT_EQ(receivers[0].Drain(), expected[0]);
+    EXPECT_EQ(receivers[1].Drain(), expected[1]);
+    EXPECT_EQ(udp.SendEach({}), 0u);
 }
 
 // A sweep of 400 targets goes out in several batches: each target gets both

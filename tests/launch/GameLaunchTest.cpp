@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -498,6 +500,90 @@ TEST(Passwords, PassedAsTypedUnlessTheyHoldAControlCharacter) {
 // steam://connect argument, after the same checks, prompts and client ends; a
 // password with blanks and quotes stays one argument. The steam that really
 // starts is the recording one, on PATH or at the path set.
+// The first anti-cheat warning of a join carries a tick; ticked, it turns the
+// anti-cheat off and no second warning follows. Unticked, all is as before.
+TEST(AnticheatWarning, TheFirstWarningsTickEndsTheWarnings) {
+    struct TickRecorder : Recorder {
+        bool tick = false;
+        bool WarningWithTick(const std::string& text, const std::string& box) override {
+            events.push_back("WarningWithTick " + text + "|" + box);
+            return tick;
+        }
+        void AnticheatOff() override { events.push_back("AnticheatOff"); }
+        void Joining() override { events.push_back("Joining"); }
+    };
+    const struct {
+        const char* what;
+        bool pathThere;
+        bool cdeathStarts;
+        bool tick;
+        Events warnings;  // from the anti-cheat's start to the game's
+    } cases[] = {
+        {"both warnings, not ticked",
+         false,
+         false,
+         false,
+         {"WarningWithTick cd path|no more", "IsRunning cdeath.exe", "Warning cd down"}},
+        {"both warnings, the first ticked",
+         false,
+         false,
+         true,
+         {"WarningWithTick cd path|no more", "AnticheatOff", "IsRunning cdeath.exe"}},
+        {"only the second, not ticked",
+         true,
+         false,
+         false,
+         {"Start [/cd/cdeath.exe]", "IsRunning cdeath.exe", "WarningWithTick cd down|no more"}},
+        {"only the second, ticked",
+         true,
+         false,
+         true,
+         {"Start [/cd/cdeath.exe]", "IsRunning cdeath.exe", "WarningWithTick cd down|no more",
+          "AnticheatOff"}},
+        {"none", true, true, true, {"Start [/cd/cdeath.exe]", "IsRunning cdeath.exe"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TickRecorder r;
+        r.tick = c.tick;
+        r.cdeathStarts = c.cdeathStarts;
+        if (c.pathThere) {
+            r.files.insert("/cd/cdeath.exe");
+        }
+        LaunchTexts texts = Texts();
+        texts.sDontWarnAgain = "no more";
+        LaunchSettings settings = Settings();
+        settings.CDRun = true;
+        GameLaunch launch(r, r);
+        ASSERT_TRUE(launch.Run(kGoldSrc, settings, texts));
+        EXPECT_EQ(r.events.front(), "Joining");
+        r.RunPending();
+        Events expected{"Kill cdeath.exe", "FileExists /cd/cdeath.exe"};
+        expected.insert(expected.end(), c.warnings.begin(), c.warnings.end());
+        expected.push_back(kGame);
+        const auto from = std::find(r.events.begin(), r.events.end(), "Kill cdeath.exe");
+        EXPECT_THAT(Events(from, r.events.end()), ElementsAreArray(expected));
+    }
+}
+
+// A join that stops at a check is no join: nothing is told of it.
+TEST(AnticheatWarning, OnlyAJoinThatGoesAheadIsTold) {
+    struct JoinRecorder : Recorder {
+        int joins = 0;
+        void Joining() override { ++joins; }
+    };
+    JoinRecorder r;
+    r.confirmAnswer = false;
+    LaunchSettings settings = Settings();
+    settings.conf = true;
+    GameLaunch launch(r, r);
+    launch.Run(kGoldSrc, settings, Texts());
+    EXPECT_EQ(r.joins, 0);
+    r.confirmAnswer = true;
+    launch.Run(kGoldSrc, settings, Texts());
+    EXPECT_EQ(r.joins, 1);
+}
+
 TEST(SteamLaunch, SteamGetsTheServerAsOneArgument) {
     testing::TempFolder folder;
     const auto log = folder.path() / "starts";

@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -344,6 +346,98 @@ TEST(Listener, WithoutItsSocketAnIdleSecondCostsNoCpuTime) {
     // A loop over the closed socket takes a whole core, or what the system
     // leaves of one.
     EXPECT_LT(used, 50ms) << used.count() << " us";
+}
+
+// A socket on every loopback address at one port of the system's choice, that
+// tells the address each datagram was sent to.
+class EveryAddress {
+  public:
+    EveryAddress() : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        const int on = 1;
+        setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+        const int queueBytes = 16 << 20;
+        if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &queueBytes, sizeof queueBytes) != 0) {
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof queueBytes);
+        }
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        bound_ = bind(fd_, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0;
+        socklen_t size = sizeof any;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&any), &size);
+        port_ = ntohs(any.sin_port);
+    }
+    ~EveryAddress() { close(fd_); }
+    bool Bound() const { return bound_; }
+    std::uint16_t Port() const { return port_; }
+    // Each datagram queued now, with the address it was sent to.
+    std::vector<std::pair<in_addr_t, std::string>> Drain() const {
+        std::vector<std::pair<in_addr_t, std::string>> got;
+        for (;;) {
+            char bytes[64];
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+            iovec part{bytes, sizeof bytes};
+            msghdr m{};
+            m.msg_iov = &part;
+            m.msg_iovlen = 1;
+            m.msg_control = control;
+            m.msg_controllen = sizeof control;
+            const ssize_t size = recvmsg(fd_, &m, MSG_DONTWAIT);
+            if (size < 0) {
+                return got;
+            }
+            in_addr_t to = 0;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&m); c != nullptr; c = CMSG_NXTHDR(&m, c)) {
+                if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+                    in_pktinfo info{};
+                    std::memcpy(&info, CMSG_DATA(c), sizeof info);
+                    to = info.ipi_addr.s_addr;
+                }
+            }
+            got.emplace_back(to, std::string(bytes, static_cast<std::size_t>(size)));
+        }
+    }
+
+  private:
+    int fd_;
+    bool bound_ = false;
+    std::uint16_t port_ = 0;
+};
+
+// Challenges read together are answered together, each with its own server's
+// challenge and to that server, however many the batch holds: one system call's
+// worth, one more, and several calls' worth.
+TEST(Listener, ChallengesReadTogetherAreEachAnsweredToTheirServer) {
+    EveryAddress servers;
+    ASSERT_TRUE(servers.Bound());
+    const std::size_t chunk = UdpClient::kSendChunk;
+    for (const std::size_t count : {std::size_t{1}, chunk - 1, chunk, chunk + 1, 2 * chunk + 3}) {
+        SCOPED_TRACE(count);
+        Rig rig;
+        std::vector<ReceivedDatagram> challenges;
+        std::map<in_addr_t, std::string> expected;
+        for (std::size_t i = 0; i < count; ++i) {
+            // 127.46.16.1 and on, 250 a third number.
+            const Endpoint server =
+                At(0x7F461000 + static_cast<std::uint32_t>((i / 250) << 8 | (1 + i % 250)),
+                   servers.Port());
+            rig.clock.InfoQuerySent(server);
+            const ChallengeBytes challenge{static_cast<char>(i), static_cast<char>(i >> 8), '\x7F',
+                                           '\x01'};
+            challenges.push_back(ReceivedDatagram{
+                ReplyBuilder('A').Raw(std::string(challenge.begin(), challenge.end())).Bytes(),
+                server});
+            expected[server.address] = EngineInfoQueryWithChallenge(challenge);
+        }
+        rig.listener.HandleBatch(challenges);
+        EXPECT_EQ(rig.udp.SentCount(), count);
+        const auto got = servers.Drain();
+        ASSERT_EQ(got.size(), count);
+        std::map<in_addr_t, std::string> answered;
+        for (const auto& [to, bytes] : got) {
+            EXPECT_TRUE(answered.emplace(to, bytes).second) << "answered twice";
+        }
+        EXPECT_EQ(answered, expected);
+    }
 }
 
 // With nothing to read the reader waits on the socket with no time limit, and

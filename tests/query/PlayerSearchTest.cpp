@@ -194,6 +194,34 @@ TEST(PlayerSearch, ChallengesAreAnsweredABoundedNumberOfTimes) {
     EXPECT_EQ(search.Udp().SentCount(), 3u + PlayerSearch::kChallengesPerServer);
 }
 
+// Challenges read together are answered together: each server asked gets its
+// own challenge back, once, and a server not asked gets nothing.
+TEST(PlayerSearch, ChallengesReadTogetherAreEachAnsweredToTheirServer) {
+    const Endpoint second = At(0x7F390005);  // 127.57.0.5, this test's alone
+    FakeServer one(kListened);
+    FakeServer two(second);
+    ASSERT_TRUE(one.bound() && two.bound());
+    RecordingSink sink;
+    PlayerSearch search({kListened, second}, "", sink);
+    const auto t = Clock::now();
+    search.Launch(t);
+    const std::vector<std::string> requests{std::string(kPlayersProbe),
+                                            std::string(kPlayersChallengeProbe),
+                                            std::string(kPlayersQuery)};
+    EXPECT_EQ(one.Take(), requests);
+    EXPECT_EQ(two.Take(), requests);
+
+    const auto challenge = [](char c) {
+        return ReplyBuilder('A').Raw(std::string{c, '\x01', '\x02', '\x03'}).Take();
+    };
+    const std::vector<ReceivedDatagram> read{
+        {challenge('\x11'), kListened}, {challenge('\x22'), kOther}, {challenge('\x33'), second}};
+    search.HandleBatch(read, t);
+    EXPECT_EQ(one.Take(), (std::vector<std::string>{"\xFF\xFF\xFF\xFFU\x11\x01\x02\x03"s}));
+    EXPECT_EQ(two.Take(), (std::vector<std::string>{"\xFF\xFF\xFF\xFFU\x33\x01\x02\x03"s}));
+    EXPECT_EQ(search.Udp().SentCount(), 2u * 3 + 2);
+}
+
 TEST(PlayerSearch, AsksEachServerOnceWithABoundedNumberWaiting) {
     std::vector<Endpoint> servers;
     for (std::uint32_t n = 1; n <= 40; ++n) {

@@ -104,6 +104,49 @@ TEST(RowPinger, AnEchoReplyStoresTheHostsRowsWithTheTimeItTook) {
     EXPECT_TRUE(rig.rows.Idle());
 }
 
+// A row waits as one record: every field comes back from it as it was given,
+// texts holding the separator and escape bytes or empty too, with its ping set;
+// a later row of the same server replaces it and keeps its bots count.
+TEST(RowPinger, AWaitingRowKeepsEveryFieldAndGetsItsPing) {
+    Rig rig;
+    ServerFields given;
+    for (std::size_t i = 0; i < kRowFieldCount; ++i) {
+        given.texts[i] = i % 4 == 1 ? ""
+                                    : "t" + std::to_string(i) +
+                                          "\x86\x1B"
+                                          "x\x1B";
+    }
+    given[Field::Address] = Host(2).Text();
+    given[Field::Bots] = "3";
+    ServerFields again = given;
+    again[Field::Name] = "again \x86";
+    again[Field::Bots] = "";  // an info string reply tells no count
+    rig.rows.Add(given, Host(2), ReplyKind::SourceInfo);
+    rig.rows.Add(Row(Host(3)), Host(3));
+    rig.rows.SendGathered();
+    rig.now += 9ms;
+    rig.script.replies.push_back(Host(2).address);
+    rig.rows.Turn(0ms);
+    ASSERT_EQ(rig.found.Size(), 1u);
+    ServerFields expected = given;
+    expected[Field::Ping] = "9";
+    EXPECT_EQ(SplitServerRow(rig.found.Snapshot()[0]), expected);
+
+    rig.rows.Add(again, Host(2), ReplyKind::SourceInfo);
+    rig.rows.Add(again, Host(2), ReplyKind::InfoString);  // replaces the waiting one
+    EXPECT_EQ(rig.rows.WaitingRows(), 2u);
+    rig.rows.SendGathered();
+    rig.now += 4ms;
+    rig.script.replies.push_back(Host(2).address);
+    rig.rows.Turn(0ms);
+    expected = again;
+    expected[Field::Ping] = "4";
+    expected[Field::Bots] = "3";
+    const auto rows = rig.found.Snapshot();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(SplitServerRow(rows[0]), expected);
+}
+
 TEST(RowPinger, AnEarlierEchosDeadlineDoesNotEndALaterWaitOfTheSameHost) {
     Rig rig;
     const Clock::time_point start = rig.now;
@@ -204,11 +247,11 @@ TEST(RowPinger, RowsNotYetStoredWhenTheStopComesAreDropped) {
 TEST(RowPinger, AFailureStoringOneHostsRowsDropsThemAlone) {
     Rig rig;
     std::vector<std::pair<std::string, ReplyKind>> stored;
-    rig.rows.SetStoredObserver([&](const ServerFields& row, ReplyKind kind) {
-        if (row[Field::Name] == "bad") {
+    rig.rows.SetStoredObserver([&](std::string_view row, ReplyKind kind) {
+        if (RowField(row, Field::Name) == "bad") {
             throw std::runtime_error("failed");
         }
-        stored.emplace_back(row[Field::Address], kind);
+        stored.emplace_back(RowField(row, Field::Address), kind);
     });
     rig.rows.Add(Row(Host(2), "bad"), Host(2), ReplyKind::SourceInfo);
     rig.rows.Add(Row(Host(3)), Host(3), ReplyKind::InfoString);

@@ -253,6 +253,83 @@ TEST(ServerRow, TheBotsCountKnownOrUnknownReadsBackAndAnOldRowHasNone) {
     EXPECT_EQ(fields[Field::Bots], "");
 }
 
+// A field set in place reads back as set, and every other field as it was:
+// texts that are empty or hold the separator and escape bytes, set into rows of
+// 16 fields and into shorter ones, which get empty fields up to it.
+TEST(ServerRow, AFieldSetInPlaceReadsBackAndLeavesTheOthers) {
+    ServerFields hostile;
+    for (std::size_t i = 0; i < kRowFieldCount; ++i) {
+        hostile.texts[i] = i % 3 == 0 ? ""
+                                      : "f" + std::to_string(i) +
+                                            "\x86\x1B"
+                                            "e";
+    }
+    const std::string texts[] = {"",
+                                 "12",
+                                 "\x86",
+                                 "\x1B",
+                                 "\x1B"
+                                 "e",
+                                 "a\x86\x86"
+                                 "b"};
+    for (const std::string& text : texts) {
+        for (std::size_t n = 1; n <= kRowFieldCount; ++n) {
+            SCOPED_TRACE("field " + std::to_string(n) + " set to " + text);
+            ServerRow row = JoinServerRow(hostile);
+            SetRowField(row, static_cast<Field>(n), text);
+            ServerFields expected = hostile;
+            expected.texts[n - 1] = text;
+            EXPECT_EQ(row, JoinServerRow(expected));
+        }
+    }
+    // A row of three fields: its fourth to fifteenth come empty.
+    ServerRow shortRow =
+        "127.0.0.4:27015\x86"
+        "Arena\x86"
+        "de_dust";
+    SetRowField(shortRow, Field::Ping, "7");
+    ServerFields expected;
+    expected[Field::Address] = "127.0.0.4:27015";
+    expected[Field::Name] = "Arena";
+    expected[Field::Map] = "de_dust";
+    expected[Field::Ping] = "7";
+    EXPECT_EQ(SplitServerRow(shortRow), expected);
+    EXPECT_EQ(FieldCount(shortRow, kRowSeparator), 15u);
+}
+
+// Rows split one after the other into one ServerFields read as each alone,
+// and field by field as RowField reads them: short rows, separator runs and a
+// row that ends in a separator among them.
+TEST(ServerRow, RowsSplitIntoOneSetOfFieldsReadAsEachAlone) {
+    ServerFields full;
+    for (std::size_t i = 0; i < kRowFieldCount; ++i) {
+        full.texts[i] = std::string(i * 5, static_cast<char>('a' + i)) + "\x86";
+    }
+    const std::string rows[] = {
+        JoinServerRow(full),
+        JoinServerRow(ServerFields{}),
+        "127.0.0.4:27015\x86"
+        "Arena",
+        "127.0.0.4:27015\x86\x86\x86"
+        "Arena\x86"
+        "de_dust\x86",
+        "\x86\x86",
+        "",
+        JoinServerRow(full) +
+            "\x86"
+            "extra",
+    };
+    ServerFields reused;
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        SplitServerRow(row, reused);
+        EXPECT_EQ(reused, SplitServerRow(row));
+        for (std::size_t n = 1; n <= kRowFieldCount; ++n) {
+            EXPECT_EQ(reused.texts[n - 1], RowField(row, static_cast<Field>(n))) << n;
+        }
+    }
+}
+
 // A server answers the info string query without a count and the engine query
 // with one: whichever comes last, its row keeps the count.
 TEST(ServerRow, ARowWithoutABotsCountKeepsThePreviousRowsCount) {

@@ -77,6 +77,13 @@ TEST(InfoValue, FindsTheFieldAfterTheFirstMatch) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InfoValue(c.key, c.info), c.value) << c.key << " in " << c.info;
+        // Many keys from one walk give what each gives alone, wherever it stands.
+        const std::string_view keys[] = {"hostname", c.key, "players", c.key};
+        std::string values[std::size(keys)];
+        InfoValues(keys, c.info, values);
+        for (std::size_t k = 0; k < std::size(keys); ++k) {
+            EXPECT_EQ(values[k], InfoValue(keys[k], c.info)) << keys[k] << " in " << c.info;
+        }
     }
 }
 

@@ -351,5 +351,29 @@ TEST(CompareCells, NumbersAsNumbersAndCellsWithoutOneLast) {
     }
 }
 
+// The game and the map sort as texts: by the standard order, not by a number
+// they start with, and empty cells last.
+TEST(CompareCells, GamesAndMapsAsTexts) {
+    struct Case {
+        GridColumn column;
+        const char* left;
+        const char* right;
+        int compare;  // sign
+        int unknown;
+    };
+    const Case cases[] = {
+        {GridColumn::Game, "Half-Life", "Counter-Strike", 1, 0},
+        {GridColumn::Game, "", "Half-Life", 0, -1},
+        {GridColumn::Map, "2fort", "10fort", 1, 0},
+        {GridColumn::Map, "", "de_dust2", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " ? " + c.right);
+        const CellOrder order = CompareCells(c.column, c.left, c.right);
+        EXPECT_EQ((order.compare > 0) - (order.compare < 0), c.compare);
+        EXPECT_EQ(order.unknown, c.unknown);
+    }
+}
+
 }  // namespace
 }  // namespace vistral::ui

@@ -180,7 +180,7 @@ class Desktop:
     def start_vistral(self, extra_settings="", path_first=None, watch_list=None, settings=None,
                       address_space=None):
         config = os.path.join(self.tmp, "config", "Vistral")
-        os.makedirs(config)
+        os.makedirs(config, exist_ok=True)
         with open(os.path.join(config, "settings.conf"), "w") as f:
             f.write((settings or SETTINGS) + extra_settings)
         self.work = os.path.join(self.tmp, "work")
@@ -290,10 +290,14 @@ class Desktop:
         i = (y * w + x) * 3
         return tuple(rgb[i:i + 3])
 
-    def shot(self, label):
+    def shot(self, label, wid=None):
+        """The screen, or one window of it (a popup menu, which the root's pixels may not
+        hold), as the next numbered PNG."""
         self.shots += 1
         try:
-            w, h, rgb = self.screen()
+            w, h, rgb = self.screen() if wid is None else parse_xwd(subprocess.run(
+                ["xwd", "-id", wid, "-silent"], env=self.env, capture_output=True, check=True,
+                timeout=60).stdout)
             write_png(os.path.join(self.tmp, "%02d-%s.png" % (self.shots, label)), w, h, rgb)
         except Exception as e:  # a screenshot must never hide the real failure
             print("screenshot %s failed: %s" % (label, e))
@@ -618,6 +622,37 @@ def case_hostile_tips(d):
           % (len(rows), grown, spent))
 
 
+def case_recent(d):
+    """The servers joined before, in File > Recent servers: a name that is markup and holds
+    an '&' shows as typed, one line each. Menus are captured window by window: the root's
+    pixels hold them black under Xvfb."""
+    config = os.path.join(d.tmp, "config", "Vistral")
+    os.makedirs(config)
+    with open(os.path.join(config, "history.txt"), "w") as f:
+        f.write("1800000000\t127.0.0.2:27015\tCounter-Strike\tde_dust2\t<b>Big</b> & <i>bold</i>\n"
+                "1700000000\t127.0.0.5:27015\tHalf-Life\tcrossfire\tQuiet Room\n")
+    d.start_vistral()
+    x, y, _, _ = d.geometry(d.window)
+    # The File menu, the menu bar's first item.
+    d.x("xdotool", "mousemove", str(x + 20), str(y + 10), "click", "1")
+    menu = d.wait_for(lambda: popup_menu(d), "the File menu", timeout=10.0)
+    # Recent servers is its fifth item, under Find player.
+    d.x("xdotool", "mousemove", str(menu[1] + 40), str(menu[2] + 4 * 23 + 10))
+    time.sleep(1.0)
+    ids = d.x("xdotool", "search", "--onlyvisible", "--class", "vistral", check=False).split()
+    popups = [(w,) + d.geometry(w) for w in ids if w != d.window]
+    popups = [g for g in popups if g[3] > 40 and g[4] > 16 and g[1] > menu[1] + 20]
+    if not popups:
+        raise Failure("no Recent servers submenu opened beside the File menu")
+    d.shot("file-menu", menu[0])
+    d.shot("recent-servers", popups[0][0])
+    sub = popups[0][1:]
+    # Two entries, a separator, "Add to watch list" and "Clear history": a line each.
+    if not 4 * 18 <= sub[3] <= 4 * 30 + 20:
+        raise Failure("the Recent servers menu is %d pixels high: not four lines" % sub[3])
+    print("ok: Recent servers opened, %d x %d pixels: four lines" % (sub[2], sub[3]))
+
+
 def frame_extents(d, wid):
     """(left, right, top, bottom) of the window manager's frame around wid."""
     out = d.x("xprop", "-id", wid, "_NET_FRAME_EXTENTS")
@@ -928,6 +963,7 @@ def main():
         "outer-height": case_outer_height,
         "panel": case_panel,
         "hostile-tips": case_hostile_tips,
+        "recent": case_recent,
     }, sys.argv)
 
 

@@ -4,8 +4,8 @@
 // follows from them. The window, the drawing and the mouse handling all read it.
 
 #include <array>
-#include <span>
 #include <cstddef>
+#include <span>
 
 #include "ui/GridColumns.h"
 

@@ -197,12 +197,14 @@ TEST(PlayerSearch, ChallengesAreAnsweredABoundedNumberOfTimes) {
 // Challenges read together are answered together: each server asked gets its
 // own challenge back, once, and a server not asked gets nothing.
 TEST(PlayerSearch, ChallengesReadTogetherAreEachAnsweredToTheirServer) {
-    const Endpoint second = At(0x7F390005);  // 127.57.0.5, this test's alone
-    FakeServer one(kListened);
+    // Both this test's alone: tests side by side must never share a socket.
+    const Endpoint first = At(0x7F390006);   // 127.57.0.6
+    const Endpoint second = At(0x7F390005);  // 127.57.0.5
+    FakeServer one(first);
     FakeServer two(second);
     ASSERT_TRUE(one.bound() && two.bound());
     RecordingSink sink;
-    PlayerSearch search({kListened, second}, "", sink);
+    PlayerSearch search({first, second}, "", sink);
     const auto t = Clock::now();
     search.Launch(t);
     const std::vector<std::string> requests{std::string(kPlayersProbe),
@@ -215,7 +217,7 @@ TEST(PlayerSearch, ChallengesReadTogetherAreEachAnsweredToTheirServer) {
         return ReplyBuilder('A').Raw(std::string{c, '\x01', '\x02', '\x03'}).Take();
     };
     const std::vector<ReceivedDatagram> read{
-        {challenge('\x11'), kListened}, {challenge('\x22'), kOther}, {challenge('\x33'), second}};
+        {challenge('\x11'), first}, {challenge('\x22'), kOther}, {challenge('\x33'), second}};
     search.HandleBatch(read, t);
     EXPECT_EQ(one.Take(), (std::vector<std::string>{"\xFF\xFF\xFF\xFFU\x11\x01\x02\x03"s}));
     EXPECT_EQ(two.Take(), (std::vector<std::string>{"\xFF\xFF\xFF\xFFU\x33\x01\x02\x03"s}));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PasswordVault.h"
 #include "app/Prompts.h"
 #include "app/ScanSession.h"
 #include "app/Settings.h"
@@ -35,6 +36,9 @@ struct MainEnvironment {
     QueryEngine::Echo echo = QueryEngine::Echo::IfAllowed;
     // The time the refreshes' history is taken at.
     std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
+    // The desktop's secret service for remembered passwords; none: they are
+    // kept for the run only.
+    SecretStore* secrets = nullptr;
 };
 
 // The four lines a new watch list starts with.
@@ -99,6 +103,9 @@ class Application : public QObject {
     // changed the list).
     void Close();
 
+    // The remembered passwords, kept through Environment().secrets.
+    PasswordVault& Passwords() { return passwords_; }
+
   private:
     void LoadMonitorList();
     void LoadJoins();
@@ -116,6 +123,7 @@ class Application : public QObject {
     bool keepWatchListFile_ = false;
     bool closed_ = false;
     ServerHistory history_;
+    PasswordVault passwords_{env_.secrets};
     std::vector<JoinedServer> joins_;
     bool keepJoinsFile_ = false;  // unreadable or broken at the start
 };

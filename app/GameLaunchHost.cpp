@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "launch/ArgumentCheck.h"
 #include "ui/ShownText.h"
 
 namespace vistral::app {
@@ -13,8 +14,9 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
-GameLaunchHost::GameLaunchHost(Prompts& prompts, Window window, QObject& context)
-    : prompts_(prompts), window_(std::move(window)), context_(context) {}
+GameLaunchHost::GameLaunchHost(Prompts& prompts, Window window, QObject& context,
+                               PasswordVault& passwords)
+    : prompts_(prompts), window_(std::move(window)), context_(context), passwords_(passwords) {}
 
 void GameLaunchHost::Error(const std::string& text) {
     prompts_.Error(Q(text));
@@ -33,12 +35,27 @@ void GameLaunchHost::Message(const std::string& text) {
 }
 
 std::optional<std::string> GameLaunchHost::Password(const std::string& caption,
-                                                    const std::string& label) {
-    const std::optional<QString> typed = prompts_.Password(Q(caption), Q(label));
-    if (!typed) {
+                                                    const std::string& label,
+                                                    const std::string& server) {
+    const QString address = Q(server);
+    const PasswordOffer offer = passwords_.Offer(PasswordPurpose::Join, address);
+    const InterfaceTexts& t = Texts();
+    const std::optional<PasswordAnswer> answer =
+        prompts_.TickedPassword({.caption = Q(caption),
+                                 .label = Q(label),
+                                 .password = offer.password,
+                                 .tick = t.sRememberPassword,
+                                 .ticked = offer.remembered,
+                                 .note = offer.sayRunOnly ? t.sPasswordsRunOnly : QString()});
+    if (!answer) {
         return std::nullopt;
     }
-    return typed->toStdString();
+    std::string typed = answer->password.toStdString();
+    // One the launch refuses changes nothing kept: it would only be refused again.
+    if (!launch::HasControlCharacter(typed)) {
+        passwords_.Confirmed(PasswordPurpose::Join, address, answer->password, answer->ticked);
+    }
+    return typed;
 }
 
 void GameLaunchHost::CloseDetails() {

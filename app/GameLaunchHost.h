@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/Lang.h"
+#include "app/PasswordVault.h"
 #include "app/Prompts.h"
 #include "app/Settings.h"
 #include "launch/GameLaunch.h"
@@ -26,15 +27,18 @@ class GameLaunchHost : public launch::LaunchHost {
         std::function<void()> anticheatOff = [] {};  // no more anti-cheat warnings
     };
 
-    // `context` runs the delayed steps and must outlive them.
-    GameLaunchHost(Prompts& prompts, Window window, QObject& context);
+    // `context` runs the delayed steps and must outlive them; `passwords`
+    // offers and keeps the servers' passwords.
+    GameLaunchHost(Prompts& prompts, Window window, QObject& context, PasswordVault& passwords);
 
     void Error(const std::string& text) override;
     void Warning(const std::string& text) override;
     bool Confirm(const std::string& text) override;
     void Message(const std::string& text) override;
-    std::optional<std::string> Password(const std::string& caption,
-                                        const std::string& label) override;
+    // The prompt with the "Remember for this server" tick, filled in with the
+    // password remembered for `server`.
+    std::optional<std::string> Password(const std::string& caption, const std::string& label,
+                                        const std::string& server) override;
     void CloseDetails() override;
     void Minimise() override;
     void Restore() override;
@@ -48,6 +52,7 @@ class GameLaunchHost : public launch::LaunchHost {
     Prompts& prompts_;
     Window window_;
     QObject& context_;
+    PasswordVault& passwords_;
 };
 
 // What the launch reads of a grid row, of the settings and of the texts in force.

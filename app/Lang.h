@@ -140,6 +140,13 @@ struct InterfaceTexts {
     QString sChartMinutesAgo;
     QString sChartNow;
     QString sChartNoData;
+    // The join's password prompt: its tick, and the line under it where no
+    // keyring answers; "Forget passwords" in the status bar (%1 how many),
+    // with the keyring's answer or without it.
+    QString sRememberPassword;
+    QString sPasswordsRunOnly;
+    QString sPasswordsForgotten;
+    QString sPasswordsForgottenRunOnly;
     // The join history: its file (%1) unreadable or broken (%2 why) and so
     // kept, not written; a server chosen there that did not answer (%1).
     QString sHistoryNotRead;

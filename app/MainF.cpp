@@ -310,6 +310,8 @@ void Tmain::BuildMenus() {
         {E::Twin, "SlotJoin1", "PopupMenu2", nullptr, &I::SlotJoin1},
         {E::Item, "AnswerWatch2", "PopupMenu2", nullptr, &I::AnswerWatch2, &T::AnswerWatchClick,
          nullptr, true},
+        {E::Item, "ForgetPasswords1", "Setting1", nullptr, &I::ForgetPasswords1,
+         &T::ForgetPasswordsClick},
     };
 
     QMenuBar* bar = menuBar();
@@ -782,7 +784,8 @@ void Tmain::AttachLaunch() {
                 SaveSettings();
             },
     };
-    launchHost_ = std::make_unique<GameLaunchHost>(*env_.prompts, std::move(window), *this);
+    launchHost_ =
+        std::make_unique<GameLaunchHost>(*env_.prompts, std::move(window), *this, app_.Passwords());
     SetLaunchProcesses(systemProcesses_);
 }
 
@@ -1162,6 +1165,15 @@ void Tmain::PCChange(int page) {
     session_->Cycle().PageChanged(page == 1 ? Page::Monitor : Page::Scanner);
     ShowCycleState();
     ShowHiddenRows();
+}
+
+void Tmain::ForgetPasswordsClick() {
+    const ForgetOutcome outcome = app_.Passwords().ForgetAll();
+    const InterfaceTexts& t = Texts();
+    statusBar()->showMessage(
+        (outcome.serviceReached ? t.sPasswordsForgotten : t.sPasswordsForgottenRunOnly)
+            .arg(outcome.forgotten),
+        5000);
 }
 
 }  // namespace vistral::app

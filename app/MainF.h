@@ -96,6 +96,8 @@ struct MenuItems {
     QAction *Sound1, *FriendNews1;
     // File: the friends list
     QAction* Friends1;
+    // Settings: the remembered passwords forgotten
+    QAction* ForgetPasswords1;
     // PopupMenu1: the row's server to the watch list
     QAction* AddWatch1;
 };
@@ -214,6 +216,7 @@ class Tmain : public QMainWindow {
     const QString& TrayHint() const;
     DetailsRequest& Details() { return *detailsRequest_; }
     DetailsChart& Chart() { return *detailsChart_; }
+    void ForgetPasswordsClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery

@@ -2,12 +2,15 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 #include "app/LineBreaks.h"
 #include "app/ProgramTitle.h"
@@ -126,6 +129,54 @@ std::optional<QString> QtPrompts::OpenFile(const QString& startFolder, const QSt
 
 void QtPrompts::OpenUrl(const QUrl& url) {
     QDesktopServices::openUrl(url);
+}
+
+std::optional<PasswordAnswer> Prompts::TickedPassword(const PasswordAsk& ask) {
+    const std::optional<QString> typed = Password(ask.caption, ask.label);
+    if (!typed) {
+        return std::nullopt;
+    }
+    return PasswordAnswer{*typed, false};
+}
+
+std::optional<PasswordAnswer> QtPrompts::TickedPassword(const PasswordAsk& ask) {
+    QDialog dialog(ui::TopmostWindow(parent_));
+    dialog.setWindowTitle(ask.caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    const auto addLabel = [&](const QString& text, const char* name) {
+        auto* label = new QLabel(OneLineBreak(text), &dialog);
+        label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        return label;
+    };
+    QLabel* label = addLabel(ask.label, "PasswordLabel");
+    auto* box = new QLineEdit(ask.password, &dialog);
+    box->setObjectName(QStringLiteral("PasswordBox"));
+    box->setEchoMode(QLineEdit::Password);
+    label->setBuddy(box);
+    layout->addWidget(box);
+    auto* tick = new QCheckBox(ask.tick, &dialog);
+    tick->setObjectName(QStringLiteral("RememberTick"));
+    tick->setChecked(ask.ticked);
+    layout->addWidget(tick);
+    if (!ask.note.isEmpty()) {
+        addLabel(ask.note, "RunOnlyNote");
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    // Wrapped lines would otherwise make the prompt as narrow as its buttons.
+    dialog.setMinimumWidth(dialog.fontMetrics().averageCharWidth() * 50);
+    box->setFocus();
+    box->selectAll();
+    ui::PlaceAbove(dialog, parent_);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return PasswordAnswer{box->text(), tick->isChecked()};
 }
 
 }  // namespace vistral::app

@@ -11,6 +11,19 @@ class QWidget;
 
 namespace vistral::app {
 
+// The password prompt with a tick under its box, as the join asks it.
+struct PasswordAsk {
+    QString caption, label;
+    QString password;  // what the box starts with
+    QString tick;      // the tick's text
+    bool ticked = false;
+    QString note;  // a line under the tick; none when empty
+};
+struct PasswordAnswer {
+    QString password;
+    bool ticked = false;
+};
+
 class Prompts {
   public:
     virtual ~Prompts() = default;
@@ -28,6 +41,9 @@ class Prompts {
                                             const QStringList& filters) = 0;
     // Opens an address with the desktop's handler for it.
     virtual void OpenUrl(const QUrl& url) = 0;
+    // The masked prompt with its tick; nothing when cancelled. Prompts without
+    // one ask the plain Password, its tick off.
+    virtual std::optional<PasswordAnswer> TickedPassword(const PasswordAsk& ask);
     // A warning with a tick under it (`tick` its text); whether it was ticked.
     virtual bool WarningWithTick(const QString& text, const QString& tick) {
         (void)tick;
@@ -60,6 +76,7 @@ class QtPrompts : public Prompts {
     std::optional<QString> OpenFile(const QString& startFolder, const QString& fileName,
                                     const QStringList& filters) override;
     void OpenUrl(const QUrl& url) override;
+    std::optional<PasswordAnswer> TickedPassword(const PasswordAsk& ask) override;
     bool WarningWithTick(const QString& text, const QString& tick) override;
 
   private:

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <iostream>
 
+#include "app/KeychainSecrets.h"
 #include "app/Lang.h"
 #include "app/MainF.h"
 #include "app/Only_One.h"
@@ -44,9 +45,12 @@ int main(int argc, char** argv) {
 
     app::SettingsStore store;
     app::QtPrompts prompts;
+    // Remembered passwords under the program's name in the desktop's keyring.
+    app::KeychainSecrets secrets(QStringLiteral("vistral"));
     app::MainEnvironment environment;
     environment.store = &store;
     environment.prompts = &prompts;
+    environment.secrets = &secrets;
     // The program's other files live beside its settings.
     const QDir settingsFolder = QFileInfo(store.Raw().fileName()).absoluteDir();
     environment.friendsPath = settingsFolder.filePath(QStringLiteral("friends.txt"));

@@ -26,6 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/vistral/vistral)
 # The libraries come from the binaries; Windows game clients start through wine.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS wine)
+# Remembered passwords reach the desktop's keyring through libsecret, which
+# QtKeychain loads when it runs, so no library dependency names it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libsecret-1-0)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -88,7 +88,7 @@ std::optional<std::string> GameLaunch::Run(const LaunchRow& row, const LaunchSet
     }
     std::optional<std::string> password;
     if (WantsPassword(row.passwordFlag)) {
-        password = host_.Password(texts.sEnterPassword, texts.sPasswordPrompt);
+        password = host_.Password(texts.sEnterPassword, texts.sPasswordPrompt, row.address);
         if (!password) {
             return row.address;
         }

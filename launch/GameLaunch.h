@@ -61,9 +61,11 @@ class LaunchHost {
     virtual void Warning(const std::string& text) = 0;  // warning box, OK
     virtual bool Confirm(const std::string& text) = 0;  // Yes / No
     virtual void Message(const std::string& text) = 0;  // plain message box
-    // A masked one-line prompt starting empty; nothing when cancelled.
+    // A masked one-line prompt for the password of `server` (host:port), which
+    // the host may fill in with one it remembers; nothing when cancelled.
     virtual std::optional<std::string> Password(const std::string& caption,
-                                                const std::string& label) = 0;
+                                                const std::string& label,
+                                                const std::string& server) = 0;
     virtual void CloseDetails() = 0;  // when the details window is visible
     virtual void Minimise() = 0;
     virtual void Restore() = 0;

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -59,6 +62,68 @@ TEST(QtPrompts, AnInputBoxShowsItsLabelAsText) {
     prompts.Input(QStringLiteral("Edit"), kHostile, QStringLiteral("127.0.0.2:27015"));
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, kHostile);
+}
+
+// The join's prompt: the box masked and filled in, the tick as asked, the
+// note under it only when there is one, all as text; OK hands back what the
+// box and the tick hold then, Cancel nothing.
+TEST(QtPrompts, ThePasswordPromptWithItsTick) {
+    QWidget parent;
+    QtPrompts prompts(&parent);
+    struct Case {
+        QString password;
+        bool ticked;
+        QString note;
+    };
+    const Case cases[] = {
+        {QString(), false, QString()},
+        {QStringLiteral("kept"), true, kHostile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        QString label, note, filled;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        bool ticked = !c.ticked, noteAsText = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("PasswordBox"));
+            auto* tick = dialog->findChild<QCheckBox*>(QStringLiteral("RememberTick"));
+            auto* shown = dialog->findChild<QLabel*>(QStringLiteral("PasswordLabel"));
+            ASSERT_TRUE(box && tick && shown);
+            label = shown->text();
+            filled = box->text();
+            echo = box->echoMode();
+            ticked = tick->isChecked();
+            if (auto* line = dialog->findChild<QLabel*>(QStringLiteral("RunOnlyNote"))) {
+                note = line->text();
+                noteAsText = line->textFormat() == Qt::PlainText;
+            }
+            box->setText(QStringLiteral("typed"));
+            tick->setChecked(!tick->isChecked());
+            dialog->accept();
+        });
+        const std::optional<PasswordAnswer> answer =
+            prompts.TickedPassword({.caption = QStringLiteral("Enter Password"),
+                                    .label = QStringLiteral("Password:"),
+                                    .password = c.password,
+                                    .tick = QStringLiteral("Remember for this server"),
+                                    .ticked = c.ticked,
+                                    .note = c.note});
+        EXPECT_EQ(label, QStringLiteral("Password:"));
+        EXPECT_EQ(filled, c.password);
+        EXPECT_EQ(echo, QLineEdit::Password);
+        EXPECT_EQ(ticked, c.ticked);
+        EXPECT_EQ(note, c.note);
+        EXPECT_EQ(noteAsText, !c.note.isEmpty());
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->password, QStringLiteral("typed"));
+        EXPECT_EQ(answer->ticked, !c.ticked);
+    }
+    WhenOpen<QDialog>([](QDialog&) {});
+    PasswordAsk cancelled;
+    cancelled.caption = QStringLiteral("Enter Password");
+    EXPECT_FALSE(prompts.TickedPassword(cancelled));
 }
 
 }  // namespace

@@ -42,9 +42,11 @@ struct Recorder : LaunchHost, LaunchProcesses {
         return confirmAnswer;
     }
     void Message(const std::string& text) override { events.push_back("Message " + text); }
-    std::optional<std::string> Password(const std::string& caption,
-                                        const std::string& label) override {
+    std::string passwordServer;  // whose password was asked
+    std::optional<std::string> Password(const std::string& caption, const std::string& label,
+                                        const std::string& server) override {
         events.push_back("Password " + caption + "|" + label);
+        passwordServer = server;
         return passwordAnswer;
     }
     void CloseDetails() override { events.push_back("CloseDetails"); }
@@ -193,6 +195,7 @@ TEST_F(LaunchTest, TheStepsInTheirOrderAndTheGameOnlyAfterTheWait) {
         "After 1000",
     };
     EXPECT_THAT(r.events, ElementsAreArray(beforeWait));
+    EXPECT_EQ(r.passwordServer, "127.0.0.4:27015") << "the host is told whose password it asks";
     EXPECT_TRUE(launch.Waiting());
     r.RunPending();
     Events all = beforeWait;

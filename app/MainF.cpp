@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "app/BroadcastStatus.h"
 #include "app/DetailsChart.h"
@@ -256,7 +258,8 @@ void Tmain::BuildMenus() {
          &S::HidePassword},
         {E::Item, "CountBots1", "View1", nullptr, &I::CountBots1, &T::CountBots1Click,
          &S::CountBots},
-        {E::Item, "Filter1", "View1", nullptr, &I::Filter1, &T::Filter1Click},
+        {E::Item, "Filter1", "View1", nullptr, &I::Filter1, &T::Filter1Click, nullptr, false,
+         (Qt::CTRL | Qt::Key_L).toCombined()},
         {E::Item, "Chart1", "View1", nullptr, &I::Chart1, &T::Chart1Click, &S::Chart},
         {E::Item, "Sound1", "Setting1", nullptr, &I::Sound1, nullptr, &S::NewsSound},
         {E::Item, "FriendNews1", "Setting1", nullptr, &I::FriendNews1, &T::FriendNewsClick,
@@ -411,12 +414,21 @@ void Tmain::BuildPages() {
         });
     }
     InstallGridKeys(*SG_, {.join = items_.Connect1,
+                           .info = items_.Serverinfo1,
                            .copyAddress = items_.CopyAddress1,
-                           .copyConnect = items_.CopyConnect1});
+                           .copyConnect = items_.CopyConnect1,
+                           .menu = PopupMenu1_});
     InstallGridKeys(*sg2_, {.join = items_.N10,
+                            .info = items_.Serverinfo2,
                             .copyAddress = items_.CopyAddress1,
                             .copyConnect = items_.CopyConnect1,
-                            .remove = items_.Deleteserver1});
+                            .remove = items_.Deleteserver1,
+                            .menu = PopupMenu2_});
+    // Escape anywhere in the window puts the details window away: it opens
+    // without the focus, so its own Escape is rarely at hand.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { forms_.details->close(); });
     for (QTableView* grid : {SG_, sg2_}) {
         connect(grid, &QAbstractItemView::clicked, this,
                 [this] { Serverinfo1Click(DetailsRequest::Source::GridClick); });
@@ -431,9 +443,11 @@ void Tmain::BuildPages() {
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    filterField_ = new ui::GridFilterField(
-        this, [this](const QString&) { GridFilterChanged(); },
-        [this] { CurrentGrid()->setFocus(); });
+    filterField_ =
+        new ui::GridFilterField(this, {.changed = [this](const QString&) { GridFilterChanged(); },
+                                       .closed = [this] { CurrentGrid()->setFocus(); },
+                                       .accepted = [this] { FilterAccepted(); },
+                                       .intoGrid = [this] { IntoGrid(); }});
     column->addWidget(filterField_);
     column->addWidget(PC_);
     setCentralWidget(central);
@@ -1018,6 +1032,9 @@ void Tmain::Minimise() {
 }
 
 void Tmain::WentToTray() {
+    // The player search goes with the window, and comes back with it.
+    searchInTray_ = forms_.playerSearch->isVisible();
+    forms_.playerSearch->hide();
     recent2_->Update();
     session_->Cycle().TrayHidden();
     ShowCycleState();
@@ -1025,6 +1042,9 @@ void Tmain::WentToTray() {
 }
 
 void Tmain::CameBack() {
+    if (std::exchange(searchInTray_, false)) {
+        forms_.playerSearch->show();
+    }
     trayWatch_->SetInTray(false);
     recent2_->Update();
     slotAlerts_->WindowSeen();
@@ -1096,9 +1116,8 @@ void Tmain::GridFilterChanged() {
                                 .hideFull = settings_.HideFull,
                                 .hidePassword = settings_.HidePassword,
                                 .countBotsApart = settings_.CountBots};
-    for (QTableView* grid : {SG_, sg2_}) {
-        ui::SortFilterOf(*grid)->SetFilter(filter);
-    }
+    ui::ApplyGridFilter(*SG_, *scannerModel_, filter);
+    ui::ApplyGridFilter(*sg2_, *monitorModel_, filter);
     ShowHiddenRows();
 }
 
@@ -1110,6 +1129,25 @@ void Tmain::CountBots1Click() {
 
 void Tmain::Filter1Click() {
     filterField_->Open();
+}
+
+void Tmain::FilterAccepted() {
+    QTableView* grid = CurrentGrid();
+    // The one row the filter lets through needs no choosing.
+    if (ui::HighlightedRow(*grid) < 0 && grid->model()->rowCount() == 1) {
+        grid->selectRow(0);
+    }
+    if (ui::HighlightedRow(*grid) >= 0) {
+        (grid == SG_ ? items_.Connect1 : items_.N10)->trigger();
+    }
+}
+
+void Tmain::IntoGrid() {
+    QTableView* grid = CurrentGrid();
+    grid->setFocus(Qt::TabFocusReason);
+    if (ui::HighlightedRow(*grid) < 0 && grid->model()->rowCount() > 0) {
+        grid->selectRow(0);
+    }
 }
 
 void Tmain::Chart1Click() {

@@ -186,6 +186,8 @@ class Tmain : public QMainWindow {
     void CopyConnectClick();   // "connect host:port"
     void GridFilterChanged();  // the filter text or a View tick changed
     void Filter1Click();
+    void FilterAccepted();   // Return in the filter field: joins as the grid's Return does
+    void IntoGrid();         // Down or Tab in the filter field
     void CountBots1Click();  // the grids and the details count bots apart, or no more
     void Chart1Click();      // the players and ping chart in the details window, or not
     // The address of the server last chosen for the launch.
@@ -288,6 +290,7 @@ class Tmain : public QMainWindow {
     QLabel* panel1_ = nullptr;
     QLabel* hiddenRows_ = nullptr;
     ui::GridFilterField* filterField_ = nullptr;
+    bool searchInTray_ = false;  // the player search was open when the window went to the tray
     QMenu* PopupMenu1_ = nullptr;
     QMenu* PopupMenu2_ = nullptr;
     QMenu* RecentMenu1_ = nullptr;

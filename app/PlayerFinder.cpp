@@ -41,6 +41,8 @@ void PlayerFinder::Open() {
     window_.raise();
     window_.activateWindow();
     window_.FindText()->setFocus();
+    // Typing replaces the last search.
+    window_.FindText()->selectAll();
 }
 
 void PlayerFinder::Search(const QString& text) {

@@ -16,7 +16,12 @@ bool Apply(Prompts& prompts, const InterfaceTexts& texts, const WatchListOutcome
 }  // namespace
 
 MonitorSelection SelectedMonitorEntry(const QTableView& sg2, const ServerGridModel& model) {
-    const int row = ui::SelectedRow(sg2);
+    // Only a row shown selected: an edit or a delete never falls on a row the
+    // user cannot see chosen.
+    const int row = ui::HighlightedRow(sg2);
+    if (row < 0) {
+        return {};
+    }
     return MonitorSelection{static_cast<std::size_t>(row),
                             Cell(model.RowAt(row), GridColumn::Address)};
 }

@@ -20,8 +20,9 @@ class ServerGridModel;
 namespace vistral::app {
 using ui::ServerGridModel;
 
-// The Monitor grid's selected row (ui::SelectedRow): its place in the watch
-// list, the grid's rows being the list in order, and its column 0 as stored.
+// The Monitor grid's row shown selected (ui::HighlightedRow): its place in the
+// watch list, the grid's rows being the list in order, and its column 0 as
+// stored. With no row shown selected the entry is empty: nothing to act on.
 struct MonitorSelection {
     std::size_t position = 0;
     std::string entry;

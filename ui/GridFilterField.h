@@ -1,6 +1,7 @@
 #pragma once
-// The filter field above the server grids. It takes no room until Ctrl+L or
-// '/' opens it; Escape empties it and puts it out of sight again.
+// The filter field above the server grids. It takes no room until '/' (or the
+// View menu's Filter item, Ctrl+L) opens it; Escape empties it and puts it out of sight again.
+// Return joins as the grid's Return does; Down and Tab go on into the grid.
 
 #include <QLineEdit>
 #include <functional>
@@ -10,19 +11,27 @@ namespace vistral::ui {
 class GridFilterField final : public QLineEdit {
     Q_OBJECT
   public:
-    // The shortcuts act anywhere in `window`. `changed` gets every new text;
-    // `closed` runs after Escape, to give the focus back.
-    GridFilterField(QWidget* window, std::function<void(const QString&)> changed,
-                    std::function<void()> closed);
+    struct Hooks {
+        std::function<void(const QString&)> changed;  // every new text
+        std::function<void()> closed;                 // after Escape, to give the focus back
+        std::function<void()> accepted;               // Return or Enter
+        std::function<void()> intoGrid;               // Down or Tab
+    };
+    // '/' opens it anywhere in `window`.
+    GridFilterField(QWidget* window, Hooks hooks);
 
     void Open();   // shows the field and gives it the focus, its text selected
     void Close();  // empties and hides it
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
   private:
-    std::function<void()> closed_;
+    static void Run(const std::function<void()>& hook);
+
+    Hooks hooks_;
 };
 
 }  // namespace vistral::ui

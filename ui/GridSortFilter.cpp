@@ -188,7 +188,13 @@ bool GridSortFilter::lessThan(const QModelIndex& left, const QModelIndex& right)
         const bool leftKnown = order.unknown > 0;
         return sortOrder() == Qt::AscendingOrder ? leftKnown : !leftKnown;
     }
-    // Equal cells keep the standard order: the sort is stable.
+    if (order.compare == 0) {
+        // Equal cells keep the standard order, the model's, whichever way the
+        // sort goes and however the rows came back (a filter let through again
+        // puts rows in by search, which keeps no order among equals).
+        return sortOrder() == Qt::AscendingOrder ? left.row() < right.row()
+                                                 : left.row() > right.row();
+    }
     return order.compare < 0;
 }
 

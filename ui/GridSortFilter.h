@@ -5,7 +5,9 @@
 
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "scan/ServerGrid.h"
 
@@ -54,6 +56,10 @@ class GridSortFilter final : public QSortFilterProxyModel {
     void HeaderClicked(int column);
     // The model's rows the filter keeps out of sight.
     int HiddenRows() const;
+    // The address of the selected server while the filter hides it: no row
+    // is selected then, and the server is selected again once it shows.
+    const std::string& HiddenSelection() const { return hiddenSelection_; }
+    void SetHiddenSelection(std::string address) { hiddenSelection_ = std::move(address); }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -66,6 +72,7 @@ class GridSortFilter final : public QSortFilterProxyModel {
     const ServerGridModel* Grid() const;
 
     GridFilter filter_;
+    std::string hiddenSelection_;
     bool filtering_ = false;  // a refresh asks every row: no filter lets them all pass at once
 };
 

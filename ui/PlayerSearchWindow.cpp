@@ -1,15 +1,17 @@
 #include "ui/PlayerSearchWindow.h"
 
 #include <QAction>
-
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/GridSortFilter.h"
 #include "ui/ShownText.h"
 
 namespace vistral::ui {
@@ -17,8 +19,31 @@ namespace {
 
 constexpr int kResultRole = Qt::UserRole;
 
-QTableWidgetItem* Cell(const QString& text, int result) {
-    auto* item = new QTableWidgetItem(text);
+enum Column { kPlayer, kScore, kServerName, kAddress };
+
+// A result's cell, sorting as its column reads: scores as numbers, addresses
+// by their four numbers and port, names as text.
+class ResultCell final : public QTableWidgetItem {
+  public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override {
+        switch (column()) {
+            case kScore:
+                return data(Qt::DisplayRole).toInt() < other.data(Qt::DisplayRole).toInt();
+            case kAddress: {
+                const CellOrder order = CompareCells(GridColumn::Address, text().toStdString(),
+                                                     other.text().toStdString());
+                return order.unknown != 0 ? order.unknown > 0 : order.compare < 0;
+            }
+            default:
+                return text().localeAwareCompare(other.text()) < 0;
+        }
+    }
+};
+
+QTableWidgetItem* Cell(const QVariant& value, int result) {
+    auto* item = new ResultCell;
+    item->setData(Qt::DisplayRole, value);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setData(kResultRole, result);
     return item;
@@ -48,8 +73,23 @@ PlayerSearchWindow::PlayerSearchWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     Results_->setColumnWidth(0, 150);
     Results_->setColumnWidth(1, 50);
     Results_->setColumnWidth(2, 190);
+    // A click on a header sorts by that column, up then down. Results that
+    // come in later are sorted in once the batch is in.
+    QHeaderView* header = Results_->horizontalHeader();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        const bool up = column != sortColumn_ || sortOrder_ == Qt::DescendingOrder;
+        sortColumn_ = column;
+        sortOrder_ = up ? Qt::AscendingOrder : Qt::DescendingOrder;
+        header->setSortIndicator(sortColumn_, sortOrder_);
+        header->setSortIndicatorShown(true);
+        Results_->sortItems(sortColumn_, sortOrder_);
+    });
     Status_ = new QLabel(this);
     Status_->setObjectName(QStringLiteral("Status"));
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Label1_);
@@ -107,14 +147,21 @@ void PlayerSearchWindow::AddResult(int result, const std::string& playerName, in
                                    const std::string& serverName, const QString& address) {
     const int row = Results_->rowCount();
     Results_->insertRow(row);
-    Results_->setItem(row, 0, Cell(ShownText::FromPlayerName(playerName).Plain(), result));
-    auto* scoreCell = Cell(QString::number(score), result);
+    Results_->setItem(row, kPlayer, Cell(ShownText::FromPlayerName(playerName).Plain(), result));
+    auto* scoreCell = Cell(score, result);
     scoreCell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Results_->setItem(row, 1, scoreCell);
-    Results_->setItem(row, 2, Cell(ShownText::FromCell(serverName).Plain(), result));
-    Results_->setItem(row, 3, Cell(address, result));
+    Results_->setItem(row, kScore, scoreCell);
+    Results_->setItem(row, kServerName, Cell(ShownText::FromCell(serverName).Plain(), result));
+    Results_->setItem(row, kAddress, Cell(address, result));
     if (row == 0) {
         Results_->selectRow(0);
+    }
+    if (sortColumn_ >= 0 && !sortQueued_) {
+        sortQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            sortQueued_ = false;
+            Results_->sortItems(sortColumn_, sortOrder_);
+        });
     }
 }
 

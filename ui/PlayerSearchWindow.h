@@ -67,6 +67,9 @@ class PlayerSearchWindow : public QWidget {
     int answered_ = 0;
     int servers_ = 0;
     bool cut_ = false;
+    int sortColumn_ = -1;  // none: the order the results came in
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool sortQueued_ = false;
     QLineEdit* FindText_ = nullptr;
     QPushButton* FindButton_ = nullptr;
     QTableWidget* Results_ = nullptr;

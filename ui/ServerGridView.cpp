@@ -9,6 +9,7 @@
 
 #include "ui/GridDrawing.h"
 #include "ui/GridGeometry.h"
+#include "ui/GridSortFilter.h"
 #include "ui/ServerGridModel.h"
 
 namespace vistral::ui {
@@ -56,6 +57,48 @@ class ServerGridTable final : public QTableView {
     }
 };
 
+// The server the commands should act on across a change of content or
+// filter: the one selected, else the one the filter hides.
+std::string KeptSelection(const QTableView& grid, const ServerGridModel& model) {
+    std::string address = SelectedAddress(grid, model);
+    if (address.empty()) {
+        if (const GridSortFilter* proxy = SortFilterOf(grid)) {
+            address = proxy->HiddenSelection();
+        }
+    }
+    return address;
+}
+
+// Selects `address` again where it shows. Where the filter hides it, no row
+// is selected or current, and the proxy keeps it for later; a server gone
+// from the grid is forgotten.
+void Reselect(QTableView& grid, const ServerGridModel& model, const std::string& address) {
+    GridSortFilter* proxy = SortFilterOf(grid);
+    if (proxy != nullptr) {
+        proxy->SetHiddenSelection({});
+    }
+    if (address.empty()) {
+        return;
+    }
+    QItemSelectionModel* selection = grid.selectionModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (Cell(model.RowAt(row), GridColumn::Address) != address) {
+            continue;
+        }
+        if (const QModelIndex shown = ViewIndex(grid, model, row); shown.isValid()) {
+            selection->setCurrentIndex(
+                shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else {
+            selection->clear();
+            if (proxy != nullptr) {
+                proxy->SetHiddenSelection(address);
+            }
+        }
+        return;
+    }
+    selection->clear();
+}
+
 }  // namespace
 
 QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* model,
@@ -98,7 +141,19 @@ int SelectedRow(const QTableView& grid) {
             top = selection->currentIndex().row();
         }
     }
+    if (const GridSortFilter* proxy = SortFilterOf(grid);
+        top < 0 && proxy != nullptr && !proxy->HiddenSelection().empty()) {
+        return -1;  // the chosen server is hidden: no other row stands in for it
+    }
     return ModelRow(grid, std::max(top, 0));
+}
+
+int HighlightedRow(const QTableView& grid) {
+    const QItemSelectionModel* selection = grid.selectionModel();
+    if (selection == nullptr || !selection->hasSelection()) {
+        return -1;
+    }
+    return SelectedRow(grid);
 }
 
 std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model) {
@@ -111,22 +166,22 @@ std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model
 }
 
 void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<GridRow> content) {
-    const std::string selected = SelectedAddress(grid, model);
+    const std::string selected = KeptSelection(grid, model);
     QScrollBar* scroll = grid.verticalScrollBar();
     const int scrolled = scroll->value();
     model.SetContent(std::move(content));
-    if (!selected.empty()) {
-        for (int row = 0; row < model.rowCount(); ++row) {
-            if (Cell(model.RowAt(row), GridColumn::Address) == selected) {
-                if (const QModelIndex shown = ViewIndex(grid, model, row); shown.isValid()) {
-                    grid.selectionModel()->setCurrentIndex(
-                        shown, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                }
-                break;
-            }
-        }
-    }
+    Reselect(grid, model, selected);
     scroll->setValue(scrolled);
+}
+
+void ApplyGridFilter(QTableView& grid, ServerGridModel& model, const GridFilter& filter) {
+    GridSortFilter* proxy = SortFilterOf(grid);
+    if (proxy == nullptr || proxy->Filter() == filter) {
+        return;
+    }
+    const std::string selected = KeptSelection(grid, model);
+    proxy->SetFilter(filter);
+    Reselect(grid, model, selected);
 }
 
 }  // namespace vistral::ui

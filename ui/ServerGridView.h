@@ -13,6 +13,7 @@ class QWidget;
 namespace vistral::ui {
 
 class ServerGridModel;
+struct GridFilter;
 
 // A server grid over `model`, with its look and drawing complete; its keys
 // move the current cell only among the columns the user sees. Everything
@@ -24,8 +25,13 @@ QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* m
 // The row the grid's commands act on, as the grid's model numbers its rows
 // (a sorted or filtered grid shows them in another order): the top row of the
 // selection, else the current row (a grid given the focus has one before any
-// row is chosen), else the first row shown; -1 when no row shows.
+// row is chosen), else the first row shown; -1 when no row shows, or when
+// the filter hides the selected server.
 int SelectedRow(const QTableView& grid);
+
+// The top row of the selection, as the model numbers its rows; -1 when no row
+// is shown selected.
+int HighlightedRow(const QTableView& grid);
 
 // The address of the grid's selected row; empty when no row is selected.
 std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model);
@@ -33,5 +39,10 @@ std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model
 // Replaces the grid's content. The selection stays on the row of the same
 // address (and is cleared when that server is gone); the grid does not scroll.
 void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<GridRow> content);
+
+// Filters the grid. A selected server the filter hides is no longer selected
+// (no other row takes its place); it is selected again when the filter, or a
+// later refresh, shows it.
+void ApplyGridFilter(QTableView& grid, ServerGridModel& model, const GridFilter& filter);
 
 }  // namespace vistral::ui

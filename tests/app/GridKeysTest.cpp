@@ -131,7 +131,22 @@ TEST(GridKeys, DeleteOnTheMonitorGridDeletesTheSelectedEntry) {
     EXPECT_EQ(w.Lists().monitor.Snapshot(), std::vector<std::string>{"127.0.0.3:27016"});
     EXPECT_EQ(LoadWatchList(env.watchListPath.toStdString()),
               std::vector<std::string>{"127.0.0.3:27016"});
+    // The deleted row is gone and no row is shown selected: Delete again acts
+    // on none, until a row is chosen.
+    WaitUntil([&] { return w.GridModel(1)->rowCount() == 1; });
+    ASSERT_EQ(w.GridModel(1)->rowCount(), 1);
+    ASSERT_FALSE(w.sg2()->selectionModel()->hasSelection());
+    prompts.shown.clear();
+    QTest::keyClick(w.sg2(), Qt::Key_Delete);
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join("|").toStdString();
+    w.Items().Deleteserver1->trigger();
+    EXPECT_TRUE(prompts.shown.isEmpty());
+    w.sg2()->selectRow(0);
+    QTest::keyClick(w.sg2(), Qt::Key_Delete);
+    EXPECT_EQ(prompts.shown, QStringList{Texts().sDeleteCaption + "127.0.0.3:27016?"});
+    EXPECT_TRUE(w.Lists().monitor.Snapshot().empty());
     // Delete on the Scanner grid deletes nothing.
+    w.Lists().monitor.Assign({"127.0.0.3:27016"});
     w.PC()->setCurrentIndex(0);
     FocusGrid(w, w.SG());
     prompts.shown.clear();

@@ -11,6 +11,7 @@
 #include <QListWidget>
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -323,6 +324,78 @@ TEST(PlayerSearchWindow, TheCloseStopsTheSearchAndTheFriendsLookout) {
     f.window->close();
     EXPECT_FALSE(f.window->Finder()->Running());
     EXPECT_FALSE(f.window->Friends().Running());
+}
+
+// The results sort by a header's click: scores and addresses as numbers, up
+// then down; results that come in later take their place in the order, and a
+// join still finds the result of its row.
+TEST(PlayerSearchWindow, ResultsSortScoresAndAddressesAsNumbers) {
+    ui::PlayerSearchWindow window;
+    std::vector<int> joined;
+    window.SetHooks({.search = nullptr,
+                     .join = [&](int result) { joined.push_back(result); },
+                     .addFriend = nullptr});
+    window.SetTexts({"Player", "Score", "Server", "Address", "%1 of %2", "", "", ""});
+    window.Begin(3);
+    window.AddResult(0, "ann", 9, "A", "127.0.0.10:27015");
+    window.AddResult(1, "bob", 100, "B", "127.0.0.9:27015");
+    window.AddResult(2, "cid", 10, "C", "127.0.0.100:27015");
+    window.show();
+    QTableWidget* results = window.Results();
+    const auto column = [&](int c) {
+        QStringList cells;
+        for (int r = 0; r < results->rowCount(); ++r) {
+            cells << results->item(r, c)->text();
+        }
+        return cells;
+    };
+    const auto click = [&](int c) {
+        QHeaderView* header = results->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(c) + 5, 5));
+    };
+    EXPECT_EQ(column(0), (QStringList{"ann", "bob", "cid"}));  // as they came
+    click(1);
+    EXPECT_EQ(column(1), (QStringList{"9", "10", "100"}));
+    click(1);
+    EXPECT_EQ(column(1), (QStringList{"100", "10", "9"}));
+    click(3);
+    EXPECT_EQ(column(3), (QStringList{"127.0.0.9:27015", "127.0.0.10:27015", "127.0.0.100:27015"}));
+    click(1);
+    window.AddResult(3, "dan", 50, "D", "127.0.0.1:27015");
+    WaitUntil([&] { return column(1) == QStringList{"9", "10", "50", "100"}; });
+    EXPECT_EQ(column(1), (QStringList{"9", "10", "50", "100"}));
+    results->setFocus();
+    results->setCurrentCell(3, 0);
+    QTest::keyClick(results, Qt::Key_Return);
+    EXPECT_EQ(joined, std::vector<int>{1});  // bob's, 100
+}
+
+// Ctrl+F again selects the last search's text, so that typing replaces it;
+// Escape closes the window; it goes to the tray with the main window and
+// comes back with it.
+TEST(PlayerSearchWindow, TheWindowsKeysAndTheTray) {
+    Fixture f(false);
+    f.window->show();
+    f.window->Items().FindPlayer1->trigger();
+    f.search.FindText()->setText(QStringLiteral("bob"));
+    f.search.hide();
+    f.window->Items().FindPlayer1->trigger();
+    EXPECT_EQ(f.search.FindText()->selectedText(), QStringLiteral("bob"));
+    QApplication::setActiveWindow(&f.search);
+    QTest::keyClick(f.search.FindText(), Qt::Key_Escape);
+    EXPECT_FALSE(f.search.isVisible());
+
+    f.window->Items().FindPlayer1->trigger();
+    f.window->ApplicationEvents1Minimize();
+    EXPECT_FALSE(f.search.isVisible());
+    f.window->TrayIcon1DblClick();
+    EXPECT_TRUE(f.search.isVisible());
+    // Closed before, it stays closed.
+    f.search.close();
+    f.window->ApplicationEvents1Minimize();
+    f.window->TrayIcon1DblClick();
+    EXPECT_FALSE(f.search.isVisible());
 }
 
 }  // namespace

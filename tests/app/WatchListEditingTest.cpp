@@ -202,9 +202,11 @@ TEST(SelectedMonitorEntry, TheTopRowOfTheSelectionAndItsFirstCell) {
     QTableView sg2;
     sg2.setModel(&model);
 
-    const MonitorSelection none = SelectedMonitorEntry(sg2, model);
-    EXPECT_EQ(none.position, 0u);
-    EXPECT_EQ(none.entry, "127.0.0.9:27015");
+    // No row shown selected: none to act on, not the first.
+    EXPECT_EQ(SelectedMonitorEntry(sg2, model).entry, "");
+    sg2.setCurrentIndex(model.index(0, 0));
+    sg2.clearSelection();
+    EXPECT_EQ(SelectedMonitorEntry(sg2, model).entry, "");
 
     QItemSelection selection;
     selection.select(model.index(2, 0), model.index(2, 5));

@@ -303,8 +303,22 @@ class Desktop:
             print("screenshot %s failed: %s" % (label, e))
 
     def requests(self):
+        # The count fakehlds writes on SIGUSR1: waited for, not guessed, since
+        # a stale file read on a loaded machine counts requests as made later.
+        try:
+            before = os.stat(self.stats).st_mtime_ns
+        except OSError:
+            before = None
         self.fake.send_signal(signal.SIGUSR1)
-        time.sleep(0.3)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            try:
+                if os.stat(self.stats).st_mtime_ns != before:
+                    break
+            except OSError:
+                pass
+        time.sleep(0.05)  # the rewrite finished
         try:
             with open(self.stats) as f:
                 text = f.read()

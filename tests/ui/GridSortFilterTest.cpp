@@ -319,6 +319,96 @@ TEST(GridSortFilter, TheTicksKeepRowsWithoutAReply) {
     EXPECT_EQ(Cell(t.model->RowAt(SelectedRow(*t.grid)), GridColumn::Address), "");
 }
 
+// Rows of equal count keep the standard order in a sorted grid, up or down,
+// when a filter hides some of them and lets them through again.
+TEST(GridSortFilter, EqualCellsKeepTheStandardOrderAfterAFilterIsErased) {
+    // Three servers of each count, their names telling the groups apart.
+    std::vector<Srv> servers;
+    for (const char* last : {"1", "2", "3", "4", "14", "24", "42", "142", "242"}) {
+        const int group = std::stoi(last) % 3;
+        servers.push_back({std::string("127.0.0.") + last + ":27015",
+                           group == 0   ? "Red"
+                           : group == 1 ? "Green"
+                                        : "Blue",
+                           "de_dust2", "Counter-Strike", std::to_string(group * 4), "16", "10"});
+    }
+    const std::vector<GridRow> content = Content(servers);
+    struct Case {
+        const char* what;
+        Qt::SortOrder order;
+        GridFilter filter;
+    };
+    const Case cases[] = {
+        // Part of each group: the addresses with a 4.
+        {"up, a text", Qt::AscendingOrder, {.text = "4"}},
+        {"down, a text", Qt::DescendingOrder, {.text = ".2"}},
+        {"up, empty servers hidden", Qt::AscendingOrder, {.text = {}, .hideEmpty = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortedGrid t;
+        ApplyGridContent(*t.grid, *t.model, content);
+        const int players = ColumnIndex(GridColumn::Players);
+        t.ClickHeader(players);
+        if (c.order == Qt::DescendingOrder) {
+            t.ClickHeader(players);
+        }
+        // What the view must show: the standard order, sorted stably by count.
+        std::vector<GridRow> expected(content.begin() + 1, content.end());
+        std::stable_sort(expected.begin(), expected.end(), [&](const GridRow& a, const GridRow& b) {
+            const int left = std::stoi(Cell(a, GridColumn::Players));
+            const int right = std::stoi(Cell(b, GridColumn::Players));
+            return c.order == Qt::AscendingOrder ? left < right : left > right;
+        });
+        std::vector<std::string> addresses;
+        for (const GridRow& row : expected) {
+            addresses.push_back(Cell(row, GridColumn::Address));
+        }
+        ASSERT_EQ(t.Shown(), addresses);
+        ApplyGridFilter(*t.grid, *t.model, c.filter);
+        ASSERT_LT(t.proxy->rowCount(), 9);
+        ApplyGridFilter(*t.grid, *t.model, {});
+        EXPECT_EQ(t.Shown(), addresses);
+    }
+}
+
+// A selected server the filter hides is not selected any more, and no other
+// row stands in for it: the commands find no row. It is selected again when
+// it shows, across a refresh in between; a row chosen meanwhile wins.
+TEST(GridSortFilter, AHiddenSelectionIsDroppedAndComesBackWithItsServer) {
+    SortedGrid t;
+    ApplyGridContent(*t.grid, *t.model, Content(kServers));
+    const auto selectAddress = [&](const std::string& address) {
+        for (int row = 0; row < t.proxy->rowCount(); ++row) {
+            if (t.proxy->index(row, 0).data().toString().toStdString() == address) {
+                t.grid->selectRow(row);
+            }
+        }
+        ASSERT_EQ(SelectedAddress(*t.grid, *t.model), address);
+    };
+    selectAddress("127.0.0.9:27015");  // alpha
+    ApplyGridFilter(*t.grid, *t.model, {.text = "zeta"});
+    EXPECT_FALSE(t.grid->selectionModel()->hasSelection());
+    EXPECT_FALSE(t.grid->selectionModel()->currentIndex().isValid());
+    EXPECT_EQ(SelectedRow(*t.grid), -1);
+    EXPECT_EQ(HighlightedRow(*t.grid), -1);
+
+    ApplyGridContent(*t.grid, *t.model, Content(kServers));
+    EXPECT_EQ(SelectedRow(*t.grid), -1);
+    ApplyGridFilter(*t.grid, *t.model, {});
+    EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "127.0.0.9:27015");
+    EXPECT_EQ(Cell(t.model->RowAt(HighlightedRow(*t.grid)), GridColumn::Address),
+              "127.0.0.9:27015");
+
+    ApplyGridFilter(*t.grid, *t.model, {.text = "a"});  // Zeta, alpha, Beta, Gamma: all
+    EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "127.0.0.9:27015");
+    ApplyGridFilter(*t.grid, *t.model, {.text = "et"});  // Zeta and Beta
+    EXPECT_EQ(SelectedRow(*t.grid), -1);
+    selectAddress("127.0.0.100:27015");
+    ApplyGridFilter(*t.grid, *t.model, {});
+    EXPECT_EQ(SelectedAddress(*t.grid, *t.model), "127.0.0.100:27015");
+}
+
 TEST(CompareCells, NumbersAsNumbersAndCellsWithoutOneLast) {
     struct Case {
         GridColumn column;

@@ -12,7 +12,10 @@ ui::GridTipTexts GridTipTextsOf(const InterfaceTexts& texts) {
             .otherGoldSrcGame = texts.sTipOtherGoldSrcGame,
             .otherSourceGame = texts.sTipOtherSourceGame,
             .deathmatch = texts.sTipDeathmatch,
-            .playersWithBots = texts.sTipPlayersBots};
+            .playersWithBots = texts.sTipPlayersBots,
+            .fullServer = texts.sReadFullServer,
+            .sortedUp = texts.sReadSortedUp,
+            .sortedDown = texts.sReadSortedDown};
 }
 
 void InstallGridTipTexts(QTableView* grid) {

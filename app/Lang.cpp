@@ -49,14 +49,17 @@ void SetCaption(QObject* component, const QString& text) {
         button->setText(text);
     } else if (auto* label = qobject_cast<QLabel*>(component)) {
         label->setText(text);
-    } else if (auto* page = qobject_cast<QWidget*>(component)) {
-        // A page of a tab widget: its caption is the tab's text.
-        for (QWidget* up = page->parentWidget(); up != nullptr; up = up->parentWidget()) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(up); tabs && tabs->indexOf(page) >= 0) {
-                tabs->setTabText(tabs->indexOf(page), text);
-                break;
+    } else if (auto* widget = qobject_cast<QWidget*>(component)) {
+        // A page of a tab widget: its caption is the tab's text. Any other
+        // widget (a field, a grid) shows none: the text is its name for a
+        // screen reader.
+        for (QWidget* up = widget->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(up); tabs && tabs->indexOf(widget) >= 0) {
+                tabs->setTabText(tabs->indexOf(widget), text);
+                return;
             }
         }
+        widget->setAccessibleName(text);
     }
 }
 
@@ -284,6 +287,11 @@ const InterfaceTexts& TextsOf(Language language) {
         {&T::sClearHistory, QStringLiteral("Очистить историю"), QStringLiteral("Clear history")},
         {&T::sDontWarnAgain, QStringLiteral("Больше не предупреждать"),
          QStringLiteral("Don't warn me again")},
+        {&T::sReadFullServer, QStringLiteral("сервер полон"), QStringLiteral("full server")},
+        {&T::sReadSortedUp, QStringLiteral("%1, по возрастанию"),
+         QStringLiteral("%1, sorted ascending")},
+        {&T::sReadSortedDown, QStringLiteral("%1, по убыванию"),
+         QStringLiteral("%1, sorted descending")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -425,6 +433,28 @@ const std::vector<Caption>& Captions() {
         {"main", "Recent2", QStringLiteral("Недавние серверы"), QStringLiteral("Recent servers")},
         {"main", "AddWatch1", QStringLiteral("Добавить в список серверов"),
          QStringLiteral("Add to watch list")},
+        // The names a screen reader gives the fields and grids, which show no caption.
+        {"main", "SG", QStringLiteral("Найденные серверы"), QStringLiteral("Servers found")},
+        {"main", "sg2", QStringLiteral("Серверы из списка"), QStringLiteral("Watched servers")},
+        {"main", "FilterField", QStringLiteral("Фильтр"), QStringLiteral("Filter")},
+        {"Sett", "Edit1", QStringLiteral("Первое число адреса"),
+         QStringLiteral("First number of the address")},
+        {"Sett", "Edit2", QStringLiteral("Второе число адреса"),
+         QStringLiteral("Second number of the address")},
+        {"Sett", "subF", QStringLiteral("Подсети с"), QStringLiteral("Subnets from")},
+        {"Sett", "subT", QStringLiteral("Подсети по"), QStringLiteral("Subnets to")},
+        {"Sett", "compF", QStringLiteral("Компьютеры с"), QStringLiteral("Computers from")},
+        {"Sett", "compT", QStringLiteral("Компьютеры по"), QStringLiteral("Computers to")},
+        {"Setth", "Edit1", QStringLiteral("Параметры запуска hl.exe"),
+         QStringLiteral("hl.exe launch parameters")},
+        {"Setth2", "Edit1", QStringLiteral("Параметры запуска hl2.exe"),
+         QStringLiteral("hl2.exe launch parameters")},
+        {"CDF", "Edit1", QStringLiteral("Директория C-Death"), QStringLiteral("C-Death folder")},
+        {"FindPlayer", "FindText", QStringLiteral("Имя игрока"), QStringLiteral("Player's name")},
+        {"FindPlayer", "Results", QStringLiteral("Найденные игроки"),
+         QStringLiteral("Players found")},
+        {"Friends", "FriendsList", QStringLiteral("Друзья"), QStringLiteral("Friends")},
+        {"Friends", "FriendName", QStringLiteral("Имя друга"), QStringLiteral("Friend's name")},
     };
     return captions;
 }

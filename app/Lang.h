@@ -163,6 +163,11 @@ struct InterfaceTexts {
     QString sClearHistory;
     // The anti-cheat warning's tick that turns the warnings off.
     QString sDontWarnAgain;
+    // Heard from the grids by a screen reader: a full server (drawn in red),
+    // and a header sorted up or down (%1 its caption).
+    QString sReadFullServer;
+    QString sReadSortedUp;
+    QString sReadSortedDown;
 };
 
 const InterfaceTexts& TextsOf(Language language);

@@ -19,7 +19,6 @@ inline constexpr std::array<int, kVisibleColumns> kGridDesignWidths = [] {
     }
     return widths;
 }();
-inline constexpr int kColumnWidthBeyond = 64;  // the columns past the window's edge
 
 // A view's section holds a column (or a row) and the grid line after it.
 inline constexpr int kGridLine = 1;

@@ -154,9 +154,20 @@ int GridSortFilter::HiddenRows() const {
 }
 
 QVariant GridSortFilter::headerData(int section, Qt::Orientation orientation, int role) const {
+    const bool sorted = orientation == Qt::Horizontal && section == sortColumn() && section >= 0;
+    if (role == Qt::AccessibleTextRole) {
+        // Heard, not seen: the caption and the way it sorts, in words.
+        const QString caption =
+            QSortFilterProxyModel::headerData(section, orientation, Qt::DisplayRole).toString();
+        if (!sorted) {
+            return caption;
+        }
+        const GridTipTexts texts = TipTexts();
+        const QString& way = sortOrder() == Qt::AscendingOrder ? texts.sortedUp : texts.sortedDown;
+        return way.isEmpty() ? caption : way.arg(caption);
+    }
     QVariant caption = QSortFilterProxyModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section == sortColumn() &&
-        section >= 0) {
+    if (role == Qt::DisplayRole && sorted) {
         // The sorted column says so in its caption: the header is drawn as text.
         const QChar arrow(sortOrder() == Qt::AscendingOrder ? 0x25B2 : 0x25BC);
         return caption.toString() + QLatin1Char(' ') + arrow;
@@ -165,6 +176,17 @@ QVariant GridSortFilter::headerData(int section, Qt::Orientation orientation, in
 }
 
 QVariant GridSortFilter::data(const QModelIndex& index, int role) const {
+    if (role == Qt::AccessibleTextRole || role == Qt::AccessibleDescriptionRole) {
+        // What the pictures and colours tell the eye, said after the text.
+        const QStringList words =
+            CellWords(Grid()->RowAt(mapToSource(index).row()),
+                      static_cast<GridColumn>(index.column()), filter_.countBotsApart, TipTexts());
+        if (role == Qt::AccessibleDescriptionRole) {
+            return words.join(QStringLiteral("; "));
+        }
+        return (QStringList{data(index, Qt::DisplayRole).toString()} + words)
+            .join(QStringLiteral(", "));
+    }
     if (filter_.countBotsApart && role == Qt::DisplayRole &&
         index.column() == ColumnIndex(GridColumn::Players)) {
         // Digits and " / " only, or the cell as the model shows it.

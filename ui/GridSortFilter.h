@@ -5,11 +5,13 @@
 
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "scan/ServerGrid.h"
+#include "ui/GridTips.h"
 
 class QTableView;
 
@@ -61,6 +63,9 @@ class GridSortFilter final : public QSortFilterProxyModel {
     const std::string& HiddenSelection() const { return hiddenSelection_; }
     void SetHiddenSelection(std::string address) { hiddenSelection_ = std::move(address); }
 
+    // The words a screen reader says besides the texts shown.
+    void SetTipTexts(std::function<GridTipTexts()> texts) { tipTexts_ = std::move(texts); }
+
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
@@ -71,7 +76,10 @@ class GridSortFilter final : public QSortFilterProxyModel {
   private:
     const ServerGridModel* Grid() const;
 
+    GridTipTexts TipTexts() const { return tipTexts_ ? tipTexts_() : GridTipTexts{}; }
+
     GridFilter filter_;
+    std::function<GridTipTexts()> tipTexts_;
     std::string hiddenSelection_;
     bool filtering_ = false;  // a refresh asks every row: no filter lets them all pass at once
 };

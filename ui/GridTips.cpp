@@ -16,8 +16,21 @@
 namespace vistral::ui {
 namespace {
 
+// A cell of the row, the hidden columns' too: the view shows only the others.
 QString CellText(const QModelIndex& index, GridColumn column) {
-    return index.sibling(index.row(), ColumnIndex(column)).data(Qt::DisplayRole).toString();
+    return ShownText::FromCell(Cell(GridRowOf(index), column)).Plain();
+}
+
+QString ServerTip(const QString& serverType, const QString& password, const GridTipTexts& texts) {
+    const int picture = ServerPicture(serverType, password);
+    const bool dedicated = picture == kDedicatedServer || picture == kDedicatedServerPassword;
+    const bool locked = picture == kListenServerPassword || picture == kDedicatedServerPassword;
+    return (dedicated ? texts.dedicatedServer : texts.listenServer) +
+           (locked ? texts.password : QString());
+}
+
+QString SystemTip(const QString& os, const GridTipTexts& texts) {
+    return SystemPicture(os) == kLinuxServer ? texts.linuxServer : texts.windowsServer;
 }
 
 QRect PictureAt(int x, int y) {
@@ -69,22 +82,13 @@ GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos
         const QRect secure = PictureAt(right - kSecureFromRight, cell.top() + 1);
         const bool isSecure = CellText(index, GridColumn::Secure) == QLatin1String("1");
         if (server.contains(pos)) {
-            const int picture = ServerPicture(CellText(index, GridColumn::ServerType),
-                                              CellText(index, GridColumn::Password));
-            const bool dedicated =
-                picture == kDedicatedServer || picture == kDedicatedServerPassword;
-            const bool locked =
-                picture == kListenServerPassword || picture == kDedicatedServerPassword;
-            return {ShownText::FromText((dedicated ? texts.dedicatedServer : texts.listenServer) +
-                                        (locked ? texts.password : QString())),
+            return {ShownText::FromText(ServerTip(CellText(index, GridColumn::ServerType),
+                                                  CellText(index, GridColumn::Password), texts)),
                     server};
         }
         // The system picture is drawn last, over anything before it.
         if (system.contains(pos)) {
-            const int picture = SystemPicture(CellText(index, GridColumn::Os));
-            return {ShownText::FromText(picture == kLinuxServer ? texts.linuxServer
-                                                                : texts.windowsServer),
-                    system};
+            return {ShownText::FromText(SystemTip(CellText(index, GridColumn::Os), texts)), system};
         }
         if (isSecure && secure.contains(pos)) {
             return {ShownText::FromText(texts.secure), secure};
@@ -119,7 +123,54 @@ GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos
     return {};
 }
 
+QStringList CellWords(const GridRow& row, GridColumn column, bool botsApart,
+                      const GridTipTexts& texts) {
+    const auto text = [&row](GridColumn c) { return ShownText::FromCell(Cell(row, c)).Plain(); };
+    if (Cell(row, GridColumn::Password).empty()) {
+        return {};
+    }
+    QStringList words;
+    switch (LookOf(ColumnIndex(column))) {
+        case CellLook::ServerPictures:
+            words << ServerTip(text(GridColumn::ServerType), text(GridColumn::Password), texts);
+            if (text(GridColumn::Secure) == QLatin1String("1")) {
+                words << texts.secure;
+            }
+            words << SystemTip(text(GridColumn::Os), texts);
+            break;
+        case CellLook::GamePicture: {
+            const QString tip =
+                GameTip(GamePicture(text(GridColumn::Engine), text(GridColumn::GameFolder),
+                                    text(GridColumn::Game)),
+                        texts);
+            if (tip != text(GridColumn::Game)) {
+                words << tip;
+            }
+            break;
+        }
+        case CellLook::PlayerCount: {
+            const std::string players = PlayersShown(row, botsApart);
+            if (ServerIsFull(players)) {
+                words << texts.fullServer;
+            }
+            const auto counts = CountsOf(row);
+            if (botsApart && counts && counts->bots && !texts.playersWithBots.isEmpty()) {
+                words << texts.playersWithBots.arg(QString::number(counts->players),
+                                                   QString::number(*counts->bots));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    words.removeAll(QString());
+    return words;
+}
+
 void SetGridTipTexts(QTableView* grid, std::function<GridTipTexts()> texts) {
+    if (auto* sortFilter = SortFilterOf(*grid)) {
+        sortFilter->SetTipTexts(texts);
+    }
     if (auto* delegate = qobject_cast<ServerGridDelegate*>(grid->itemDelegate())) {
         delegate->SetTipTexts(std::move(texts));
     }

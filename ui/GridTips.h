@@ -5,8 +5,10 @@
 #include <QModelIndex>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+#include "scan/ServerGrid.h"
 #include "ui/ShownText.h"
 
 class QFontMetrics;
@@ -28,6 +30,11 @@ struct GridTipTexts {
     QString deathmatch;
     // The players cell's tip while bots are counted apart: %1 players, %2 bots.
     QString playersWithBots = {};
+    // What the screen reader hears besides the tips: a full server (drawn in
+    // red), and a header's sort ("%1, sorted ascending").
+    QString fullServer = {};
+    QString sortedUp = {};
+    QString sortedDown = {};
 };
 
 struct GridTip {
@@ -40,8 +47,15 @@ struct GridTip {
 GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos,
                   const QFontMetrics& metrics, const GridTipTexts& texts);
 
-// Gives the grid's pictures their tips, `texts` asked at each tip so that a
-// language switch shows at once. Without it only the cut cells have tips.
+// What a cell's pictures and colours tell the eye, in words, for a screen
+// reader: the server's kind and lock, its anti-cheat and system, the game, a
+// full server. None for a row without a reply, which has no pictures.
+QStringList CellWords(const GridRow& row, GridColumn column, bool botsApart,
+                      const GridTipTexts& texts);
+
+// Gives the grid's pictures their tips, and its cells and headers their words
+// for a screen reader, `texts` asked each time so that a language switch
+// shows at once. Without it only the cut cells have tips.
 void SetGridTipTexts(QTableView* grid, std::function<GridTipTexts()> texts);
 
 }  // namespace vistral::ui

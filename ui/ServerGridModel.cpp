@@ -4,6 +4,8 @@
 #include <QThreadPool>
 #include <memory>
 
+#include "ui/GridColumns.h"
+
 namespace vistral::ui {
 namespace {
 
@@ -55,7 +57,10 @@ int ServerGridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ServerGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(kGridColumns);
+    // The columns past the visible ones carry values for the drawing, the tips
+    // and the launch, read from the row: not cells to show, scroll to or read
+    // out.
+    return parent.isValid() ? 0 : kVisibleColumns;
 }
 
 QVariant ServerGridModel::data(const QModelIndex& index, int role) const {

@@ -32,31 +32,6 @@ QModelIndex ViewIndex(const QTableView& grid, const ServerGridModel& model, int 
     return model.index(row, 0);
 }
 
-// Columns from kVisibleColumns on lie past the window's edge and only carry
-// what the drawing reads: the keys move the current cell among the columns the
-// user sees, so that the view never scrolls to the others.
-class ServerGridTable final : public QTableView {
-  public:
-    using QTableView::QTableView;
-
-  protected:
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-        const QModelIndex next = QTableView::moveCursor(action, modifiers);
-        if (!next.isValid() || next.column() < kVisibleColumns) {
-            return next;
-        }
-        if (action == MoveNext) {
-            // Tab past the last column the user sees: the next row's first, as
-            // past the last column of all, and from the last row the first.
-            const int below = currentIndex().row() + 1;
-            return next.siblingAtRow(below < model()->rowCount(rootIndex()) ? below : 0)
-                .siblingAtColumn(0);
-        }
-        // End, Ctrl+End, Right, and Backtab into the row above.
-        return next.siblingAtColumn(kVisibleColumns - 1);
-    }
-};
-
 // The server the commands should act on across a change of content or
 // filter: the one selected, else the one the filter hides.
 std::string KeptSelection(const QTableView& grid, const ServerGridModel& model) {
@@ -103,7 +78,7 @@ void Reselect(QTableView& grid, const ServerGridModel& model, const std::string&
 
 QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* model,
                            bool headerLine) {
-    auto* grid = new ServerGridTable(parent);
+    auto* grid = new QTableView(parent);
     grid->setObjectName(QLatin1String(name));
     grid->setModel(model);
     grid->setFrameShape(QFrame::NoFrame);
@@ -122,10 +97,8 @@ QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* m
         grid->horizontalHeader()->setStyleSheet(
             QStringLiteral("QHeaderView::section { border: none; }"));
     }
-    for (int c = 0; c < static_cast<int>(kGridColumns); ++c) {
-        const int width = c < kVisibleColumns ? kGridDesignWidths[static_cast<std::size_t>(c)]
-                                              : kColumnWidthBeyond;
-        grid->setColumnWidth(c, width + kGridLine);
+    for (int c = 0; c < kVisibleColumns; ++c) {
+        grid->setColumnWidth(c, kGridDesignWidths[static_cast<std::size_t>(c)] + kGridLine);
     }
     InstallServerGridDrawing(grid, headerLine);
     return grid;

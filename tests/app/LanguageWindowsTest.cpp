@@ -30,6 +30,10 @@ QString CaptionOf(QWidget* window, const char* component) {
     if (auto* button = qobject_cast<QAbstractButton*>(found)) {
         return button->text();
     }
+    // A field or a list shows no caption: the text is its name for a screen reader.
+    if (auto* widget = qobject_cast<QWidget*>(found)) {
+        return widget->accessibleName();
+    }
     return QStringLiteral("<missing %1>").arg(QLatin1String(component));
 }
 

@@ -391,8 +391,12 @@ TEST(Tmain, LanguageSwitchSetsEveryCaptionAndTheTicks) {
                 shown = action->text();
             } else if (auto* menu = qobject_cast<QMenu*>(component)) {
                 shown = menu->title();
+            } else if (auto* widget = qobject_cast<QWidget*>(component);
+                       w.PC()->indexOf(widget) >= 0) {
+                shown = w.PC()->tabText(w.PC()->indexOf(widget));
             } else {
-                shown = w.PC()->tabText(w.PC()->indexOf(qobject_cast<QWidget*>(component)));
+                // A grid or a field: the caption is its name for a screen reader.
+                shown = widget->accessibleName();
             }
             EXPECT_EQ(shown, expected) << caption.component;
         }

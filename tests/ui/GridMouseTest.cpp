@@ -144,9 +144,7 @@ TEST_P(ColumnWidthSync, BothGridsTakeTheResizedGridsColumns) {
     QTableView* SG = scanner.grid.get();
     QTableView* sg2 = monitor.grid.get();
     QTableView* from = c.fromMonitor ? sg2 : SG;
-    QTableView* other = c.fromMonitor ? SG : sg2;
     from->setColumnWidth(c.column, c.width + 1);
-    other->setColumnWidth(7, 90);  // columns beyond the sixth stay as they are
 
     EXPECT_EQ(SyncServerGridColumns(from, SG, sg2), c.windowWidth);
     for (int column = 0; column < 6; ++column) {
@@ -154,8 +152,6 @@ TEST_P(ColumnWidthSync, BothGridsTakeTheResizedGridsColumns) {
         EXPECT_EQ(sg2->columnWidth(column), from->columnWidth(column)) << column;
     }
     EXPECT_EQ(SG->columnWidth(c.column), c.width + 1);
-    EXPECT_EQ(other->columnWidth(7), 90);
-    EXPECT_EQ(from->columnWidth(7), 65);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ColumnWidthSync,

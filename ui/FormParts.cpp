@@ -62,6 +62,12 @@ QToolButton* PlaceSpeedButton(QWidget* parent, const char* name, const QString& 
     button->setText(caption);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // It is drawn on its parent's face, and raised out of it under the mouse,
+    // so it takes the face's colours: on a fixed background, the fixed ink.
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, parent->palette().color(QPalette::Window));
+    palette.setColor(QPalette::ButtonText, parent->palette().color(QPalette::WindowText));
+    button->setPalette(palette);
     return button;
 }
 

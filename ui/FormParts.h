@@ -36,7 +36,8 @@ T* Place(QWidget* parent, const char* name, const QRect& geometry) {
 QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& caption, const QRect& geometry,
                    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
 
-// A flat button, raised only under the mouse.
+// A flat button, raised only under the mouse; in the colours of `parent`'s
+// face, so a fixed background is given first (SetBackground).
 QToolButton* PlaceSpeedButton(QWidget* parent, const char* name, const QString& caption,
                               const QRect& geometry);
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -88,13 +89,20 @@ class GameLaunchForm : public QDialog {
     GameLaunchForm(const GameLaunchCaptions& captions, GameLaunchChoices choices, int clientWidth,
                    QWidget* parent);
 
+    void showEvent(QShowEvent* event) override;
+
   private:
+    // The Steam tick's room at the design width.
+    static constexpr int kSteamBoxWidth = 120;
+
     GameLaunchChoices choices_;
+    int designWidth_;
     GameLaunchHooks hooks_;
     QLabel* Label1_;
     QLabel* Label2_;
     QLabel* Label3_;
     QLineEdit* Edit1_;
+    QFrame* Shape1_;
     QToolButton* SpeedButton1_;
     QPushButton* Button1_;
     QPushButton* Button2_;
@@ -102,6 +110,11 @@ class GameLaunchForm : public QDialog {
     QToolButton* SteamButton_;
 
     void ShowSteamPath();
+    // Places every component for a client area `clientWidth` wide: the design
+    // width, or wider where a caption needs it.
+    void LayOut(int clientWidth);
+    // The dialog at the width its captions need now, the design width at least.
+    void FitCaptions();
 };
 
 }  // namespace vistral::ui

@@ -2,27 +2,40 @@
 // the grid's columns.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Lang.h"
 #include "query/Details.h"
 #include "ui/FormParts.h"
+#include "ui/MyAbout.h"
 #include "ui/Pls.h"
+#include "ui/SettHL.h"
+#include "ui/setthl2.h"
+#include "ui/setts.h"
 
 namespace vistral::ui {
 namespace {
@@ -599,33 +612,128 @@ double Contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// A dark desktop theme, as a theme sets it, for as long as it lives.
+class DarkPalette {
+  public:
+    DarkPalette() : before_(QApplication::palette()) {
+        QPalette dark = before_;
+        for (const auto& [role, colour] :
+             {std::pair{QPalette::Window, QColor(0x30, 0x30, 0x30)},
+              std::pair{QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE)},
+              std::pair{QPalette::Text, QColor(0xEE, 0xEE, 0xEE)},
+              std::pair{QPalette::Base, QColor(0x20, 0x20, 0x20)},
+              std::pair{QPalette::Button, QColor(0x3C, 0x3C, 0x3C)},
+              std::pair{QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE)}}) {
+            dark.setColor(role, colour);
+        }
+        QApplication::setPalette(dark);
+    }
+    ~DarkPalette() { QApplication::setPalette(before_); }
+    DarkPalette(const DarkPalette&) = delete;
+    DarkPalette& operator=(const DarkPalette&) = delete;
+
+  private:
+    QPalette before_;
+};
+
+// The best contrast of any pixel in `box` of `picture` against `ground`.
+double BestContrast(const QImage& picture, const QRect& box, const QColor& ground) {
+    double best = 1.0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            best = std::max(best, Contrast(QColor(picture.pixel(x, y)), ground));
+        }
+    }
+    return best;
+}
+
+// The colour most of `box` in `picture` has: what a caption there is drawn on.
+QColor MostCommonColour(const QImage& picture, const QRect& box) {
+    std::map<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            ++counts[picture.pixel(x, y)];
+        }
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor(most->first);
+}
+
+// Where a button writes its caption, in `form`'s coordinates: beside the
+// indicator of a check box or radio button, inside the edge of any other.
+QRect CaptionBox(const QAbstractButton& button, const QWidget& form) {
+    QRect box = button.rect().adjusted(3, 3, -3, -3);
+    if (qobject_cast<const QCheckBox*>(&button) || qobject_cast<const QRadioButton*>(&button)) {
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.text = button.text();
+        box = button.style()->subElementRect(qobject_cast<const QCheckBox*>(&button)
+                                                 ? QStyle::SE_CheckBoxContents
+                                                 : QStyle::SE_RadioButtonContents,
+                                             &option, &button);
+    }
+    return QRect(button.mapTo(&form, box.topLeft()), box.size());
+}
+
 // Under a dark desktop theme the summary's text on its fixed background stays
 // readable: its ink is fixed with the background.
 TEST(DarkTheme, TheSummaryTextStandsOutOnItsBackground) {
-    const QPalette before = QApplication::palette();
-    QPalette dark = before;
-    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
-    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
-    QApplication::setPalette(dark);
-    {
-        Tplrs window;
-        window.FormCreate();
-        window.CaptionLabel(0)->setText(QStringLiteral("WWWWWW"));
-        window.show();
-        const QImage picture = window.grab().toImage();
-        const QLabel* label = window.CaptionLabel(0);
-        const QRect box(label->mapTo(&window, QPoint(0, 0)), label->size());
-        double best = 1.0;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) {
-                best = std::max(best, Contrast(QColor(picture.pixel(x, y)), FaceColour()));
+    const DarkPalette dark;
+    Tplrs window;
+    window.FormCreate();
+    window.CaptionLabel(0)->setText(QStringLiteral("WWWWWW"));
+    window.show();
+    const QImage picture = window.grab().toImage();
+    const QLabel* label = window.CaptionLabel(0);
+    const QRect box(label->mapTo(&window, QPoint(0, 0)), label->size());
+    EXPECT_GE(BestContrast(picture, box, FaceColour()), 4.5);
+}
+
+// So does every button of the forms with a fixed face, flat ones (drawn
+// straight on the face) and raised ones (on a face of their own) alike.
+TEST(DarkTheme, EveryButtonOnAFixedBackgroundStandsOut) {
+    const DarkPalette dark;
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> forms{
+        {"Setth", [] { return std::make_unique<TSetth>(); }},
+        {"Setth2", [] { return std::make_unique<TSetth2>(); }},
+        {"MyAboutForm", [] { return std::make_unique<TMyAboutForm>(); }},
+        {"Sett", [] { return std::make_unique<TSett>(); }},
+        {"plrs",
+         [] {
+             auto details = std::make_unique<Tplrs>();
+             details->FormCreate();
+             return details;
+         }},
+    };
+    int flat = 0;
+    for (const auto& [name, make] : forms) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<QWidget> form = make();
+        form->show();
+        const QImage picture = form->grab().toImage();
+        for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || button->text().trimmed().isEmpty()) {
+                continue;
             }
+            SCOPED_TRACE(button->objectName().toStdString());
+            const QRect box = CaptionBox(*button, *form);
+            EXPECT_GE(BestContrast(picture, box, MostCommonColour(picture, box)), 4.5);
+            const auto* tool = qobject_cast<const QToolButton*>(button);
+            if (tool == nullptr || !tool->autoRaise()) {
+                continue;
+            }
+            // A flat button raised under the mouse.
+            ++flat;
+            button->setAttribute(Qt::WA_UnderMouse, true);
+            const QImage raised = form->grab().toImage();
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            EXPECT_NE(raised.copy(box), picture.copy(box)) << "not raised under the mouse";
+            EXPECT_GE(BestContrast(raised, box, MostCommonColour(raised, box)), 4.5);
         }
-        EXPECT_GE(best, 4.5);
     }
-    QApplication::setPalette(before);
+    // The Default buttons of both game dialogs and the About box's.
+    EXPECT_EQ(flat, 3);
 }
 
 }  // namespace

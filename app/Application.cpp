@@ -45,6 +45,12 @@ Application::Application(const MainEnvironment& environment) : env_(environment)
                         windowHooks_.broadcastFailure(why);
                     }
                 },
+            .passEnded =
+                [this](ScanMode mode, bool anyRow) {
+                    if (windowHooks_.passEnded) {
+                        windowHooks_.passEnded(mode, anyRow);
+                    }
+                },
         },
         this);
     if (env_.store) {

@@ -19,6 +19,7 @@
 #include "app/ScanSession.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
+#include "query/Interfaces.h"
 #include "scan/JoinHistory.h"
 #include "scan/ServerHistory.h"
 
@@ -39,6 +40,8 @@ struct MainEnvironment {
     // The desktop's secret service for remembered passwords; none: they are
     // kept for the run only.
     SecretStore* secrets = nullptr;
+    // This computer's networks, named when a sweep finds nothing outside them.
+    std::function<std::vector<LocalNetwork>()> localNetworks = LocalNetworks;
 };
 
 // The four lines a new watch list starts with.

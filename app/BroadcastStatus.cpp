@@ -7,9 +7,9 @@
 
 namespace vistral::app {
 
-void ShowBroadcastFailure(QStatusBar& bar, const std::string& why) {
-    auto* label = bar.findChild<QLabel*>(QStringLiteral("BroadcastError"));
-    if (why.empty()) {
+void ShowStatusNote(QStatusBar& bar, const QString& name, const QString& text) {
+    auto* label = bar.findChild<QLabel*>(name);
+    if (text.isEmpty()) {
         if (label != nullptr) {
             label->hide();
         }
@@ -17,11 +17,17 @@ void ShowBroadcastFailure(QStatusBar& bar, const std::string& why) {
     }
     if (label == nullptr) {
         label = new QLabel(&bar);
-        label->setObjectName(QStringLiteral("BroadcastError"));
+        label->setObjectName(name);
         bar.addPermanentWidget(label);
     }
-    label->setText(Texts().sBroadcastFailed.arg(QString::fromStdString(why)));
+    label->setText(text);
     label->show();
+}
+
+void ShowBroadcastFailure(QStatusBar& bar, const std::string& why) {
+    ShowStatusNote(
+        bar, QStringLiteral("BroadcastError"),
+        why.empty() ? QString() : Texts().sBroadcastFailed.arg(QString::fromStdString(why)));
 }
 
 }  // namespace vistral::app

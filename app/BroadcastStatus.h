@@ -1,15 +1,20 @@
 #pragma once
-// The status bar's word on a broadcast that reached no network, beside the
-// socket's failure.
+// The status bar's notes beside the socket's failure: a broadcast that reached
+// no network, a sweep that found nothing where this computer is not.
 
+#include <QString>
 #include <string>
 
 class QStatusBar;
 
 namespace vistral::app {
 
-// Shows sBroadcastFailed with `why` in the bar's "BroadcastError" panel, made
-// at the first failure; hides it again when `why` is empty.
+// Shows `text` in the bar's panel named `name`, made when first needed;
+// hides the panel while `text` is empty.
+void ShowStatusNote(QStatusBar& bar, const QString& name, const QString& text);
+
+// sBroadcastFailed with `why` in the "BroadcastError" panel; none when `why`
+// is empty.
 void ShowBroadcastFailure(QStatusBar& bar, const std::string& why);
 
 }  // namespace vistral::app

@@ -168,6 +168,9 @@ struct InterfaceTexts {
     QString sReadFullServer;
     QString sReadSortedUp;
     QString sReadSortedDown;
+    // A sweep found nothing in a range (%1) that holds none of this
+    // computer's networks (%2), and the way to them.
+    QString sNoServersInRange;
 };
 
 const InterfaceTexts& TextsOf(Language language);

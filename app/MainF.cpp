@@ -35,6 +35,7 @@
 #include "app/ProgramTitle.h"
 #include "app/RecentMenu.h"
 #include "app/SlotAlerts.h"
+#include "app/SweepHint.h"
 #include "app/TrayPresence.h"
 #include "app/TrayText.h"
 #include "app/TrayWatch.h"
@@ -479,6 +480,13 @@ void Tmain::FormCreate() {
         .detailsReceived = [this](DetailsReply reply) { detailsRequest_->Received(reply); },
         .broadcastFailure =
             [this](const std::string& why) { ShowBroadcastFailure(*statusBar(), why); },
+        .passEnded =
+            [this](ScanMode mode, bool anyRow) {
+                ShowStatusNote(*statusBar(), QStringLiteral("SweepHint"),
+                               mode == ScanMode::Sweep && !anyRow
+                                   ? EmptySweepHint(settings_.range, env_.localNetworks(), Texts())
+                                   : QString());
+            },
     });
     if (env_.store) {
         ApplySettings(app_.StoredSettings(), loaded_.complete);

@@ -40,7 +40,8 @@ void ScanSession::StartScanPass() {
     inputs.range = range_;
     inputs.monitor = lists_.monitor.Snapshot();
     latestPass_ = std::stop_source();
-    passes_.Post([this, inputs = std::move(inputs),
+    const ScanMode mode = inputs.mode;
+    passes_.Post([this, mode, inputs = std::move(inputs),
                   tabStop = latestPass_.get_token()](const std::stop_token& closing) {
         // Stopped by a tab change (the latest pass only) or by the close.
         std::stop_source either;
@@ -59,10 +60,13 @@ void ScanSession::StartScanPass() {
         }
         QMetaObject::invokeMethod(
             this,
-            [this, broadcastFailure = std::move(broadcastFailure)] {
+            [this, mode, broadcastFailure = std::move(broadcastFailure)] {
                 if (!stopped_) {
                     if (hooks_.broadcastFailure) {
                         hooks_.broadcastFailure(broadcastFailure);
+                    }
+                    if (hooks_.passEnded) {
+                        hooks_.passEnded(mode, lists_.found.Size() + lists_.shown.Size() > 0);
                     }
                     cycle_->PassEnded();
                     hooks_.cycleChanged();

@@ -41,6 +41,9 @@ class ScanSession : public QObject, private CycleActions, private DetailsSink {
         // After each pass: why its broadcast reached no network, empty when
         // it did or the pass did not broadcast.
         std::function<void(const std::string&)> broadcastFailure;
+        // After each pass: how it scanned, and whether the Scanner grid has
+        // a row to show (found by it, or shown before it).
+        std::function<void(ScanMode, bool anyRow)> passEnded = nullptr;
     };
 
     // Opens the socket and starts the listener (not when the socket failed:

@@ -69,6 +69,10 @@ constexpr Setting RangeText(const char* name, int after) {
     return {name, SettingsPart::Main, &RangePart<Part>, Part, AfterColumns(after)};
 }
 
+bool& EverySubnet(MainSettings& main, DetailsSettings&) {
+    return main.range.everySubnet;
+}
+
 template <std::size_t I>
 int& MainColumn(MainSettings& main, DetailsSettings&) {
     return main.columns[I];
@@ -149,6 +153,7 @@ constexpr std::array kSettingsAfterColumns{
     Flag<&M::FriendNews>("FriendNews", false, 37),
     Flag<&M::CountBots>("CountBots", false, 38),
     Flag<&M::Chart>("Chart", false, 39),
+    Setting{"EverySub", SettingsPart::Main, &EverySubnet, false, AfterColumns(40)},
 };
 
 // In the order the loads read them: the grid columns' widths first.

@@ -43,10 +43,15 @@ NetworkRange RangeOfNetwork(in_addr_t address, int prefix) {
     const int fitDFrom = std::clamp(dFrom, 1, 254);
     const int fitDTo = std::clamp(dTo, 1, 254);
     NetworkRange result;
-    result.range =
-        SweepRange{std::to_string(fitA),   std::to_string(fitB),     std::to_string(fitCFrom),
-                   std::to_string(fitCTo), std::to_string(fitDFrom), std::to_string(fitDTo)};
-    result.clipped = !oneThird || fitA != a || fitB != b || fitCFrom != cFrom || fitCTo != cTo ||
+    // A network over several third numbers is swept whole only subnet by subnet.
+    result.range = SweepRange{std::to_string(fitA),
+                              std::to_string(fitB),
+                              std::to_string(fitCFrom),
+                              std::to_string(fitCTo),
+                              std::to_string(fitDFrom),
+                              std::to_string(fitDTo),
+                              !oneThird};
+    result.clipped = !oneSecond || fitA != a || fitB != b || fitCFrom != cFrom || fitCTo != cTo ||
                      fitDFrom != dFrom || fitDTo != dTo;
     return result;
 }

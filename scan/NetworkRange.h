@@ -11,9 +11,9 @@ namespace vistral {
 struct NetworkRange {
     SweepRange range;
     // The range leaves part of the network out: the network spans more than
-    // one third number (the sweep steps over every other one, and the fourth
-    // number's fields stop at 1 and 254), or its addresses lie beyond what
-    // the fields accept.
+    // one second number, the fourth number's fields stop at 1 and 254 where
+    // the network's hosts go on, or its addresses lie beyond what the fields
+    // accept. A network over several third numbers asks for every subnet.
     bool clipped = false;
     bool operator==(const NetworkRange&) const = default;
 };

@@ -33,7 +33,8 @@ bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit,
     // When the first two numbers make a plain dotted address, every target's is
     // that address with the last two bytes set; the texts need not be read back.
     const auto base = ParseDotted(prefix + "0.0");
-    for (int t = byte(*subF); t <= byte(*subT); t += 2) {
+    const int step = range.everySubnet ? 1 : 2;
+    for (int t = byte(*subF); t <= byte(*subT); t += step) {
         for (int u = byte(*compF); u <= byte(*compT); ++u) {
             std::optional<in_addr_t> address;
             if (base) {

@@ -30,6 +30,8 @@ struct SweepRange {
     std::string subT = "92";   // last third number
     std::string compF = "2";   // first fourth number
     std::string compT = "50";  // last fourth number
+    // Every third number from subF to subT; off, every other one.
+    bool everySubnet = false;
     bool operator==(const SweepRange&) const = default;
 };
 
@@ -43,10 +45,10 @@ struct ScanTarget {
 // failed send, or a stop request).
 using TargetVisitor = std::function<bool(const ScanTarget&)>;
 
-// ip1.ip2.t.u at port 27015: t from subF to subT by 2, u from compF to compT, all
-// four taken modulo 256. Range texts that are not whole numbers give no target;
-// an address text that does not resolve (by `resolve`) ends the walk there.
-// Returns false when the walk ended early.
+// ip1.ip2.t.u at port 27015: t from subF to subT by 2 (by 1 for everySubnet), u from compF to
+// compT, all four taken modulo 256. Range texts that are not whole numbers give no target; an
+// address text that does not resolve (by `resolve`) ends the walk there. Returns false when the
+// walk ended early.
 bool ForEachSweepTarget(const SweepRange& range, const TargetVisitor& visit,
                         const HostResolver& resolve = ResolveHost);
 

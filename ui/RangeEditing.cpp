@@ -1,5 +1,6 @@
 #include "ui/RangeEditing.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +54,8 @@ bool RangeEditing::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RangeEditing::FormShow() {
-    const SweepRange s = hooks_.settings ? hooks_.settings() : SweepRange{"", "", "", "", "", ""};
+    const SweepRange s =
+        hooks_.settings ? hooks_.settings() : SweepRange{"", "", "", "", "", "", false};
     form_.Edit1()->setText(QString::fromStdString(s.ip1));
     form_.Edit2()->setText(QString::fromStdString(s.ip2));
     form_.subF()->setText(QString::fromStdString(s.subF));
@@ -62,6 +64,7 @@ void RangeEditing::FormShow() {
     form_.compT()->setText(QString::fromStdString(s.compT));
     form_.Label9()->setText(RangeSummaryOf(s));
     form_.NetsClipped()->hide();
+    form_.EverySubnet()->setChecked(s.everySubnet);
 }
 
 void RangeEditing::FillNetworksMenu() {
@@ -89,12 +92,14 @@ void RangeEditing::ChooseNetwork(const LocalNetwork& network) {
     form_.compF()->setText(QString::fromStdString(fit.range.compF));
     form_.compT()->setText(QString::fromStdString(fit.range.compT));
     form_.NetsClipped()->setVisible(fit.clipped);
+    form_.EverySubnet()->setChecked(fit.range.everySubnet);
 }
 
 SweepRange RangeEditing::Typed() const {
     return SweepRange{form_.Edit1()->text().toStdString(), form_.Edit2()->text().toStdString(),
                       form_.subF()->text().toStdString(),  form_.subT()->text().toStdString(),
-                      form_.compF()->text().toStdString(), form_.compT()->text().toStdString()};
+                      form_.compF()->text().toStdString(), form_.compT()->text().toStdString(),
+                      form_.EverySubnet()->isChecked()};
 }
 
 void RangeEditing::Button1Click() {

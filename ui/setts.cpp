@@ -1,5 +1,6 @@
 #include "ui/setts.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -117,9 +118,19 @@ TSett::TSett(QWidget* parent) : QDialog(parent, Qt::Tool) {
     NetsClipped_ = PlaceLabel(this, "NetsClipped", QStringLiteral("сеть урезана"),
                               QRect(8, 59, 80, 14), Qt::AlignHCenter | Qt::AlignTop);
     NetsClipped_->hide();
-    // Between the ranges and the buttons: why odd subnets are never swept.
-    PlaceLabel(this, "StepNote", QStringLiteral("Подсети идут через 2: 0, 2, 4, …"),
-               QRect(8, 118, kClientWidth - 16, 16), Qt::AlignHCenter | Qt::AlignTop);
+    // Between the ranges and the buttons: the tick for every subnet, and the
+    // subnets the sweep takes, by 2 or one after another.
+    EverySubnet_ = Place<QCheckBox>(this, "EverySubnet", QRect(8, 115, 112, 20));
+    EverySubnet_->setText(QStringLiteral("все подсети"));
+    auto* byTwo = PlaceLabel(this, "StepNote", QStringLiteral("через 2: 0, 2, 4, …"),
+                             QRect(122, 118, kClientWidth - 130, 16));
+    auto* inARow = PlaceLabel(this, "EveryNote", QStringLiteral("подряд: 0, 1, 2, …"),
+                              QRect(122, 118, kClientWidth - 130, 16));
+    inARow->hide();
+    connect(EverySubnet_, &QCheckBox::toggled, this, [byTwo, inARow](bool every) {
+        byTwo->setVisible(!every);
+        inARow->setVisible(every);
+    });
 }
 
 }  // namespace vistral::ui

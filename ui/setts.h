@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +33,8 @@ class TSett : public QDialog {
     QToolButton* Nets() const { return Nets_; }
     // Shown while the fields hold a chosen network that they cannot hold whole.
     QLabel* NetsClipped() const { return NetsClipped_; }
+    // Every third number swept, not every other one; its note says which.
+    QCheckBox* EverySubnet() const { return EverySubnet_; }
 
   private:
     QLineEdit* Edit1_;
@@ -45,6 +48,7 @@ class TSett : public QDialog {
     QPushButton* Button2_;
     QToolButton* Nets_;
     QLabel* NetsClipped_;
+    QCheckBox* EverySubnet_;
 };
 
 }  // namespace vistral::ui

@@ -106,7 +106,7 @@ TEST(Settings, FirstLoadGivesEveryDefaultAndTheWindowWidthIs640) {
     EXPECT_EQ(s.range.subT, "92");
     EXPECT_EQ(s.range.compF, "2");
     // The scanner's default range is the load's, whole.
-    EXPECT_EQ(s.range, (SweepRange{"10", "0", "0", "92", "2", "50"}));
+    EXPECT_EQ(s.range, (SweepRange{"10", "0", "0", "92", "2", "50", false}));
     EXPECT_EQ(s.range, SweepRange{});
     EXPECT_EQ(s.Param, "-console -unsecure -noauth -nomaster");
     EXPECT_TRUE(s.Per);
@@ -253,7 +253,7 @@ TEST(Settings, EveryNameIsDefinedOnce) {
         EXPECT_FALSE(names.contains(s.name)) << s.name;
         names.insert(s.name);
     }
-    EXPECT_EQ(names.size(), 45);
+    EXPECT_EQ(names.size(), 46);
     TempDir temp;
     SettingsStore store(temp.Path("s.conf"));
     SaveSettings(store, MainSettings{}, DetailsSettings{}, {});

@@ -45,6 +45,15 @@ TEST(SweepTargets, ThirdNumberAdvancesByTwoAndFourthByOne) {
     }
 }
 
+// Every subnet: the third number one after another.
+TEST(SweepTargets, EverySubnetTakesTheThirdNumberOneByOne) {
+    SweepRange every{"127", "0", "1", "3", "7", "7", true};
+    EXPECT_EQ(Hosts(SweepOf(every)),
+              (std::vector<std::string>{"127.0.1.7", "127.0.2.7", "127.0.3.7"}));
+    every.everySubnet = false;
+    EXPECT_EQ(Hosts(SweepOf(every)), (std::vector<std::string>{"127.0.1.7", "127.0.3.7"}));
+}
+
 TEST(SweepTargets, RangesAndTheirLimits) {
     struct Case {
         SweepRange range;
@@ -69,9 +78,9 @@ TEST(SweepTargets, RangesAndTheirLimits) {
 }
 
 TEST(SweepTargets, RangeTextsThatAreNotNumbersSendNothing) {
-    for (const SweepRange& range :
-         {SweepRange{"127", "0", "x", "4", "1", "3"}, SweepRange{"127", "0", "0", "4", "1", ""},
-          SweepRange{"127", "0", "0", "4.5", "1", "3"}}) {
+    for (const SweepRange& range : {SweepRange{"127", "0", "x", "4", "1", "3", false},
+                                    SweepRange{"127", "0", "0", "4", "1", "", false},
+                                    SweepRange{"127", "0", "0", "4.5", "1", "3", false}}) {
         bool completed = true;
         EXPECT_TRUE(SweepOf(range, &completed).empty());
         EXPECT_FALSE(completed);

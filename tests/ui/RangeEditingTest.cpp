@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ namespace {
 
 // The dialog over settings held here, counting what it asks of the window.
 struct RangeFixture {
-    SweepRange stored{"10", "0", "0", "92", "1", "50"};
+    SweepRange stored{"10", "0", "0", "92", "1", "50", false};
     int inputErrors = 0;
     int closings = 0;
     int stores = 0;
@@ -146,14 +147,14 @@ TEST(RangeDialogHandlers, OpeningAgainShowsWhatWasLastStored) {
     EXPECT_EQ(f.closings, 1);
 
     QTimer::singleShot(0, &f.form, [&] {
-        EXPECT_EQ(f.dialog.Typed(), (SweepRange{"127", "0", "5", "9", "2", "30"}));
+        EXPECT_EQ(f.dialog.Typed(), (SweepRange{"127", "0", "5", "9", "2", "30", false}));
         EXPECT_EQ(f.form.Label9()->text(), "127.0.(5...9).(2...30)");
         f.Type({"0", "0", "0", "0", "0", "0"});
         f.form.Button2()->click();
     });
     f.dialog.Exec();
     EXPECT_EQ(f.closings, 2);
-    EXPECT_EQ(f.stored, (SweepRange{"127", "0", "5", "9", "2", "30"}));
+    EXPECT_EQ(f.stored, (SweepRange{"127", "0", "5", "9", "2", "30", false}));
 }
 
 void PressKey(QWidget* focused, int key) {
@@ -175,7 +176,7 @@ TEST(RangeDialogKeys, ReturnInAnyFieldPressesOk) {
         field->setFocus();
         PressKey(field, Qt::Key_Return);
         EXPECT_EQ(f.stores, 1);
-        EXPECT_EQ(f.stored, (SweepRange{"127", "0", "5", "9", "2", "30"}));
+        EXPECT_EQ(f.stored, (SweepRange{"127", "0", "5", "9", "2", "30", false}));
         EXPECT_FALSE(f.form.isVisible());
     }
     // Return on invalid input is the same OK: the error, and the dialog stays.
@@ -235,15 +236,15 @@ TEST(RangeDialogNetworks, ChoosingANetworkFillsTheFieldsAsFarAsTheyReach) {
         bool clipped;
     };
     const Case cases[] = {
-        {"198.18.1.77", 24, {"198", "18", "1", "1", "1", "254"}, false},
-        // Odd subnets are stepped over, and .0 and .255 inside the network are hosts.
-        {"198.18.4.9", 23, {"198", "18", "4", "5", "1", "254"}, true},
-        {"198.19.200.1", 16, {"198", "19", "0", "254", "1", "254"}, true},
-        {"198.18.0.3", 15, {"198", "18", "0", "254", "1", "254"}, true},
-        {"198.18.3.5", 30, {"198", "18", "3", "3", "5", "6"}, false},
-        {"198.18.3.130", 25, {"198", "18", "3", "3", "129", "254"}, false},
-        {"198.18.3.7", 32, {"198", "18", "3", "3", "7", "7"}, false},
-        {"198.18.3.6", 31, {"198", "18", "3", "3", "6", "7"}, false},
+        {"198.18.1.77", 24, {"198", "18", "1", "1", "1", "254", false}, false},
+        // Wider: every subnet ticked; .0 and .255 inside the network are hosts.
+        {"198.18.4.9", 23, {"198", "18", "4", "5", "1", "254", true}, true},
+        {"198.19.200.1", 16, {"198", "19", "0", "254", "1", "254", true}, true},
+        {"198.18.0.3", 15, {"198", "18", "0", "254", "1", "254", true}, true},
+        {"198.18.3.5", 30, {"198", "18", "3", "3", "5", "6", false}, false},
+        {"198.18.3.130", 25, {"198", "18", "3", "3", "129", "254", false}, false},
+        {"198.18.3.7", 32, {"198", "18", "3", "3", "7", "7", false}, false},
+        {"198.18.3.6", 31, {"198", "18", "3", "3", "6", "7", false}, false},
     };
     std::vector<LocalNetwork> networks;
     for (const Case& c : cases) {
@@ -267,14 +268,25 @@ TEST(RangeDialogNetworks, ChoosingANetworkFillsTheFieldsAsFarAsTheyReach) {
         items[static_cast<qsizetype>(i)]->trigger();
         EXPECT_EQ(f.dialog.Typed(), cases[i].fields);
         EXPECT_EQ(f.form.NetsClipped()->isVisibleTo(&f.form), cases[i].clipped);
+        EXPECT_EQ(f.form.EverySubnet()->isChecked(), cases[i].fields.everySubnet);
+        // The note says which subnets the sweep takes.
+        EXPECT_EQ(f.form.findChild<QLabel*>("EveryNote")->isVisibleTo(&f.form),
+                  cases[i].fields.everySubnet);
+        EXPECT_EQ(f.form.findChild<QLabel*>("StepNote")->isVisibleTo(&f.form),
+                  !cases[i].fields.everySubnet);
         EXPECT_TRUE(RangeAcceptedOf(f.dialog.Typed()));
         // Only OK stores, and the summary keeps showing what is stored.
         EXPECT_EQ(f.stores, 0);
         EXPECT_EQ(f.form.Label9()->text(), "10.0.(0...92).(1...50)");
     }
-    // A new showing forgets the choice.
-    f.form.close();
+    // OK stores the tick with the range.
+    items[1]->trigger();
+    f.form.Button1()->click();
+    EXPECT_TRUE(f.stored.everySubnet);
+    // A new showing shows what is stored.
+    f.stored.everySubnet = false;
     f.form.show();
+    EXPECT_FALSE(f.form.EverySubnet()->isChecked());
     EXPECT_EQ(f.dialog.Typed(), f.stored);
     EXPECT_FALSE(f.form.NetsClipped()->isVisibleTo(&f.form));
     f.form.close();

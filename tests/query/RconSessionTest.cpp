@@ -226,6 +226,21 @@ INSTANTIATE_TEST_SUITE_P(BothProtocols, RconSessions,
                          ::testing::Values(RconProtocol::GoldSrc, RconProtocol::Source),
                          [](const auto& param) { return std::string(Name(param.param)); });
 
+// Only packets with the command's id are its output: a log line the server
+// sends unasked (id 0) is not.
+TEST(RconSourceIds, UnaskedPacketsAreNotOutput) {
+    FakeHlds fake("server 127.70.12.1 source\nrcon_password pw\nrcon_fault stray_output\n");
+    ASSERT_TRUE(fake.ready()) << fake.Errors();
+    RconFailureLimit failures;
+    SourceRcon session(At("127.70.12.1"), Quick(), failures);
+    ASSERT_TRUE(session.Open("pw").ok());
+    for (const std::string command : {"first", "second"}) {
+        const RconResult result = session.Run(command);
+        EXPECT_TRUE(result.ok()) << result.message;
+        EXPECT_EQ(result.output, "Unknown command \"" + command + "\"\n");
+    }
+}
+
 // Servers that never finish: each ends the step with its own error within the
 // step's limit, never a hang.
 TEST(RconSilentServers, EachEndsWithItsOwnErrorWithinTheLimit) {

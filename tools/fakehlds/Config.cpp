@@ -153,6 +153,7 @@ void ConsoleFault(ServerConfig& s, std::string_view name) {
         {"endless", &ConsoleFaults::endless},
         {"split", &ConsoleFaults::split},
         {"silent", &ConsoleFaults::silent},
+        {"stray_output", &ConsoleFaults::strayOutput},
     };
     for (const auto& [known, flag] : faults) {
         if (name == known) {
@@ -160,8 +161,9 @@ void ConsoleFault(ServerConfig& s, std::string_view name) {
             return;
         }
     }
-    throw LineError("expected wrong_challenge, challenge_once, endless, split or silent, got '" +
-                    std::string(name) + "'");
+    throw LineError(
+        "expected wrong_challenge, challenge_once, endless, split, silent or stray_output, got '" +
+        std::string(name) + "'");
 }
 
 void MapList(ServerConfig& s, std::string_view names) {

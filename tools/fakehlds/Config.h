@@ -52,6 +52,7 @@ struct ConsoleFaults {
     bool endless = false;         // every command's output streams on and on
     bool split = false;           // output in many small packets or datagrams
     bool silent = false;          // Source: accepts, never answers; GoldSrc: challenges only
+    bool strayOutput = false;     // Source: an unasked response (id 0) before each output
 };
 
 struct ServerConfig {

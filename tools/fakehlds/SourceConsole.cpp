@@ -80,7 +80,10 @@ std::string SourceConsole::Answer(std::int32_t id, std::int32_t type, std::strin
             streamId_ = id;
         }
         const std::size_t chunk = faults.split ? kSplitChunk : kChunk;
-        std::string out;
+        // A log line no command asked for, as servers that echo their log send.
+        std::string out = faults.strayOutput
+                              ? ConsolePacket(0, kResponseValue, "L stray log line\n")
+                              : std::string();
         std::string_view text = output;
         do {
             out += ConsolePacket(id, kResponseValue, text.substr(0, chunk));

@@ -1,5 +1,8 @@
 #include "cli/RconCommand.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -67,13 +70,43 @@ Request ParseRequest(const std::vector<std::string>& args) {
     return request;
 }
 
+// Typed at a terminal, the password is not shown as it is typed.
+class HiddenTyping {
+  public:
+    HiddenTyping() {
+        if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0) {
+            termios quiet = saved_;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            hidden_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+            std::cerr << "Console password: " << std::flush;
+        }
+    }
+    ~HiddenTyping() {
+        if (hidden_) {
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+            std::cerr << "\n";
+        }
+    }
+    HiddenTyping(const HiddenTyping&) = delete;
+    HiddenTyping& operator=(const HiddenTyping&) = delete;
+
+  private:
+    termios saved_{};
+    bool hidden_ = false;
+};
+
 // Never from the command line: it would show in every process list.
 std::string ReadPassword() {
     if (const char* value = std::getenv(kPasswordVariable)) {
         return value;
     }
     std::string line;
-    if (!std::getline(std::cin, line) && line.empty()) {
+    bool read = false;
+    {
+        const HiddenTyping hidden;
+        read = static_cast<bool>(std::getline(std::cin, line));
+    }
+    if (!read && line.empty()) {
         throw UsageError(std::string("rcon: no password: set ") + kPasswordVariable +
                          " or give it as one line of standard input");
     }

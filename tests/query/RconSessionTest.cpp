@@ -241,6 +241,37 @@ TEST(RconSourceIds, UnaskedPacketsAreNotOutput) {
     }
 }
 
+// What cannot be sent as it is, is refused before anything goes out: nothing
+// listens at 127.70.13.1, so a session that tried would fail otherwise.
+TEST(RconInput, IsRefusedBeforeAnythingIsSent) {
+    const Endpoint nobody = At("127.70.13.1");
+    const struct {
+        RconProtocol protocol;
+        std::string password;  // empty: the step is Run, on a session never opened
+        std::string command;
+    } cases[] = {
+        {RconProtocol::GoldSrc, "has\"quote", "status"},
+        {RconProtocol::GoldSrc, "new\nline", "status"},
+        {RconProtocol::Source, std::string("nul\0", 4), "status"},
+        {RconProtocol::Source, std::string(kMaxRconText + 1, 'p'), "status"},
+        {RconProtocol::GoldSrc, "", "status"},
+        {RconProtocol::Source, "", "status"},
+        {RconProtocol::Source, "", ""},
+        {RconProtocol::GoldSrc, "", std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password + "|" + c.command);
+        RconFailureLimit failures;
+        auto session = MakeRconSession(c.protocol, nobody, Quick(), failures);
+        const RconResult result =
+            c.password.empty() ? session->Run(c.command) : session->Open(c.password);
+        EXPECT_EQ(result.error, RconError::BadInput) << result.message;
+        if (!c.password.empty()) {
+            EXPECT_EQ(result.message.find(c.password), std::string::npos);
+        }
+    }
+}
+
 // Servers that never finish: each ends the step with its own error within the
 // step's limit, never a hang.
 TEST(RconSilentServers, EachEndsWithItsOwnErrorWithinTheLimit) {

@@ -10,6 +10,7 @@
 #include "cli/DetailsCommand.h"
 #include "cli/EngineRun.h"
 #include "cli/PlayersCommand.h"
+#include "cli/RconCommand.h"
 #include "cli/ScanCommand.h"
 #include "vistral/Version.h"
 
@@ -21,6 +22,7 @@ constexpr const char* kUsage =
     "                          [--wait MS] [--stats]\n"
     "       vistral-query details HOST[:PORT] [--wait MS] [--stats]\n"
     "       vistral-query players HOST[:PORT]... [--find TEXT] [--wait MS]\n"
+    "       vistral-query rcon HOST[:PORT] [--source|--goldsrc] COMMAND...\n"
     "       vistral-query --version\n"
     "  decode   print each file (- for standard input), one reply datagram, as one\n"
     "           JSON line; with --parts the files are the parts of one split reply,\n"
@@ -31,6 +33,10 @@ constexpr const char* kUsage =
     "  players  ask each server for its players, print one JSON line per player\n"
     "           whose name holds --find TEXT (case ignored); --wait ms is each\n"
     "           server's time (default 1000)\n"
+    "  rcon     run COMMAND on the server's remote console, print one JSON line\n"
+    "           per output line; the password is read from VISTRAL_RCON_PASSWORD,\n"
+    "           else one line of standard input, and crosses the LAN in the clear;\n"
+    "           the protocol is guessed from the server's reply unless given\n"
     "The port defaults to 27015.\n";
 
 }  // namespace
@@ -55,6 +61,9 @@ int main(int argc, char** argv) {
         }
         if (command == "players") {
             return PlayersCommand(rest);
+        }
+        if (command == "rcon") {
+            return RconCommand(rest);
         }
         if (command == "--help" || command == "-h") {
             std::cout << kUsage;

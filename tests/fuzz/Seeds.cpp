@@ -15,7 +15,9 @@
 #include <vector>
 #include "ByteBuilder.h"
 #include "Config.h"
+#include "FakeServer.h"
 #include "Replies.h"
+#include "SourceConsole.h"
 
 namespace {
 
@@ -314,9 +316,38 @@ int main(int argc, char** argv) {
         rowEscape.emplace_back(name, bytes);
     }
 
-    const bool ok = WriteAll(out / "server_info", serverInfo) &&
-                    WriteAll(out / "players", players) && WriteAll(out / "rules", rulesSeeds) &&
-                    WriteAll(out / "string_work", stringWork) && WriteAll(out / "text", text) &&
-                    WriteAll(out / "row_escape", rowEscape);
+    // The consoles' replies as fakehlds sends them, and some a server must not.
+    const std::string login = fakehlds::ConsolePacket(1, 0, "") + fakehlds::ConsolePacket(1, 2, "");
+    const std::string output = fakehlds::ConsolePacket(2, 0, "hostname: x\n") +
+                               fakehlds::ConsolePacket(2, 0, std::string(4000, 'o'));
+    const std::string marker = fakehlds::ConsolePacket(3, 0, "") +
+                               std::string("\x0E\0\0\0\x03\0\0\0\0\0\0\0\0\x01\0\0\0\0", 18);
+    Seeds sourceRcon{
+        {"login", "\x01" + login},
+        {"refused",
+         "\x07" + fakehlds::ConsolePacket(1, 0, "") + fakehlds::ConsolePacket(-1, 2, "")},
+        {"output-in-bytes", "\x00" + output + marker},
+        {"output-in-pieces", "\x0C" + output + marker},
+        {"oversized", "\x05" + login + Bytes().Int32(0x7FFFFFFF).Int32(2).Int32(0).Take()},
+        {"undersized", "\x03" + Bytes().Int32(9).Int32(2).Int32(0).Byte(0).Take()},
+    };
+    Seeds goldSrcRcon{
+        {"challenge",
+         "\xFF\xFF\xFF\xFF"
+         "challenge rcon 3391520115\n"},
+        {"output", fakehlds::GoldSrcOutput("hostname: x\nmap     : de_dust2\n")},
+        {"bad-password", fakehlds::GoldSrcOutput("Bad rcon_password.\n")},
+        {"bad-challenge", fakehlds::GoldSrcOutput("Bad challenge.\n")},
+        {"maps-goldsrc", "Dir:  cstrike/maps/*.bsp\n-------------\nas_oilrig.bsp\nde_dust2.bsp\n"},
+        {"maps-source", "-------------\nPENDING:   (fs) cs_office.bsp\nPENDING:   (fs) x;y.bsp\n"},
+        {"player-name", "Bob the Builder"},
+        {"escaping-name", "a\" ; quit"},
+    };
+
+    const bool ok =
+        WriteAll(out / "source_rcon", sourceRcon) && WriteAll(out / "goldsrc_rcon", goldSrcRcon) &&
+        WriteAll(out / "server_info", serverInfo) && WriteAll(out / "players", players) &&
+        WriteAll(out / "rules", rulesSeeds) && WriteAll(out / "string_work", stringWork) &&
+        WriteAll(out / "text", text) && WriteAll(out / "row_escape", rowEscape);
     return ok ? 0 : 1;
 }

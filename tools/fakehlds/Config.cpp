@@ -145,6 +145,52 @@ ModInfo& Mod(ServerConfig& s) {
     return *s.mod;
 }
 
+void ConsoleFault(ServerConfig& s, std::string_view name) {
+    s.console = true;
+    const std::pair<std::string_view, bool ConsoleFaults::*> faults[] = {
+        {"wrong_challenge", &ConsoleFaults::wrongChallenge},
+        {"challenge_once", &ConsoleFaults::challengeOnce},
+        {"endless", &ConsoleFaults::endless},
+        {"split", &ConsoleFaults::split},
+        {"silent", &ConsoleFaults::silent},
+        {"stray_output", &ConsoleFaults::strayOutput},
+    };
+    for (const auto& [known, flag] : faults) {
+        if (name == known) {
+            s.faults.*flag = true;
+            return;
+        }
+    }
+    throw LineError(
+        "expected wrong_challenge, challenge_once, endless, split, silent or stray_output, got '" +
+        std::string(name) + "'");
+}
+
+void MapList(ServerConfig& s, std::string_view names) {
+    s.console = true;
+    while (!names.empty()) {
+        const auto [name, rest] = SplitWord(names);
+        if (!name.empty()) {
+            s.mapList.emplace_back(name);
+        }
+        names = rest;
+    }
+}
+
+std::pair<std::uint32_t, std::uint16_t> Endpoint(std::string_view text, bool anyAddress);
+std::string DottedText(std::uint32_t host);
+
+void ReplyFrom(ServerConfig& s, std::string_view text) {
+    s.console = true;
+    // Checked as a server's address is: loopback unless --any-address.
+    const auto [host, port] = Endpoint(text, true);
+    if (host >> 24 != kLoopbackNet) {
+        throw LineError("rcon_reply_from must be a loopback address");
+    }
+    s.replyFromIp = DottedText(host);
+    s.replyFromPort = text.find(':') == std::string_view::npos ? 0 : port;
+}
+
 using Setter = void (*)(ServerConfig&, std::string_view);
 
 const std::map<std::string_view, Setter>& Setters() {
@@ -178,6 +224,14 @@ const std::map<std::string_view, Setter>& Setters() {
              s.splitSize = Number<std::uint16_t>(v, 64, 1391);
          }},
         {"fill_players", FillPlayers},
+        {"rcon_password",
+         [](ServerConfig& s, std::string_view v) {
+             s.console = true;
+             s.rconPassword = v;
+         }},
+        {"maplist", MapList},
+        {"rcon_fault", ConsoleFault},
+        {"rcon_reply_from", ReplyFrom},
         {"fill_rules", FillRules},
         {"player",
          [](ServerConfig& s, std::string_view v) {

@@ -27,6 +27,7 @@ using Challenge = std::array<char, 4>;
 struct Player {
     std::string name;
     std::int32_t frags = 0;
+    int userId = 0;  // the console's number for the player, from 1 in config order
 };
 
 struct Rule {
@@ -42,6 +43,16 @@ struct ModInfo {
     std::uint32_t size = 0;
     std::uint8_t serverOnly = 0;
     std::uint8_t clientDll = 1;
+};
+
+// Ways a server's remote console misbehaves, for the tests of the client.
+struct ConsoleFaults {
+    bool wrongChallenge = false;  // GoldSrc: every command is refused with "Bad challenge."
+    bool challengeOnce = false;   // GoldSrc: a challenge is good for one command
+    bool endless = false;         // every command's output streams on and on
+    bool split = false;           // output in many small packets or datagrams
+    bool silent = false;          // Source: accepts, never answers; GoldSrc: challenges only
+    bool strayOutput = false;     // Source: an unasked response (id 0) before each output
 };
 
 struct ServerConfig {
@@ -72,6 +83,15 @@ struct ServerConfig {
     PartOrder partOrder = PartOrder::InOrder;
     bool compress = false;      // bzip2 the split replies (Source forms only)
     std::size_t splitSize = 0;  // payload bytes per part; 0: the form's own
+    // The remote console: on when any console key is set. No password (or an
+    // empty one) refuses every login.
+    bool console = false;
+    std::string rconPassword;
+    std::vector<std::string> mapList;
+    ConsoleFaults faults;
+    // GoldSrc: a false answer goes out from this address first.
+    std::string replyFromIp;
+    std::uint16_t replyFromPort = 0;  // the server's own port when 0
 
     std::string Address() const { return ip + ":" + std::to_string(port); }
     std::uint8_t ReportedPlayers() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Bytes.h"
 #include "Replies.h"
 
 namespace fakehlds {
@@ -10,6 +11,30 @@ namespace {
 
 constexpr std::size_t kEngineQuerySize = 25;
 constexpr std::uint32_t kSplitIdMask = 0x7FFFFFFF;  // the top bit would mean compressed
+// Console output per datagram: as a real server cuts it, or small for `split`.
+constexpr std::size_t kConsoleChunk = 1200;
+constexpr std::size_t kSplitConsoleChunk = 64;
+
+std::string_view TrimStart(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+// The next word of `text`, a quoted one without its quotes; `text` moves past it.
+std::string_view TakeWord(std::string_view& text) {
+    text = TrimStart(text);
+    if (text.starts_with('"')) {
+        const std::size_t close = text.find('"', 1);
+        const std::size_t end = close == std::string_view::npos ? text.size() : close;
+        const std::string_view word = text.substr(1, end - 1);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        return word;
+    }
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+}
 
 }  // namespace
 
@@ -23,7 +48,11 @@ FakeServer::FakeServer(ServerConfig config, Challenge challenge)
       players_(PlayersReply(config_)),
       rules_(RulesReply(config_)),
       nextSplitId_(config_.port),
-      shuffle_(config_.port) {
+      shuffle_(config_.port),
+      consoleChallenge_(static_cast<std::uint32_t>(config_.port) * 7919u + 100000u) {
+    for (std::size_t i = 0; i < config_.players.size(); ++i) {
+        config_.players[i].userId = static_cast<int>(i + 1);
+    }
     for (const std::string* reply : {&players_, &rules_}) {
         if (SplitReply(*reply, config_.split, 0, config_.compress, config_.splitSize).empty()) {
             throw std::runtime_error(config_.Address() + ": the " +
@@ -41,7 +70,12 @@ Answer FakeServer::Handle(std::string_view request) {
     ++counters_.byKind[static_cast<std::size_t>(answer.kind)];
     switch (config_.personality) {
         case Personality::GoldSrc:
-            answer.datagrams = GoldSrcAnswer(answer.kind);
+            if (answer.kind == RequestKind::RconChallenge ||
+                answer.kind == RequestKind::RconCommand) {
+                GoldSrcConsole(answer.kind, request, answer);
+            } else {
+                answer.datagrams = GoldSrcAnswer(answer.kind);
+            }
             break;
         case Personality::Source:
             answer.datagrams = SourceAnswer(answer.kind, request);
@@ -49,8 +83,85 @@ Answer FakeServer::Handle(std::string_view request) {
         case Personality::Silent:
             break;
     }
-    counters_.sent += answer.datagrams.size();
+    counters_.sent += answer.datagrams.size() + answer.falseDatagrams.size();
     return answer;
+}
+
+void FakeServer::GoldSrcConsole(RequestKind kind, std::string_view request, Answer& answer) {
+    const bool lies = !config_.replyFromIp.empty();
+    if (kind == RequestKind::RconChallenge) {
+        if (lies) {
+            answer.falseDatagrams.push_back(std::string(kSinglePrefix) + "challenge rcon 1\n");
+        }
+        // With wrong_challenge every command names a challenge this server refuses.
+        answer.datagrams.push_back(std::string(kSinglePrefix) + "challenge rcon " +
+                                   std::to_string(consoleChallenge_) + "\n");
+        return;
+    }
+    if (config_.faults.silent) {
+        return;
+    }
+    if (lies) {
+        answer.falseDatagrams.push_back(GoldSrcOutput("Bad rcon_password.\n"));
+    }
+    std::string_view rest = request.substr(kSinglePrefix.size() + 5);  // after "rcon "
+    const std::string_view challenge = TakeWord(rest);
+    const std::string_view password = TakeWord(rest);
+    const std::string_view command = TrimStart(rest);
+    std::string output;
+    if (config_.faults.wrongChallenge || challenge != std::to_string(consoleChallenge_)) {
+        output = "Bad challenge.\n";
+    } else if (!PasswordRight(password)) {
+        output = "Bad rcon_password.\n";
+    } else {
+        output = RunCommand(command);
+        if (config_.faults.challengeOnce) {
+            consoleChallenge_ = consoleChallenge_ * 1103515245u + 12345u;
+        }
+        answer.endless = config_.faults.endless;
+    }
+    const std::size_t chunk = config_.faults.split ? kSplitConsoleChunk : kConsoleChunk;
+    std::string_view text = output;
+    do {
+        answer.datagrams.push_back(GoldSrcOutput(text.substr(0, chunk)));
+        text.remove_prefix(std::min(chunk, text.size()));
+    } while (!text.empty());
+}
+
+bool FakeServer::PasswordRight(std::string_view password) const {
+    return !config_.rconPassword.empty() && password == config_.rconPassword;
+}
+
+bool FakeServer::ConsoleLogin(std::string_view password) {
+    ++counters_.received;
+    ++counters_.byKind[static_cast<std::size_t>(RequestKind::RconLogin)];
+    return PasswordRight(password);
+}
+
+std::string FakeServer::ConsoleCommand(std::string_view command) {
+    ++counters_.received;
+    ++counters_.byKind[static_cast<std::size_t>(RequestKind::RconCommand)];
+    return RunCommand(command);
+}
+
+std::string FakeServer::RunCommand(std::string_view command) {
+    bool changed = false;
+    std::string output = console_.Execute(config_, command, changed);
+    if (changed) {
+        BuildReplies();
+    }
+    return output;
+}
+
+void FakeServer::BuildReplies() {
+    infoString_ = InfoStringReply(config_);
+    info_ = config_.personality == Personality::Source ? SourceInfoReply(config_)
+                                                       : GoldSrcInfoReply(config_);
+    players_ = PlayersReply(config_);
+}
+
+std::string GoldSrcOutput(std::string_view text) {
+    return std::string(kSinglePrefix) + "l" + std::string(text) + std::string(1, '\0');
 }
 
 std::vector<std::string> FakeServer::GoldSrcAnswer(RequestKind kind) {

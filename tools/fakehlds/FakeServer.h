@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Config.h"
+#include "Console.h"
 #include "Requests.h"
 
 namespace fakehlds {
@@ -22,6 +23,10 @@ struct Counters {
 struct Answer {
     RequestKind kind = RequestKind::Other;
     std::vector<std::string> datagrams;  // to send back, in order
+    // Sent first, from the configured other address (rcon_reply_from).
+    std::vector<std::string> falseDatagrams;
+    // GoldSrc console: endless output streams on after the datagrams.
+    bool endless = false;
 };
 
 class FakeServer {
@@ -33,6 +38,11 @@ class FakeServer {
     // Counts one received datagram and answers it.
     Answer Handle(std::string_view request);
 
+    // The Source console over TCP: a login (true when the password is right)
+    // and a command's output. Each is counted as a request.
+    bool ConsoleLogin(std::string_view password);
+    std::string ConsoleCommand(std::string_view command);
+
     const ServerConfig& config() const { return config_; }
     const Counters& counters() const { return counters_; }
 
@@ -41,6 +51,11 @@ class FakeServer {
     std::vector<std::string> SourceAnswer(RequestKind kind, std::string_view request);
     // A reply as it goes out: split when long, its parts in the configured order.
     std::vector<std::string> Datagrams(const std::string& reply);
+    void GoldSrcConsole(RequestKind kind, std::string_view request, Answer& answer);
+    bool PasswordRight(std::string_view password) const;
+    // Runs a console command and builds the query replies again when the game changed.
+    std::string RunCommand(std::string_view command);
+    void BuildReplies();
 
     ServerConfig config_;
     Challenge challenge_;
@@ -53,7 +68,12 @@ class FakeServer {
     std::uint32_t nextSplitId_ = 1;
     std::mt19937 shuffle_;
     Counters counters_;
+    Console console_;
+    std::uint32_t consoleChallenge_;
 };
+
+// An output datagram of the GoldSrc console: FF FF FF FF 'l', the text, a NUL.
+std::string GoldSrcOutput(std::string_view text);
 
 // The configured challenge, or a random one that a client's "no challenge yet"
 // bytes cannot match.

@@ -38,9 +38,13 @@ std::uint64_t RaiseFileLimit() {
     return limit.rlim_cur;
 }
 
-FileDescriptor BindUdp(const std::string& ip, std::uint16_t port, std::string& error) {
+namespace {
+
+constexpr int kListenBacklog = 64;
+
+FileDescriptor Bind(int type, const std::string& ip, std::uint16_t port, std::string& error) {
     const std::string where = ip + ":" + std::to_string(port);
-    FileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    FileDescriptor fd(socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!fd.valid()) {
         error = "socket for " + where + ": " + std::strerror(errno);
         return fd;
@@ -55,7 +59,21 @@ FileDescriptor BindUdp(const std::string& ip, std::uint16_t port, std::string& e
         error = "bind " + where + ": " + std::strerror(errno);
         return FileDescriptor();
     }
+    if (type == SOCK_STREAM && listen(fd.get(), kListenBacklog) != 0) {
+        error = "listen " + where + ": " + std::strerror(errno);
+        return FileDescriptor();
+    }
     return fd;
+}
+
+}  // namespace
+
+FileDescriptor BindUdp(const std::string& ip, std::uint16_t port, std::string& error) {
+    return Bind(SOCK_DGRAM, ip, port, error);
+}
+
+FileDescriptor ListenTcp(const std::string& ip, std::uint16_t port, std::string& error) {
+    return Bind(SOCK_STREAM, ip, port, error);
 }
 
 std::string PeerText(const sockaddr_in& peer) {

@@ -1,5 +1,5 @@
 #pragma once
-// UDP sockets on the configured addresses.
+// UDP sockets and TCP listeners on the configured addresses.
 
 #include <netinet/in.h>
 
@@ -32,6 +32,9 @@ std::uint64_t RaiseFileLimit();
 // A non-blocking UDP socket bound to ip:port with SO_REUSEADDR; an invalid
 // descriptor and `error` set when that fails.
 FileDescriptor BindUdp(const std::string& ip, std::uint16_t port, std::string& error);
+
+// A non-blocking TCP listener on ip:port with SO_REUSEADDR, as BindUdp.
+FileDescriptor ListenTcp(const std::string& ip, std::uint16_t port, std::string& error);
 
 // "ip:port" of a peer.
 std::string PeerText(const sockaddr_in& peer);

@@ -35,6 +35,9 @@ std::string_view KindName(RequestKind kind) {
         "players_with_challenge",
         "rules_with_challenge",
         "details",
+        "rcon_challenge",
+        "rcon_command",
+        "rcon_login",
         "other",
     };
     return kNames[static_cast<std::size_t>(kind)];
@@ -56,6 +59,12 @@ RequestKind ClassifyRequest(std::string_view datagram, const Challenge& current)
     }
     if (body == "details\0"sv) {
         return RequestKind::Details;
+    }
+    if (body.starts_with("challenge rcon")) {
+        return RequestKind::RconChallenge;
+    }
+    if (body.starts_with("rcon ")) {
+        return RequestKind::RconCommand;
     }
     const char letter = body[0];
     const std::string_view rest = body.substr(1);

@@ -21,6 +21,9 @@ enum class RequestKind {
     PlayersWithChallenge,     // 'U' and the server's challenge
     RulesWithChallenge,       // 'V' and the server's challenge
     Details,                  // "details", the old GoldSrc form of the engine info query
+    RconChallenge,            // "challenge rcon", the GoldSrc console's challenge request
+    RconCommand,              // "rcon ...", or a Source console command over TCP
+    RconLogin,                // a Source console login over TCP
     Other,
 };
 

@@ -53,12 +53,23 @@ int Run(const Options& options) {
 
     const std::uint64_t fileLimit = RaiseFileLimit();
     const sigset_t signals = BlockLoopSignals();
-    std::vector<FileDescriptor> sockets;
-    sockets.reserve(servers.size());
-    for (const FakeServer& server : servers) {
+    std::vector<ServerSockets> sockets(servers.size());
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        const ServerConfig& server = servers[i].config();
         std::string error;
-        sockets.push_back(BindUdp(server.config().ip, server.config().port, error));
-        if (!sockets.back().valid()) {
+        sockets[i].udp = BindUdp(server.ip, server.port, error);
+        // Only a server with a console config has the console's sockets, so
+        // big fake LANs cost no more descriptors than before.
+        if (error.empty() && server.console && server.personality == Personality::Source) {
+            sockets[i].console = ListenTcp(server.ip, server.port, error);
+        }
+        if (error.empty() && !server.replyFromIp.empty() &&
+            server.personality == Personality::GoldSrc) {
+            sockets[i].falseReplies =
+                BindUdp(server.replyFromIp,
+                        server.replyFromPort ? server.replyFromPort : server.port, error);
+        }
+        if (!error.empty()) {
             std::cerr << "fakehlds: " << error << " (open file limit " << fileLimit << ")\n";
             return 1;
         }

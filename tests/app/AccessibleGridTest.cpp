@@ -136,6 +136,8 @@ TEST(AccessibleGrid, PlainCellsReadTheirTextAlone) {
     open[Field::Password] = "0";
     open[Field::Secure] = "0";
     open[Field::Players] = "1";
+    // A server's name that is markup is read as typed.
+    open[Field::Name] = "<img src=\"/dev/zero\">&<b>x";
     ASSERT_TRUE(ShowAndSelect(w, open));
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w.SG());
     EXPECT_EQ(Name(table->tableInterface()->cellAt(0, 0)),
@@ -143,6 +145,7 @@ TEST(AccessibleGrid, PlainCellsReadTheirTextAlone) {
     EXPECT_EQ(Name(table->tableInterface()->cellAt(0, 4)), "1 / 2");
     EXPECT_EQ(table->tableInterface()->cellAt(0, 4)->text(QAccessible::Description), "");
     EXPECT_EQ(Name(table->tableInterface()->cellAt(0, 1)), "Counter-Strike");
+    EXPECT_EQ(Name(table->tableInterface()->cellAt(0, 2)), "<img src=\"/dev/zero\">&<b>x");
 }
 
 }  // namespace

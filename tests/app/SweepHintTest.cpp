@@ -23,9 +23,9 @@ LocalNetwork Net(const char* address, int prefix) {
 }
 
 TEST(EmptySweepHint, NamesTheNetworksOnlyWhenTheSweepAsksNoneOfTheirAddresses) {
-    const SweepRange first;  // 10.0.(0-92 by 2).(2-50)
+    const SweepRange first{"198", "51", "0", "92", "2", "50", false};
     const QString lan =
-        "No servers in 10.0.0.x–10.0.92.x; this computer is on 192.168.1.0/24: "
+        "No servers in 198.51.0.x–198.51.92.x; this computer is on 192.0.2.0/24: "
         "Settings → Range of addresses → Networks";
     struct Case {
         const char* what;
@@ -36,38 +36,41 @@ TEST(EmptySweepHint, NamesTheNetworksOnlyWhenTheSweepAsksNoneOfTheirAddresses) {
     SweepRange named;
     named.ip1 = "lan";
     const Case cases[] = {
-        {"a LAN party on 192.168.1.x", first, {Net("192.168.1.7", 24)}, lan},
+        {"a LAN party on another network", first, {Net("192.0.2.7", 24)}, lan},
         {"the same, the network named once",
          first,
-         {Net("192.168.1.7", 24), Net("192.168.1.8", 24)},
+         {Net("192.0.2.7", 24), Net("192.0.2.8", 24)},
          lan},
         {"two networks outside",
          first,
-         {Net("192.168.1.7", 24), Net("172.16.5.1", 16)},
-         "No servers in 10.0.0.x–10.0.92.x; this computer is on 192.168.1.0/24, 172.16.0.0/16: "
+         {Net("192.0.2.7", 24), Net("203.0.113.1", 16)},
+         "No servers in 198.51.0.x–198.51.92.x; this computer is on 192.0.2.0/24, 203.0.0.0/16: "
          "Settings → Range of addresses → Networks"},
-        {"a swept subnet", first, {Net("10.0.4.20", 24)}, ""},
-        {"a swept subnet, the host beyond the fourth numbers", first, {Net("10.0.4.200", 24)}, ""},
-        {"a wider network holding the range", first, {Net("10.0.77.1", 16)}, ""},
+        {"a swept subnet", first, {Net("198.51.4.20", 24)}, ""},
+        {"a swept subnet, the host beyond the fourth numbers",
+         first,
+         {Net("198.51.4.200", 24)},
+         ""},
+        {"a wider network holding the range", first, {Net("198.51.77.1", 16)}, ""},
         {"one network inside, one outside",
          first,
-         {Net("192.168.1.7", 24), Net("10.0.92.9", 24)},
+         {Net("192.0.2.7", 24), Net("198.51.92.9", 24)},
          ""},
         // The sweep steps over the odd third numbers: that subnet is never asked.
         {"a subnet the step leaves out",
          first,
-         {Net("10.0.3.20", 24)},
-         "No servers in 10.0.0.x–10.0.92.x; this computer is on 10.0.3.0/24: "
+         {Net("198.51.3.20", 24)},
+         "No servers in 198.51.0.x–198.51.92.x; this computer is on 198.51.3.0/24: "
          "Settings → Range of addresses → Networks"},
         {"no network to name", first, {}, ""},
-        {"a range that is not numbers", named, {Net("192.168.1.7", 24)}, ""},
+        {"a range that is not numbers", named, {Net("192.0.2.7", 24)}, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EmptySweepHint(c.range, c.networks, TextsOf(Language::English)), c.hint)
             << c.what;
     }
-    EXPECT_EQ(EmptySweepHint(first, {Net("192.168.1.7", 24)}, TextsOf(Language::Russian)),
-              "Нет серверов в 10.0.0.x–10.0.92.x; этот компьютер в сети 192.168.1.0/24: "
+    EXPECT_EQ(EmptySweepHint(first, {Net("192.0.2.7", 24)}, TextsOf(Language::Russian)),
+              "Нет серверов в 198.51.0.x–198.51.92.x; этот компьютер в сети 192.0.2.0/24: "
               "Настройки → Диапазон адресов → Мои сети");
 }
 
@@ -76,7 +79,7 @@ TEST(EmptySweepHint, NamesTheNetworksOnlyWhenTheSweepAsksNoneOfTheirAddresses) {
 TEST(EmptySweepHint, ShowsAfterAnEmptySweepAndGoesWhenAServerAnswers) {
     WindowFixture f(std::map<QString, QString>{{"Rus", "0"}});
     MainEnvironment env = f.Environment();
-    env.localNetworks = [] { return std::vector<LocalNetwork>{Net("192.168.1.7", 24)}; };
+    env.localNetworks = [] { return std::vector<LocalNetwork>{Net("192.0.2.7", 24)}; };
     Tmain& w = f.Open(env);
     w.ApplyLanguage();
     const auto hint = [&] { return w.statusBar()->findChild<QLabel*>("SweepHint"); };
@@ -86,7 +89,7 @@ TEST(EmptySweepHint, ShowsAfterAnEmptySweepAndGoesWhenAServerAnswers) {
     ASSERT_NE(hint(), nullptr);
     EXPECT_TRUE(hint()->isVisibleTo(&w));
     EXPECT_EQ(hint()->text(),
-              "No servers in 127.0.0.x–127.0.0.x; this computer is on 192.168.1.0/24: "
+              "No servers in 127.0.0.x–127.0.0.x; this computer is on 192.0.2.0/24: "
               "Settings → Range of addresses → Networks");
 
     ServerFields fields;

@@ -293,10 +293,9 @@ const InterfaceTexts& TextsOf(Language language) {
         {&T::sReadSortedDown, QStringLiteral("%1, по убыванию"),
          QStringLiteral("%1, sorted descending")},
         {&T::sNoServersInRange,
-         QStringLiteral("Нет серверов в %1; этот компьютер в сети %2: Настройки → Диапазон "
-                        "адресов → Мои сети"),
-         QStringLiteral("No servers in %1; this computer is on %2: Settings → Range of addresses "
-                        "→ Networks")},
+         QStringLiteral("Нет серверов в %1; этот компьютер в сети %2: Настройки → Диапазон → "
+                        "Мои сети"),
+         QStringLiteral("No servers in %1; this computer is on %2: Settings → Range → Networks")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);

@@ -482,10 +482,10 @@ void Tmain::FormCreate() {
             [this](const std::string& why) { ShowBroadcastFailure(*statusBar(), why); },
         .passEnded =
             [this](ScanMode mode, bool anyRow) {
-                ShowStatusNote(*statusBar(), QStringLiteral("SweepHint"),
-                               mode == ScanMode::Sweep && !anyRow
-                                   ? EmptySweepHint(settings_.range, env_.localNetworks(), Texts())
-                                   : QString());
+                ShowSweepHint(*statusBar(),
+                              mode == ScanMode::Sweep && !anyRow
+                                  ? EmptySweepHint(settings_.range, env_.localNetworks(), Texts())
+                                  : QString());
             },
     });
     if (env_.store) {

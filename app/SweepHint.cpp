@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <QStatusBar>
 #include <QStringList>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,18 @@ QString EmptySweepHint(const SweepRange& range, const std::vector<LocalNetwork>&
         }
     }
     return texts.sNoServersInRange.arg(swept, names.join(QStringLiteral(", ")));
+}
+
+void ShowSweepHint(QStatusBar& bar, const QString& hint) {
+    static const char* const kShown = "sweepHint";
+    if (!hint.isEmpty()) {
+        bar.showMessage(hint);
+        bar.setProperty(kShown, hint);
+    } else if (const QString shown = bar.property(kShown).toString();
+               !shown.isEmpty() && bar.currentMessage() == shown) {
+        bar.clearMessage();
+        bar.setProperty(kShown, QString());
+    }
 }
 
 }  // namespace vistral::app

@@ -10,6 +10,8 @@
 #include "query/Interfaces.h"
 #include "scan/ScanTargets.h"
 
+class QStatusBar;
+
 namespace vistral::app {
 
 // The hint after a sweep pass with no row: empty when one of `networks` holds
@@ -17,5 +19,10 @@ namespace vistral::app {
 // range's texts are not plain numbers.
 QString EmptySweepHint(const SweepRange& range, const std::vector<LocalNetwork>& networks,
                        const InterfaceTexts& texts);
+
+// Shows `hint` as the bar's message, across the bar's whole width (it is too
+// long to stand beside the panels); an empty hint takes down the one shown,
+// and no other message.
+void ShowSweepHint(QStatusBar& bar, const QString& hint);
 
 }  // namespace vistral::app

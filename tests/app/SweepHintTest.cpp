@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QStatusBar>
 
 #include "WindowFixture.h"
@@ -26,7 +25,7 @@ TEST(EmptySweepHint, NamesTheNetworksOnlyWhenTheSweepAsksNoneOfTheirAddresses) {
     const SweepRange first{"198", "51", "0", "92", "2", "50", false};
     const QString lan =
         "No servers in 198.51.0.x–198.51.92.x; this computer is on 192.0.2.0/24: "
-        "Settings → Range of addresses → Networks";
+        "Settings → Range → Networks";
     struct Case {
         const char* what;
         SweepRange range;
@@ -45,7 +44,7 @@ TEST(EmptySweepHint, NamesTheNetworksOnlyWhenTheSweepAsksNoneOfTheirAddresses) {
          first,
          {Net("192.0.2.7", 24), Net("203.0.113.1", 16)},
          "No servers in 198.51.0.x–198.51.92.x; this computer is on 192.0.2.0/24, 203.0.0.0/16: "
-         "Settings → Range of addresses → Networks"},
+         "Settings → Range → Networks"},
         {"a swept subnet", first, {Net("198.51.4.20", 24)}, ""},
         {"a swept subnet, the host beyond the fourth numbers",
          first,
@@ -61,7 +60,7 @@ TEST(EmptySweepHint, NamesTheNetworksOnlyWhenTheSweepAsksNoneOfTheirAddresses) {
          first,
          {Net("198.51.3.20", 24)},
          "No servers in 198.51.0.x–198.51.92.x; this computer is on 198.51.3.0/24: "
-         "Settings → Range of addresses → Networks"},
+         "Settings → Range → Networks"},
         {"no network to name", first, {}, ""},
         {"a range that is not numbers", named, {Net("192.0.2.7", 24)}, ""},
     };
@@ -71,7 +70,7 @@ TEST(EmptySweepHint, NamesTheNetworksOnlyWhenTheSweepAsksNoneOfTheirAddresses) {
     }
     EXPECT_EQ(EmptySweepHint(first, {Net("192.0.2.7", 24)}, TextsOf(Language::Russian)),
               "Нет серверов в 198.51.0.x–198.51.92.x; этот компьютер в сети 192.0.2.0/24: "
-              "Настройки → Диапазон адресов → Мои сети");
+              "Настройки → Диапазон → Мои сети");
 }
 
 // Through the window: a sweep pass that finds nothing shows the hint; one
@@ -82,15 +81,12 @@ TEST(EmptySweepHint, ShowsAfterAnEmptySweepAndGoesWhenAServerAnswers) {
     env.localNetworks = [] { return std::vector<LocalNetwork>{Net("192.0.2.7", 24)}; };
     Tmain& w = f.Open(env);
     w.ApplyLanguage();
-    const auto hint = [&] { return w.statusBar()->findChild<QLabel*>("SweepHint"); };
+    const auto hint = [&] { return w.statusBar()->currentMessage(); };
     w.N19Click();
-    WaitUntil([&] { return hint() != nullptr && hint()->isVisibleTo(&w); },
-              std::chrono::seconds(10));
-    ASSERT_NE(hint(), nullptr);
-    EXPECT_TRUE(hint()->isVisibleTo(&w));
-    EXPECT_EQ(hint()->text(),
+    WaitUntil([&] { return !hint().isEmpty(); }, std::chrono::seconds(10));
+    EXPECT_EQ(hint(),
               "No servers in 127.0.0.x–127.0.0.x; this computer is on 192.0.2.0/24: "
-              "Settings → Range of addresses → Networks");
+              "Settings → Range → Networks");
 
     ServerFields fields;
     fields.texts.fill("0");
@@ -98,8 +94,8 @@ TEST(EmptySweepHint, ShowsAfterAnEmptySweepAndGoesWhenAServerAnswers) {
     fields[Field::Engine] = "1";
     ASSERT_TRUE(test::ShowAndSelect(w, fields));
     w.N19Click();
-    WaitUntil([&] { return !hint()->isVisibleTo(&w); }, std::chrono::seconds(10));
-    EXPECT_FALSE(hint()->isVisibleTo(&w));
+    WaitUntil([&] { return hint().isEmpty(); }, std::chrono::seconds(10));
+    EXPECT_EQ(hint(), "");
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ inline constexpr std::array kColumnTable{
                   CellLook::Text},
 };
 
-// The columns from this one on lie past the window's edge.
+// The columns the grids show; a row's cells from this one on are read from
+// the row, never shown.
 inline constexpr int kVisibleColumns = static_cast<int>(kColumnTable.size());
 
 // The views number the columns as GridColumn does: row n of the table is column n.
@@ -70,7 +71,7 @@ constexpr bool RowsFollowTheColumns() {
 }
 static_assert(RowsFollowTheColumns());
 
-// The row of the grids' column `column`; none for a column past the window's edge.
+// The row of the grids' column `column`; none for a column the grids do not show.
 constexpr const VisibleColumn* VisibleColumnAt(int column) {
     return column >= 0 && column < kVisibleColumns ? &kColumnTable[static_cast<std::size_t>(column)]
                                                    : nullptr;

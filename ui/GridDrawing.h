@@ -1,8 +1,8 @@
 #pragma once
 // The look of the two server grids (SG and sg2): their colours and font, the
 // header, and the cell drawing that adds the pictures and the red player
-// count of a full server. The grids hold 15 columns; 6 to 14 lie beyond the
-// window's edge and carry what the drawing reads:
+// count of a full server. The grids show 6 columns; the rows hold more, read
+// from the row itself (GridRowOf), which carry what the drawing reads:
 //   6 password "1"/"0", 7 os 'w'/'l', 8 type 'd'/'l', 9 game folder,
 //   10 engine "1" GoldSrc / "2" Source, 11 secure "1".
 

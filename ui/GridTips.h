@@ -42,8 +42,9 @@ struct GridTip {
     QRect area;      // the picture or the cell the tip belongs to
 };
 
-// The tip at `pos` in the cell `cell` of `index` (a view's index: its siblings
-// carry the row's hidden columns), whose text is drawn with `metrics`.
+// The tip at `pos` in the cell `cell` of `index` (a view's index: its row,
+// through GridRowOf, carries the hidden columns), whose text is drawn with
+// `metrics`.
 GridTip GridTipAt(const QModelIndex& index, const QRect& cell, const QPoint& pos,
                   const QFontMetrics& metrics, const GridTipTexts& texts);
 

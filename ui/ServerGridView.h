@@ -15,8 +15,7 @@ namespace vistral::ui {
 class ServerGridModel;
 struct GridFilter;
 
-// A server grid over `model`, with its look and drawing complete; its keys
-// move the current cell only among the columns the user sees. Everything
+// A server grid over `model`, with its look and drawing complete. Everything
 // that styles the grid is set here, once and in this order, so that no later
 // style sheet can bring back the palette of an earlier polish.
 QTableView* MakeServerGrid(QWidget* parent, const char* name, ServerGridModel* model,

@@ -11,6 +11,8 @@ const QString kIndexKey = QStringLiteral("index");
 
 const char* PurposeName(PasswordPurpose purpose) {
     switch (purpose) {
+        case PasswordPurpose::Console:
+            return "rcon";
         case PasswordPurpose::Join:
             break;
     }

@@ -26,10 +26,12 @@ class SecretStore {
     virtual Outcome Remove(const QString& key) = 0;
 };
 
-// What a password is for; a server may have one of each.
-enum class PasswordPurpose { Join };
+// What a password is for; a server may have one of each: the game's join
+// password and the remote console's.
+enum class PasswordPurpose { Join, Console };
 
-// The key a password is kept under: its purpose and the server, "join/host:port".
+// The key a password is kept under: its purpose and the server,
+// "join/host:port" or "rcon/host:port".
 QString PasswordKey(PasswordPurpose purpose, const QString& server);
 
 // What the prompt starts with.

@@ -52,6 +52,28 @@ TEST(PasswordVault, ARetypedPasswordReplacesTheRememberedOne) {
     EXPECT_EQ(secrets.entries.at(QStringLiteral("index")), kKey) << "listed once";
 }
 
+// A server's join and console passwords are kept apart: each is offered for
+// its own prompt, unticking one keeps the other, and both are forgotten.
+TEST(PasswordVault, AServersJoinAndConsolePasswordsAreKeptApart) {
+    constexpr auto kConsole = PasswordPurpose::Console;
+    EXPECT_EQ(PasswordKey(kConsole, kServer), "rcon/127.0.0.2:27015");
+    FakeSecrets secrets;
+    {
+        PasswordVault vault(&secrets);
+        vault.Confirmed(kJoin, kServer, QStringLiteral("game"), true);
+        vault.Confirmed(kConsole, kServer, QStringLiteral("admin"), true);
+    }
+    PasswordVault vault(&secrets);
+    EXPECT_EQ(vault.Offer(kJoin, kServer), (PasswordOffer{QStringLiteral("game"), true}));
+    EXPECT_EQ(vault.Offer(kConsole, kServer), (PasswordOffer{QStringLiteral("admin"), true}));
+    vault.Confirmed(kJoin, kServer, QStringLiteral("game"), false);
+    EXPECT_EQ(vault.Offer(kJoin, kServer), PasswordOffer{});
+    EXPECT_EQ(vault.Offer(kConsole, kServer), (PasswordOffer{QStringLiteral("admin"), true}));
+    EXPECT_EQ(vault.ForgetAll().forgotten, 1);
+    EXPECT_EQ(vault.Offer(kConsole, kServer), PasswordOffer{});
+    EXPECT_TRUE(secrets.entries.empty());
+}
+
 TEST(PasswordVault, UntickedForgetsItForThatServerOnly) {
     FakeSecrets secrets;
     {

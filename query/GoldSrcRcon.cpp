@@ -103,14 +103,8 @@ RconResult GoldSrcRcon::AskChallenge() {
 }
 
 RconResult GoldSrcRcon::Run(std::string_view command) {
-    if (Cancelled()) {
-        return CancelledResult();
-    }
-    if (auto refused = CheckCommand(command)) {
+    if (auto refused = CheckCommand(command, open_)) {
         return *refused;
-    }
-    if (!open_) {
-        return Failure(RconError::BadInput, "the console is not open");
     }
     if (auto held = HeldBack()) {
         return *held;

@@ -40,12 +40,18 @@ RconResult RconSession::CancelledResult() const {
     return Failure(RconError::Cancelled, "stopped");
 }
 
-std::optional<RconResult> RconSession::CheckCommand(std::string_view command) const {
+std::optional<RconResult> RconSession::CheckCommand(std::string_view command, bool open) const {
+    if (Cancelled()) {
+        return CancelledResult();
+    }
     if (command.empty()) {
         return Failure(RconError::BadInput, "no command");
     }
     if (command.size() > kMaxRconText || command.find('\0') != std::string_view::npos) {
         return Failure(RconError::BadInput, "the command is too long or holds a NUL");
+    }
+    if (!open) {
+        return Failure(RconError::BadInput, "the console is not open");
     }
     return std::nullopt;
 }

@@ -48,8 +48,9 @@ class RconSession {
     RconResult WrongPassword();
     RconResult Failure(RconError error, std::string message) const;
     RconResult CancelledResult() const;
-    // A command that cannot be sent as it is, else nothing.
-    std::optional<RconResult> CheckCommand(std::string_view command) const;
+    // Why `command` cannot go now: the session was cancelled, the command
+    // cannot be sent as it is, or the console is not `open`; else nothing.
+    std::optional<RconResult> CheckCommand(std::string_view command, bool open) const;
 
     Wakeup& WakeupSignal() { return wakeup_; }
     const std::atomic<bool>& StopFlag() const { return cancelled_; }

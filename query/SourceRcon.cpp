@@ -117,14 +117,8 @@ RconResult SourceRcon::NextPacket(SourceRconPacket& packet, Clock::time_point de
 }
 
 RconResult SourceRcon::Run(std::string_view command) {
-    if (Cancelled()) {
-        return CancelledResult();
-    }
-    if (auto refused = CheckCommand(command)) {
+    if (auto refused = CheckCommand(command, open_)) {
         return *refused;
-    }
-    if (!open_) {
-        return Failure(RconError::BadInput, "the console is not open");
     }
     if (!stream_.IsOpen()) {
         // The connection was dropped (output cut, a time-out): log in again.

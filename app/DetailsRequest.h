@@ -78,6 +78,10 @@ class DetailsRequest {
     // The server whose replies are shown; nothing before the first request
     // and after a request whose address could not be read.
     const std::optional<Endpoint>& Server() const { return server_; }
+    // The row the request was made for, and the players shown, in the
+    // window's order.
+    const GridRow& Row() const { return row_; }
+    const std::vector<Player>& Players() const { return players_; }
 
   private:
     void Continue(const GridRow& row, Source source);

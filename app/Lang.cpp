@@ -68,18 +68,7 @@ void SetLanguage(Language language, const LanguageScope& scope) {
     currentLanguage = language;
     const bool russian = language == Language::Russian;
     for (QWidget* window : scope.windows) {
-        for (const Caption& caption : Captions()) {
-            if (window->objectName() != QLatin1String(caption.window)) {
-                continue;
-            }
-            const QString& text = russian ? caption.russian : caption.english;
-            if (*caption.component == '\0') {
-                window->setWindowTitle(text);
-            } else if (QObject* component =
-                           FindComponent(window, QLatin1String(caption.component))) {
-                SetCaption(component, text);
-            }
-        }
+        ApplyCaptions(window);
     }
     for (const auto& [label, setting] : scope.settingLabels) {
         label->setText(setting);
@@ -95,6 +84,21 @@ void SetLanguage(Language language, const LanguageScope& scope) {
 }
 
 }  // namespace
+
+void ApplyCaptions(QWidget* window) {
+    const bool russian = currentLanguage == Language::Russian;
+    for (const Caption& caption : Captions()) {
+        if (window->objectName() != QLatin1String(caption.window)) {
+            continue;
+        }
+        const QString& text = russian ? caption.russian : caption.english;
+        if (*caption.component == '\0') {
+            window->setWindowTitle(text);
+        } else if (QObject* component = FindComponent(window, QLatin1String(caption.component))) {
+            SetCaption(component, text);
+        }
+    }
+}
 
 const InterfaceTexts& TextsOf(Language language) {
     using T = InterfaceTexts;
@@ -296,6 +300,36 @@ const InterfaceTexts& TextsOf(Language language) {
          QStringLiteral("Нет серверов в %1; этот компьютер в сети %2: Настройки → Диапазон → "
                         "Мои сети"),
          QStringLiteral("No servers in %1; this computer is on %2: Settings → Range → Networks")},
+        {&T::sConsoleItem, QStringLiteral("Консоль…"), QStringLiteral("Console…")},
+        {&T::sKickPlayer, QStringLiteral("Выкинуть %1…"), QStringLiteral("Kick %1…")},
+        {&T::sConsoleWaiting, QStringLiteral("Ждём ответа %1…"), QStringLiteral("Waiting for %1…")},
+        {&T::sConsoleBadPassword, QStringLiteral("%1: неверный пароль консоли"),
+         QStringLiteral("%1: wrong console password")},
+        {&T::sConsoleChallengeRefused, QStringLiteral("%1 не дал консоли ключ (challenge)"),
+         QStringLiteral("%1 refused the console's challenge")},
+        {&T::sConsoleTimedOut, QStringLiteral("%1 не ответил консоли вовремя"),
+         QStringLiteral("%1 did not answer the console in time")},
+        {&T::sConsoleTooManyFailures,
+         QStringLiteral("Слишком много неверных паролей для %1: сервер может заблокировать "
+                        "адрес. Следующая попытка через %2 с"),
+         QStringLiteral("Too many wrong passwords for %1: servers ban an address that fails "
+                        "often. Next try in %2 s")},
+        {&T::sConsoleConnectFailed, QStringLiteral("Нет соединения с консолью %1"),
+         QStringLiteral("No connection to the console of %1")},
+        {&T::sConsoleClosed, QStringLiteral("%1 закрыл соединение консоли"),
+         QStringLiteral("%1 closed the console connection")},
+        {&T::sConsoleMalformed, QStringLiteral("%1 прислал пакет, которого нет в протоколе"),
+         QStringLiteral("%1 sent a packet the protocol does not allow")},
+        {&T::sConsoleBadInput,
+         QStringLiteral("Такую команду не отправить: слишком длинная или с нулевым символом"),
+         QStringLiteral("This command cannot be sent: too long, or it holds a NUL")},
+        {&T::sConsoleNoAddress, QStringLiteral("Адрес %1 не прочитан"),
+         QStringLiteral("The address %1 cannot be read")},
+        {&T::sConsoleKickRefused,
+         QStringLiteral("Имя %1 нельзя вставить в команду kick (кавычка, ';' или управляющий "
+                        "символ): найдите номер игрока в status и пошлите kick #номер"),
+         QStringLiteral("The name %1 cannot go into a kick command (a quote, ';' or a control "
+                        "character): find the player's number in status and send kick #number")},
     }};
     static const InterfaceTexts russian = Collect(kRows, &TextRow::russian);
     static const InterfaceTexts english = Collect(kRows, &TextRow::english);
@@ -434,6 +468,18 @@ const std::vector<Caption>& Captions() {
          QStringLiteral("Count bots apart")},
         {"main", "Chart1", QStringLiteral("График игроков и пинга"),
          QStringLiteral("Players and ping chart")},
+        {"main", "Console1", QStringLiteral("Консоль…"), QStringLiteral("Console…")},
+        {"Console", "PasswordLabel", QStringLiteral("&Пароль:"), QStringLiteral("&Password:")},
+        {"Console", "Remember", QStringLiteral("Запомнить для этого сервера"),
+         QStringLiteral("Remember for this server")},
+        {"Console", "Output", QStringLiteral("Вывод консоли"), QStringLiteral("Console output")},
+        {"Console", "Command", QStringLiteral("Команда"), QStringLiteral("Command")},
+        {"Console", "Send", QStringLiteral("Отправить"), QStringLiteral("Send")},
+        {"Console", "StatusButton", QStringLiteral("Статус"), QStringLiteral("Status")},
+        {"Console", "RestartButton", QStringLiteral("Рестарт раунда"),
+         QStringLiteral("Restart round")},
+        {"Console", "MapLabel", QStringLiteral("&Карта:"), QStringLiteral("&Map:")},
+        {"Console", "ChangeMap", QStringLiteral("Сменить карту"), QStringLiteral("Change map")},
         {"main", "ForgetPasswords1", QStringLiteral("Забыть пароли"),
          QStringLiteral("Forget passwords")},
         {"main", "Recent1", QStringLiteral("Недавние серверы"), QStringLiteral("Recent servers")},

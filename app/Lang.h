@@ -171,6 +171,23 @@ struct InterfaceTexts {
     // A sweep found nothing in a range (%1) that holds none of this
     // computer's networks (%2), and the way to them.
     QString sNoServersInRange;
+    // The remote console: its item in the details window's menu and the kick
+    // of a player there (%1 the name); what it waits for and why a command
+    // failed (%1 the server's address; %2 seconds to wait); a player's name
+    // that cannot be put in a kick command (%1).
+    QString sConsoleItem;
+    QString sKickPlayer;
+    QString sConsoleWaiting;
+    QString sConsoleBadPassword;
+    QString sConsoleChallengeRefused;
+    QString sConsoleTimedOut;
+    QString sConsoleTooManyFailures;
+    QString sConsoleConnectFailed;
+    QString sConsoleClosed;
+    QString sConsoleMalformed;
+    QString sConsoleBadInput;
+    QString sConsoleNoAddress;
+    QString sConsoleKickRefused;
 };
 
 const InterfaceTexts& TextsOf(Language language);
@@ -214,6 +231,9 @@ struct LanguageScope {
 };
 
 void SetRussian(const LanguageScope& scope);
+// The captions of `window` in the language in force: for a window made after
+// the last switch. Window thread only.
+void ApplyCaptions(QWidget* window);
 void SetEnglish(const LanguageScope& scope);
 
 }  // namespace vistral::app

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "app/BroadcastStatus.h"
+#include "app/ConsoleHost.h"
 #include "app/DetailsChart.h"
 #include "app/DetailsWindowView.h"
 #include "app/FriendNews.h"
@@ -279,6 +280,7 @@ void Tmain::BuildMenus() {
         {E::Item, "Connect1", "PopupMenu1", "&Connect ", &I::Connect1, &T::SGDblClick},
         {E::Item, "FindPlayer2", "PopupMenu1", nullptr, &I::FindPlayer2, &T::FindPlayerClick},
         {E::Item, "AddWatch1", "PopupMenu1", nullptr, &I::AddWatch1, &T::AddWatch1Click},
+        {E::Item, "Console1", "PopupMenu1", nullptr, &I::Console1, &T::ConsoleClick},
         {E::Separator, "N21", "PopupMenu1"},
         {E::Item, "CopyAddress1", "PopupMenu1", "Copy address", &I::CopyAddress1,
          &T::CopyAddressClick},
@@ -306,6 +308,7 @@ void Tmain::BuildMenus() {
          &T::Deleteserver1Click},
         {E::Item, "Edit1", "PopupMenu2", "Edit...", &I::Edit1, &T::Edit1Click},
         {E::Twin, "FindPlayer2", "PopupMenu2", nullptr, &I::FindPlayer2},
+        {E::Twin, "Console1", "PopupMenu2", nullptr, &I::Console1},
         {E::Separator, "N22", "PopupMenu2"},
         {E::Twin, "CopyAddress1", "PopupMenu2", nullptr, &I::CopyAddress1},
         {E::Twin, "CopyConnect1", "PopupMenu2", nullptr, &I::CopyConnect1},
@@ -557,6 +560,8 @@ void Tmain::AttachDetails() {
             .chosen = [this](const std::string& address) { detailsChart_->ServerChosen(address); },
         });
     Chart1Click();
+    consoles_ = std::make_unique<ConsoleHost>(app_.Passwords(), RconFailureLimit::Shared());
+    AttachConsoleMenu(window, *consoles_, *detailsRequest_);
 }
 
 MainSettings Tmain::FitToScreen(MainSettings s, bool widthRule) const {
@@ -652,6 +657,9 @@ LanguageScope Tmain::Scope() const {
              forms_.anticheatPath.get(), forms_.details.get(), forms_.playerSearch.get(),
              friendsDialog_}) {
         scope.windows.push_back(form);
+    }
+    for (QWidget* console : consoles_->Windows()) {
+        scope.windows.push_back(console);
     }
     scope.russianItem = items_.N5;
     scope.englishItem = items_.nglish1;
@@ -997,6 +1005,7 @@ void Tmain::StopWorkers() {
     trayWatch_->Stop();
     playerFinder_->Stop();
     friendNews_->Stop();
+    consoles_->StopAll();
 }
 
 QTableView* Tmain::CurrentGrid() const {
@@ -1016,6 +1025,13 @@ std::vector<GridRow> Tmain::ShownRows() const {
 GridRow Tmain::CurrentRow() const {
     const QTableView* grid = CurrentGrid();
     return (grid == SG_ ? scannerModel_ : monitorModel_)->RowAt(ui::SelectedRow(*grid));
+}
+
+void Tmain::ConsoleClick() {
+    const GridRow row = CurrentRow();
+    if (!Cell(row, GridColumn::Address).empty()) {
+        consoles_->Open(row);
+    }
 }
 
 void Tmain::ServerinfoItemClick() {

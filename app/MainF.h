@@ -52,6 +52,7 @@ class TrayPresence;
 class TrayWatch;
 class NewsSound;
 class FriendNews;
+class ConsoleHost;
 
 class DetailsChart;
 class DetailsWindowView;
@@ -100,6 +101,8 @@ struct MenuItems {
     QAction* ForgetPasswords1;
     // PopupMenu1: the row's server to the watch list
     QAction* AddWatch1;
+    // Both grids' menus: the row's server's remote console
+    QAction* Console1;
 };
 
 class Tmain : public QMainWindow {
@@ -219,6 +222,8 @@ class Tmain : public QMainWindow {
     DetailsRequest& Details() { return *detailsRequest_; }
     DetailsChart& Chart() { return *detailsChart_; }
     void ForgetPasswordsClick();
+    void ConsoleClick();  // Console1: the selected row's console
+    ConsoleHost& Consoles() { return *consoles_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery
@@ -277,6 +282,7 @@ class Tmain : public QMainWindow {
     std::unique_ptr<DetailsRequest> detailsRequest_;
     std::unique_ptr<DetailsChart> detailsChart_;
     std::unique_ptr<PlayerFinder> playerFinder_;
+    std::unique_ptr<ConsoleHost> consoles_;
     std::string selectedAddress_;
     QTimer Timer1_;
 

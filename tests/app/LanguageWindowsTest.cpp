@@ -9,6 +9,7 @@
 #include "app/Lang.h"
 #include "query/Details.h"
 #include "ui/CDpath.h"
+#include "ui/ConsoleWindow.h"
 #include "ui/FriendsDialog.h"
 #include "ui/PlayerSearchWindow.h"
 #include "ui/Pls.h"
@@ -63,8 +64,10 @@ TEST(LanguageSwitch, SetsEveryCaptionOfEveryDialogInBothLanguages) {
     ui::Tplrs details;
     ui::PlayerSearchWindow findPlayer;
     ui::FriendsDialog friends;
+    ui::ConsoleWindow console({.send = nullptr, .closed = nullptr});
     LanguageScope scope;
-    scope.windows = {&range, &halfLife, &halfLife2, &anticheat, &details, &findPlayer, &friends};
+    scope.windows = {&range,   &halfLife,   &halfLife2, &anticheat,
+                     &details, &findPlayer, &friends,   &console};
     auto* path = qobject_cast<QLabel*>(FindComponent(&halfLife, "Label2"));
     auto* path2 = qobject_cast<QLabel*>(FindComponent(&halfLife2, "Label2"));
     ASSERT_TRUE(path && path2);

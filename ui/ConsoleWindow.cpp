@@ -151,6 +151,11 @@ void ConsoleWindow::ShowState(const ShownText& state) {
 void ConsoleWindow::SetBusy(bool busy) {
     busy_ = busy;
     for (QPushButton* button : {send_, status_, restart_, changeMap_}) {
+        // A button clicked keeps the focus in the command line, not in the
+        // password field Qt would pass it to once the button is disabled.
+        if (busy && button->hasFocus()) {
+            command_->setFocus();
+        }
         button->setEnabled(!busy);
     }
 }

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "app/ConsoleHost.h"
 #include "ui/CDpath.h"
+#include "ui/ConsoleWindow.h"
 #include "ui/FriendsDialog.h"
 #include "ui/MyAbout.h"
 #include "ui/PlayerSearchWindow.h"
@@ -85,10 +87,12 @@ TEST(CaptionsWhole, EveryCaptionOfEveryDialogShowsWholeInBothLanguages) {
     test::WindowFixture fixture;
     Tmain& w = fixture.Start();
     const Forms& forms = w.Windows();
+    GridRow server{};
+    Cell(server, GridColumn::Address) = "192.0.2.1:27015";  // opened, never sent to
     const std::vector<QWidget*> dialogs{
         forms.range.get(),         forms.halfLife.get(), forms.halfLife2.get(),
         forms.anticheatPath.get(), forms.details.get(),  forms.playerSearch.get(),
-        &w.FriendsWindow(),        forms.about.get(),
+        &w.FriendsWindow(),        forms.about.get(),    &w.Consoles().Open(server),
     };
     for (QAction* language : {w.Items().nglish1, w.Items().N5}) {
         SCOPED_TRACE(language->objectName().toStdString());

@@ -4,8 +4,6 @@
 // wrong passwords are said and then held back, and the vault offers and
 // keeps the console's password. The tests in this file own 127.72.0.0/16.
 
-#include <arpa/inet.h>
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -24,9 +22,6 @@
 #include "app/ConsoleHost.h"
 #include "app/Lang.h"
 #include "app/PasswordVault.h"
-#include "query/Packets.h"
-#include "query/ServerInfo.h"
-#include "query/UdpClient.h"
 #include "ui/ConsoleWindow.h"
 #include "ui/Pls.h"
 
@@ -57,23 +52,6 @@ GridRow RowOf(RconProtocol protocol, const std::string& address, const std::stri
     Cell(row, GridColumn::Name) = name;
     Cell(row, GridColumn::Engine) = protocol == RconProtocol::GoldSrc ? "1" : "0";
     return row;
-}
-
-// The map the server's information reply names now.
-std::string MapOf(const std::string& address) {
-    in_addr host{};
-    inet_pton(AF_INET, address.c_str(), &host);
-    const Endpoint server{host.s_addr, 27015};
-    UdpClient udp;
-    udp.Send(server, kEngineInfoQuery);
-    for (int tries = 0; tries < 20; ++tries) {
-        for (const ReceivedDatagram& d : udp.Receive(100ms)) {
-            if (auto fields = DecodeServerInfo(d.bytes, d.sender.Text())) {
-                return (*fields)[Field::Map];
-            }
-        }
-    }
-    return "(no reply)";
 }
 
 struct Consoles {
@@ -133,7 +111,7 @@ TEST_P(ConsoleWindows, ButtonsAndTheLineRunTheServerAndItsTextIsShownAsTyped) {
     EXPECT_FALSE(window.Output()->toPlainText().contains(QStringLiteral("maps *")));
     window.MapChoice()->setCurrentIndex(1);
     Press(window, window.ChangeMapButton());
-    EXPECT_EQ(MapOf(address), "cs_office");
+    EXPECT_EQ(e2e::MapNow(address), "cs_office");
 
     // The kick of a player the details window shows: the command waits in the line.
     EXPECT_EQ(&c.host.Kick(row, "Bob the Builder"), &window);

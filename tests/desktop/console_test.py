@@ -21,26 +21,17 @@ from desktop_test import Failure
 
 HOSTILE_PLAYER = '<img src="/dev/zero">&<b>x'
 
-CONFIG = """\
-server 127.0.0.2:27015 goldsrc
-name Dust Arena
+SERVER = """\
+server {address} {engine}
+name {name}
 map de_dust2
 max 16
 player 5 bob
 player 3 {hostile}
 rcon_password right
 maplist de_dust2 cs_office de_inferno
-
-server 127.0.0.5:27015 source
-name Source Office
-map de_dust2
-max 16
-player 5 bob
-player 3 {hostile}
-rcon_password right
-maplist de_dust2 cs_office de_inferno
-""".format(hostile=HOSTILE_PLAYER)
-
+"""
+NAME = {"goldsrc": "Dust Arena", "source": "Source Office"}
 ADDRESS = {"goldsrc": "127.0.0.2:27015", "source": "127.0.0.5:27015"}
 
 
@@ -73,13 +64,8 @@ def case(protocol):
         import pyatspi  # after the bus is there: it connects when imported
 
         address = ADDRESS[protocol]
-        cfg = os.path.join(d.tmp, "fake.cfg")
-        with open(cfg, "w") as f:
-            f.write(CONFIG)
-        ready = os.path.join(d.tmp, "ready")
-        d.fake = d.start("fakehlds", [d.fakehlds_path, "--ready", ready, "--stats", d.stats, cfg])
-        d.wait_for(lambda: os.path.exists(ready) and os.path.getsize(ready) > 0,
-                   "fakehlds to be ready")
+        d.start_fake("\n".join(SERVER.format(address=ADDRESS[p], engine=p, name=NAME[p],
+                                             hostile=HOSTILE_PLAYER) for p in ADDRESS))
         d.start_vistral()
         app = d.wait_for(lambda: sr.application(pyatspi), "the program on the accessibility bus")
 
@@ -107,8 +93,7 @@ def case(protocol):
         time.sleep(0.5)
         d.shot("row-menu", menu[0])
         d.x("xdotool", "key", "--delay", "80", "Down", "Down", "Down", "Down", "Down", "Return")
-        title = "%s \u2014 %s" % ("Dust Arena" if protocol == "goldsrc" else "Source Office",
-                                  address)
+        title = "%s \u2014 %s" % (NAME[protocol], address)
         console = d.wait_for(lambda: d.find_window(title), "the console window " + title)
         frame = d.wait_for(lambda: top_level(app, title), "the console on the bus")
 

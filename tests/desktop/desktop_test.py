@@ -160,10 +160,10 @@ class Desktop:
                      check=False).split()
         return ids[0] if ids else None
 
-    def start_fake(self):
+    def start_fake(self, config=FAKE_CONFIG):
         cfg = os.path.join(self.tmp, "fake.cfg")
         with open(cfg, "w") as f:
-            f.write(FAKE_CONFIG)
+            f.write(config)
         ready = os.path.join(self.tmp, "ready")
         self.fake = self.start("fakehlds", [self.fakehlds_path, "--ready", ready, "--stats",
                                             self.stats, cfg])

@@ -85,13 +85,7 @@ def case(language):
         import pyatspi  # after the bus is there: it connects when imported
 
         words = WORDS[language]
-        cfg = os.path.join(d.tmp, "fake.cfg")
-        with open(cfg, "w") as f:
-            f.write(LOCKED_FULL)
-        ready = os.path.join(d.tmp, "ready")
-        d.fake = d.start("fakehlds", [d.fakehlds_path, "--ready", ready, "--stats", d.stats, cfg])
-        d.wait_for(lambda: os.path.exists(ready) and os.path.getsize(ready) > 0,
-                   "fakehlds to be ready")
+        d.start_fake(LOCKED_FULL)
         d.start_vistral(extra_settings="Rus=%d\n" % (language == "russian"),
                         watch_list=["127.0.0.2:27015"])
         app = d.wait_for(lambda: application(pyatspi), "the program on the accessibility bus")

@@ -1,5 +1,7 @@
 #include "FakeHlds.h"
 
+#include <arpa/inet.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +13,10 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "query/Packets.h"
+#include "query/ServerInfo.h"
+#include "query/UdpClient.h"
 
 extern char** environ;
 
@@ -179,6 +185,22 @@ std::optional<std::uint64_t> StatsCount(std::string_view stats, std::string_view
     }
     const std::string_view line = stats.substr(at, stats.find('\n', at) - at);
     return NumberAfter(line, counter);
+}
+
+std::string MapNow(const std::string& dotted, std::uint16_t port) {
+    in_addr host{};
+    inet_pton(AF_INET, dotted.c_str(), &host);
+    const Endpoint server{host.s_addr, port};
+    UdpClient udp;
+    udp.Send(server, kEngineInfoQuery);
+    for (int tries = 0; tries < 20; ++tries) {
+        for (const ReceivedDatagram& d : udp.Receive(std::chrono::milliseconds(100))) {
+            if (auto fields = DecodeServerInfo(d.bytes, d.sender.Text())) {
+                return (*fields)[Field::Map];
+            }
+        }
+    }
+    return "(no reply)";
 }
 
 }  // namespace vistral::e2e

@@ -44,6 +44,10 @@ class FakeHlds {
     std::optional<int> status_;
 };
 
+// The map the information reply of the server at `dotted`:`port` names now,
+// asked over loopback; "(no reply)" when none comes within two seconds.
+std::string MapNow(const std::string& dotted, std::uint16_t port = 27015);
+
 // A counter of one server in a stats text: "received", "sent" or a request
 // kind such as "players_probe".
 std::optional<std::uint64_t> StatsCount(std::string_view stats, std::string_view address,

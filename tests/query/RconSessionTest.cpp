@@ -16,10 +16,8 @@
 
 #include "../e2e/FakeHlds.h"
 #include "query/GoldSrcRcon.h"
-#include "query/Packets.h"
 #include "query/RconCommands.h"
 #include "query/RconSession.h"
-#include "query/ServerInfo.h"
 #include "query/SourceRcon.h"
 
 namespace vistral {
@@ -71,20 +69,6 @@ struct Opened {
     std::unique_ptr<RconSession> session;
 };
 
-// The map the server's information reply names now.
-std::string MapOf(const Endpoint& server) {
-    UdpClient udp;
-    udp.Send(server, kEngineInfoQuery);
-    for (int tries = 0; tries < 20; ++tries) {
-        for (const ReceivedDatagram& d : udp.Receive(100ms)) {
-            if (auto fields = DecodeServerInfo(d.bytes, d.sender.Text())) {
-                return (*fields)[Field::Map];
-            }
-        }
-    }
-    return "(no reply)";
-}
-
 TEST_P(RconSessions, CommandsChangeTheGameTheQueriesReport) {
     const std::string address = GetParam() == RconProtocol::Source ? "127.70.1.1" : "127.70.1.2";
     Opened c(GetParam(), address,
@@ -99,7 +83,7 @@ TEST_P(RconSessions, CommandsChangeTheGameTheQueriesReport) {
     EXPECT_NE(status.output.find("\"Bob the Builder\""), std::string::npos) << status.output;
 
     EXPECT_TRUE(c.session->Run("changelevel cs_office").ok());
-    EXPECT_EQ(MapOf(At(address)), "cs_office");
+    EXPECT_EQ(e2e::MapNow(address), "cs_office");
 
     EXPECT_TRUE(c.session->Run("mp_restartgame 1").ok());
     ASSERT_TRUE(c.session->Run(*KickCommand("Bob the Builder")).ok());

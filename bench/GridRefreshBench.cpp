@@ -122,15 +122,38 @@ void BM_ApplyScannerGridOnWindowThread(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyScannerGridOnWindowThread)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The same with the grid sorted by players, as after a header click.
+// The same with the grid sorted by a column, as after a header click: the
+// second argument, 4 the players, 2 the server names.
 void BM_ApplySortedScannerGridOnWindowThread(benchmark::State& state) {
     ui::ServerGridModel model;
     std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
-    ui::InstallGridSortFilter(view.get())->HeaderClicked(ColumnIndex(GridColumn::Players));
+    ui::InstallGridSortFilter(view.get())->HeaderClicked(static_cast<int>(state.range(1)));
     Expose(*view);
     ApplyInTurn(state, *view, model, Refreshes(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_ApplySortedScannerGridOnWindowThread)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySortedScannerGridOnWindowThread)
+    ->Args({10000, ColumnIndex(GridColumn::Players)})
+    ->Args({10000, ColumnIndex(GridColumn::Name)})
+    ->Unit(benchmark::kMillisecond);
+
+// A key typed into the filter field and erased again, in turn: "Server 4"
+// shows 1,111 of 10,000 rows, "Server 42" 111, so each keystroke hides or
+// shows a thousand rows. Timed: the filter applied and the rows drawn.
+void BM_FilterKeystrokeOnWindowThread(benchmark::State& state) {
+    ui::ServerGridModel model;
+    std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
+    ui::InstallGridSortFilter(view.get());
+    Expose(*view);
+    ui::ApplyGridContent(*view, model, Refreshes(static_cast<int>(state.range(0)))[0]);
+    view->viewport()->repaint();
+    const QString typed[] = {QStringLiteral("Server 42"), QStringLiteral("Server 4")};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        ui::ApplyGridFilter(*view, model, ui::GridFilter{.text = typed[turn++ % 2]});
+        view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_FilterKeystrokeOnWindowThread)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The yardstick: a plain QTableView over ready strings, no drawing of its own,
 // the same rows put in the same way and drawn.

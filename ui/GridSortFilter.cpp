@@ -195,6 +195,8 @@ QString FoldedForSearch(const QString& text) {
 }
 
 QString SearchText(const GridRow& row) {
+    // A row without an address starts with the end of its first cell: any
+    // address shows as some text.
     QString searched;
     for (const GridColumn column :
          {GridColumn::Address, GridColumn::Name, GridColumn::Map, GridColumn::Game}) {
@@ -280,13 +282,23 @@ const ServerGridModel* GridSortFilter::Grid() const {
 
 bool GridSortFilter::RowShows(const ServerGridModel& grid, const std::vector<QString>* searched,
                               int sourceRow) const {
-    const GridRow& row = grid.RowAt(sourceRow);
-    if (Cell(row, GridColumn::Address).empty()) {
-        return true;  // the empty row of an empty grid is no server
+    // The empty row of an empty grid is no server: it always shows. A text
+    // alone is judged by the searched texts, without reading the row's cells,
+    // which lie apart in memory.
+    if (searched != nullptr) {
+        const QString& text = (*searched)[static_cast<std::size_t>(sourceRow)];
+        if (text.startsWith(kCellEnd)) {
+            return true;  // no address: the empty row
+        }
+        if (!SearchFinds(text, folded_)) {
+            return false;
+        }
+        if (!(filter_.hideEmpty || filter_.hideFull || filter_.hidePassword)) {
+            return true;
+        }
     }
-    return (searched == nullptr ||
-            SearchFinds((*searched)[static_cast<std::size_t>(sourceRow)], folded_)) &&
-           TicksPass(row, filter_);
+    const GridRow& row = grid.RowAt(sourceRow);
+    return Cell(row, GridColumn::Address).empty() || TicksPass(row, filter_);
 }
 
 void GridSortFilter::Rebuild() {

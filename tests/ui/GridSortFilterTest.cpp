@@ -330,6 +330,27 @@ TEST(GridSortFilter, TheTicksKeepRowsWithoutAReply) {
     EXPECT_EQ(Cell(t.model->RowAt(SelectedRow(*t.grid)), GridColumn::Address), "");
 }
 
+// The empty row of a grid without servers is no server: no filter hides it.
+TEST(GridSortFilter, NoFilterHidesTheEmptyRowOfAGridWithoutServers) {
+    const std::vector<GridRow> content = ScannerGrid({}, test::Headers());
+    const GridFilter filters[] = {
+        {.text = "zeta"},
+        {.text = {}, .hideEmpty = true, .hideFull = true, .hidePassword = true},
+        {.text = "zeta", .hideEmpty = true},
+    };
+    for (const GridFilter& filter : filters) {
+        for (const bool prepared : {false, true}) {
+            SCOPED_TRACE(filter.text.toStdString() + (prepared ? ", prepared" : ""));
+            SortedGrid t;
+            ApplyGridContent(*t.grid, *t.model, content,
+                             prepared ? PrepareRows(content, {}) : PreparedRows{});
+            t.proxy->SetFilter(filter);
+            EXPECT_EQ(t.proxy->rowCount(), 1);
+            EXPECT_EQ(t.proxy->HiddenRows(), 0);
+        }
+    }
+}
+
 // Rows of equal count keep the standard order in a sorted grid, up or down,
 // when a filter hides some of them and lets them through again.
 TEST(GridSortFilter, EqualCellsKeepTheStandardOrderAfterAFilterIsErased) {

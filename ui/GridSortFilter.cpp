@@ -332,6 +332,7 @@ void GridSortFilter::Rebuild() {
 
 template <typename Change>
 void GridSortFilter::Relayout(Change&& change) {
+    // Rows alone move, come or go: the columns stay as they are.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList sources;

@@ -22,9 +22,9 @@ Application::Application(const MainEnvironment& environment) : env_(environment)
             .headers =
                 [this] { return windowHooks_.headers ? windowHooks_.headers() : GridHeaders{}; },
             .gridReady =
-                [this](Page page, std::vector<GridRow> grid) {
+                [this](Page page, std::vector<GridRow> grid, ui::PreparedRows prepared) {
                     if (windowHooks_.gridReady) {
-                        windowHooks_.gridReady(page, std::move(grid));
+                        windowHooks_.gridReady(page, std::move(grid), std::move(prepared));
                     }
                 },
             .cycleChanged =
@@ -50,6 +50,10 @@ Application::Application(const MainEnvironment& environment) : env_(environment)
                     if (windowHooks_.passEnded) {
                         windowHooks_.passEnded(mode, anyRow);
                     }
+                },
+            .gridSort =
+                [this](Page page) {
+                    return windowHooks_.gridSort ? windowHooks_.gridSort(page) : ui::GridSort{};
                 },
         },
         this);

@@ -477,8 +477,10 @@ void Tmain::BuildStatusBar() {
 void Tmain::FormCreate() {
     app_.SetWindowHooks({
         .headers = [] { return ui::GridHeadersIn(Texts()); },
-        .gridReady = [this](Page page,
-                            std::vector<GridRow> grid) { ApplyGrid(page, std::move(grid)); },
+        .gridReady =
+            [this](Page page, std::vector<GridRow> grid, ui::PreparedRows prepared) {
+                ApplyGrid(page, std::move(grid), std::move(prepared));
+            },
         .cycleChanged = [this] { ShowCycleState(); },
         .detailsReceived = [this](DetailsReply reply) { detailsRequest_->Received(reply); },
         .broadcastFailure =
@@ -489,6 +491,10 @@ void Tmain::FormCreate() {
                               mode == ScanMode::Sweep && !anyRow
                                   ? EmptySweepHint(settings_.range, env_.localNetworks(), Texts())
                                   : QString());
+            },
+        .gridSort =
+            [this](Page page) {
+                return ui::SortFilterOf(*(page == Page::Scanner ? SG_ : sg2_))->Sort();
             },
     });
     if (env_.store) {
@@ -1124,13 +1130,13 @@ void Tmain::ShowCycleState() {
     panel0_->setText(QString::fromUtf8(s.passStatus.data(), static_cast<int>(s.passStatus.size())));
 }
 
-void Tmain::ApplyGrid(Page page, std::vector<GridRow> grid) {
+void Tmain::ApplyGrid(Page page, std::vector<GridRow> grid, ui::PreparedRows prepared) {
     slotAlerts_->Refreshed(grid);
     app_.GridRefreshed(grid);
     detailsChart_->Redraw();
     const bool scanner = page == Page::Scanner;
     ui::ApplyGridContent(*(scanner ? SG_ : sg2_), *(scanner ? scannerModel_ : monitorModel_),
-                         std::move(grid));
+                         std::move(grid), std::move(prepared));
     ShowHiddenRows();
 }
 

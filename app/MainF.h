@@ -250,7 +250,7 @@ class Tmain : public QMainWindow {
     // Shows the settings in force: every tick, and the items enabled or shown by one.
     void ShowSettings();
     void ShowCycleState();
-    void ApplyGrid(Page page, std::vector<GridRow> grid);
+    void ApplyGrid(Page page, std::vector<GridRow> grid, ui::PreparedRows prepared);
     void ShowHiddenRows();  // the status bar's count for the visible grid
     void WentToTray();      // minimised: into the tray, or onto the taskbar
     void CameBack();        // shown again from there

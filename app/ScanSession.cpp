@@ -85,15 +85,19 @@ void ScanSession::StartRefresh() {
     if (stopped_ || (page == Page::Scanner && !lists_.shownReady)) {
         return;  // no snapshot yet: the grid keeps what it shows
     }
-    refreshes_.Post([this, page, headers = hooks_.headers()](const std::stop_token&) {
+    const ui::GridSort sort = hooks_.gridSort ? hooks_.gridSort(page) : ui::GridSort{};
+    refreshes_.Post([this, page, sort, headers = hooks_.headers()](const std::stop_token&) {
         const std::vector<std::string> shown = lists_.shown.Snapshot();
         auto grid = page == Page::Scanner ? ScannerGrid(shown, headers)
                                           : MonitorGrid(lists_.monitor.Snapshot(), shown, headers);
+        // The sort keys and the filter's texts here too: at ten thousand rows
+        // they cost the window thread more than the rest of the refresh.
+        auto prepared = ui::PrepareRows(grid, sort);
         QMetaObject::invokeMethod(
             this,
-            [this, page, grid = std::move(grid)]() mutable {
+            [this, page, grid = std::move(grid), prepared = std::move(prepared)]() mutable {
                 if (!stopped_) {
-                    hooks_.gridReady(page, std::move(grid));
+                    hooks_.gridReady(page, std::move(grid), std::move(prepared));
                 }
             },
             Qt::QueuedConnection);

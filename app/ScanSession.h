@@ -20,6 +20,7 @@
 #include "query/QueryEngine.h"
 #include "scan/ScanCycle.h"
 #include "scan/ServerGrid.h"
+#include "ui/PreparedRows.h"
 
 namespace vistral::app {
 
@@ -35,7 +36,9 @@ class ScanSession : public QObject, private CycleActions, private DetailsSink {
   public:
     struct Hooks {
         std::function<GridHeaders()> headers;  // the grids' header texts in force
-        std::function<void(Page, std::vector<GridRow>)> gridReady;
+        // A page's grid with what its refresh prepared of the rows for the
+        // sort `gridSort` told when the refresh started.
+        std::function<void(Page, std::vector<GridRow>, ui::PreparedRows)> gridReady;
         std::function<void()> cycleChanged;  // the cycle's state moved on its own
         std::function<void(DetailsReply)> detailsReceived;
         // After each pass: why its broadcast reached no network, empty when
@@ -44,6 +47,8 @@ class ScanSession : public QObject, private CycleActions, private DetailsSink {
         // After each pass: how it scanned, and whether the Scanner grid has
         // a row to show (found by it, or shown before it).
         std::function<void(ScanMode, bool anyRow)> passEnded = nullptr;
+        // How a page's grid is sorted now; none: the standard order.
+        std::function<ui::GridSort(Page)> gridSort = nullptr;
     };
 
     // Opens the socket and starts the listener (not when the socket failed:

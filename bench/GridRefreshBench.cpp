@@ -19,6 +19,7 @@
 #include "scan/ServerGrid.h"
 #include "ui/GridDrawing.h"
 #include "ui/GridSortFilter.h"
+#include "ui/PreparedRows.h"
 #include "ui/ServerGridModel.h"
 #include "ui/ServerGridView.h"
 
@@ -60,6 +61,20 @@ void BM_ComputeScannerGrid2000(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeScannerGrid2000)->Unit(benchmark::kMillisecond);
 
+// What the refresh thread adds to a refresh for the window: the sort keys of
+// the column (the second argument: 4 the players, 2 the server names) and the
+// texts the filter searches.
+void BM_PrepareRowsOffWindowThread(benchmark::State& state) {
+    const auto grid = ScannerGrid(Rows(static_cast<int>(state.range(0))), kHeaders);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ui::PrepareRows(grid, {static_cast<int>(state.range(1)), false}));
+    }
+}
+BENCHMARK(BM_PrepareRowsOffWindowThread)
+    ->Args({10000, ColumnIndex(GridColumn::Players)})
+    ->Args({10000, ColumnIndex(GridColumn::Name)})
+    ->Unit(benchmark::kMillisecond);
+
 // Counts the paints a widget gets, so the figure shows that every apply was drawn.
 struct PaintCounter : QObject {
     int paints = 0;
@@ -78,19 +93,29 @@ void Expose(View& view) {
     }
 }
 
+// A refresh as the refresh thread hands it over: the rows and what it
+// prepared of them for the grid's sort.
+struct Refresh {
+    std::vector<GridRow> content;
+    ui::PreparedRows prepared;
+};
+
 // Two refreshes that differ in the last row's ping, taken in turn, so that each
 // apply brings new content, as a refresh does.
-std::array<std::vector<GridRow>, 2> Refreshes(int count) {
+std::array<Refresh, 2> Refreshes(int count, ui::GridSort sort = {}) {
     auto grid = ScannerGrid(Rows(count), kHeaders);
     auto changed = grid;
     changed.back()[ColumnIndex(GridColumn::Ping)] += "1";
-    return {std::move(grid), std::move(changed)};
+    auto prepared = ui::PrepareRows(grid, sort);
+    auto preparedChanged = ui::PrepareRows(changed, sort);
+    return {Refresh{std::move(grid), std::move(prepared)},
+            Refresh{std::move(changed), std::move(preparedChanged)}};
 }
 
 // Applies the two refreshes in turn and draws, timing each apply and its
 // drawing only.
 void ApplyInTurn(benchmark::State& state, QTableView& view, ui::ServerGridModel& model,
-                 const std::array<std::vector<GridRow>, 2>& grids) {
+                 const std::array<Refresh, 2>& refreshes) {
     std::size_t turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -98,9 +123,9 @@ void ApplyInTurn(benchmark::State& state, QTableView& view, ui::ServerGridModel&
         // window, the content was made on this thread, so that freeing would
         // hold this thread's memory pool while it draws: it is let finish first.
         QThreadPool::globalInstance()->waitForDone();
-        auto content = grids[turn++ % 2];
+        Refresh refresh = refreshes[turn++ % 2];
         state.ResumeTiming();
-        ui::ApplyGridContent(view, model, std::move(content));
+        ui::ApplyGridContent(view, model, std::move(refresh.content), std::move(refresh.prepared));
         view.viewport()->repaint();
     }
 }
@@ -122,15 +147,40 @@ void BM_ApplyScannerGridOnWindowThread(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyScannerGridOnWindowThread)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The same with the grid sorted by players, as after a header click.
+// The same with the grid sorted by a column, as after a header click: the
+// second argument, 4 the players, 2 the server names.
 void BM_ApplySortedScannerGridOnWindowThread(benchmark::State& state) {
     ui::ServerGridModel model;
     std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
-    ui::InstallGridSortFilter(view.get())->HeaderClicked(ColumnIndex(GridColumn::Players));
+    ui::GridSortFilter* proxy = ui::InstallGridSortFilter(view.get());
+    proxy->HeaderClicked(static_cast<int>(state.range(1)));
     Expose(*view);
-    ApplyInTurn(state, *view, model, Refreshes(static_cast<int>(state.range(0))));
+    ApplyInTurn(state, *view, model, Refreshes(static_cast<int>(state.range(0)), proxy->Sort()));
 }
-BENCHMARK(BM_ApplySortedScannerGridOnWindowThread)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplySortedScannerGridOnWindowThread)
+    ->Args({10000, ColumnIndex(GridColumn::Players)})
+    ->Args({10000, ColumnIndex(GridColumn::Name)})
+    ->Unit(benchmark::kMillisecond);
+
+// A key typed into the filter field and erased again, in turn: "Server 4"
+// shows 1,111 of 10,000 rows, "Server 42" 111, so each keystroke hides or
+// shows a thousand rows. Timed: the filter applied and the rows drawn.
+void BM_FilterKeystrokeOnWindowThread(benchmark::State& state) {
+    ui::ServerGridModel model;
+    std::unique_ptr<QTableView> view(ui::MakeServerGrid(nullptr, "SG", &model, true));
+    ui::InstallGridSortFilter(view.get());
+    Expose(*view);
+    Refresh refresh = Refreshes(static_cast<int>(state.range(0)))[0];
+    ui::ApplyGridContent(*view, model, std::move(refresh.content), std::move(refresh.prepared));
+    view->viewport()->repaint();
+    const QString typed[] = {QStringLiteral("Server 42"), QStringLiteral("Server 4")};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        ui::ApplyGridFilter(*view, model, ui::GridFilter{.text = typed[turn++ % 2]});
+        view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_FilterKeystrokeOnWindowThread)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The yardstick: a plain QTableView over ready strings, no drawing of its own,
 // the same rows put in the same way and drawn.

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     }
     app::ScanSession session(QueryEngine::Echo::IfAllowed,
                              {.headers = [] { return GridHeaders{}; },
-                              .gridReady = [](Page, std::vector<GridRow>) {},
+                              .gridReady = [](Page, std::vector<GridRow>, ui::PreparedRows) {},
                               .cycleChanged = [] {},
                               .detailsReceived = [](app::DetailsReply) {},
                               .broadcastFailure = [](const std::string&) {}});

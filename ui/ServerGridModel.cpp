@@ -3,8 +3,10 @@
 #include <QAbstractProxyModel>
 #include <QThreadPool>
 #include <memory>
+#include <utility>
 
 #include "ui/GridColumns.h"
+#include "ui/GridSortFilter.h"
 
 namespace vistral::ui {
 namespace {
@@ -14,25 +16,69 @@ namespace {
 // small grid is freed at once: waking a thread for it would cost more.
 constexpr std::size_t kRowsFreedHere = 1000;
 
-void FreeElsewhere(std::vector<GridRow> replaced) {
+void FreeElsewhere(std::vector<GridRow> replaced, PreparedRows prepared) {
     if (replaced.size() <= kRowsFreedHere) {
         return;
     }
     // The task holds the only reference, so the last one goes on the pool thread.
-    auto held = std::make_shared<std::vector<GridRow>>(std::move(replaced));
+    auto held = std::make_shared<std::pair<std::vector<GridRow>, PreparedRows>>(
+        std::move(replaced), std::move(prepared));
     QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
+// What a sort's keys depend on: not its way; the count of players only for them.
+GridSort KeysOf(GridSort sort) {
+    sort.botsApart = sort.botsApart && sort.column == ColumnIndex(GridColumn::Players);
+    sort.descending = false;
+    return sort;
 }
 
 }  // namespace
 
-void ServerGridModel::SetContent(std::vector<GridRow> grid) {
+void ServerGridModel::SetContent(std::vector<GridRow> grid, PreparedRows prepared) {
     if (grid.empty()) {
         grid.emplace_back();
     }
+    const std::size_t rows = grid.size() - 1;
+    if (prepared.sortKeys.size() != rows || prepared.order.size() != rows) {
+        prepared.sort = {};
+        prepared.sortKeys.clear();
+        prepared.order.clear();
+    }
+    prepared.sort.botsApart = KeysOf(prepared.sort).botsApart;
+    if (prepared.searchTexts.size() != rows) {
+        prepared.searchTexts.clear();
+    }
     beginResetModel();
     grid_.swap(grid);
+    std::swap(prepared_, prepared);  // before the end: the proxy sorts by the keys then
     endResetModel();
-    FreeElsewhere(std::move(grid));
+    FreeElsewhere(std::move(grid), std::move(prepared));
+}
+
+const std::vector<int>& ServerGridModel::RowsInOrder(GridSort sort) const {
+    sort.botsApart = KeysOf(sort).botsApart;
+    const std::size_t rows = grid_.size() - 1;
+    if (prepared_.sort == sort && prepared_.order.size() == rows) {
+        return prepared_.order;
+    }
+    if (KeysOf(prepared_.sort) != KeysOf(sort) || prepared_.sortKeys.size() != rows) {
+        prepared_.sortKeys = SortKeys(grid_, sort);
+    }
+    prepared_.order = ui::RowsInOrder(prepared_.sortKeys, sort.descending);
+    prepared_.sort = sort;
+    return prepared_.order;
+}
+
+const std::vector<QString>& ServerGridModel::SearchTexts() const {
+    if (prepared_.searchTexts.size() != grid_.size() - 1) {
+        prepared_.searchTexts.clear();
+        prepared_.searchTexts.reserve(grid_.size() - 1);
+        for (std::size_t r = 1; r < grid_.size(); ++r) {
+            prepared_.searchTexts.push_back(SearchText(grid_[r]));
+        }
+    }
+    return prepared_.searchTexts;
 }
 
 const GridRow& GridRowOf(const QModelIndex& index) {

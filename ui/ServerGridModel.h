@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scan/ServerGrid.h"
+#include "ui/PreparedRows.h"
 #include "ui/ShownText.h"
 
 namespace vistral::ui {
@@ -18,8 +19,16 @@ class ServerGridModel : public QAbstractTableModel {
   public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // `grid` holds the header row first, as the grid contents are computed.
-    void SetContent(std::vector<GridRow> grid);
+    // `grid` holds the header row first, as the grid contents are computed;
+    // `prepared` what the refresh worked out of its rows (PrepareRows).
+    void SetContent(std::vector<GridRow> grid, PreparedRows prepared = {});
+    // The rows in the order `sort` shows them (RowsInOrder): as the refresh
+    // prepared them, else put in order once for this content (after a header
+    // click, a change of counting, a refresh made for another sort).
+    const std::vector<int>& RowsInOrder(GridSort sort) const;
+    // The texts the filter searches, one per row (SearchText): those the
+    // refresh prepared, else made once for this content.
+    const std::vector<QString>& SearchTexts() const;
     // The server row shown as the view's row `row`; an empty row past the end.
     const GridRow& RowAt(int row) const;
 
@@ -30,6 +39,8 @@ class ServerGridModel : public QAbstractTableModel {
 
   private:
     std::vector<GridRow> grid_{GridRow{}, GridRow{}};  // a header and one empty row
+    // Worked out of grid_, and kept as long as it is.
+    mutable PreparedRows prepared_;
 };
 
 // The server row of a view's cell, found through the grid's sort and filter;

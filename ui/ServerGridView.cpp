@@ -138,11 +138,12 @@ std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model
     return Cell(model.RowAt(SelectedRow(grid)), GridColumn::Address);
 }
 
-void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<GridRow> content) {
+void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<GridRow> content,
+                      PreparedRows prepared) {
     const std::string selected = KeptSelection(grid, model);
     QScrollBar* scroll = grid.verticalScrollBar();
     const int scrolled = scroll->value();
-    model.SetContent(std::move(content));
+    model.SetContent(std::move(content), std::move(prepared));
     Reselect(grid, model, selected);
     scroll->setValue(scrolled);
 }

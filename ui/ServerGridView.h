@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scan/ServerGrid.h"
+#include "ui/PreparedRows.h"
 
 class QTableView;
 class QWidget;
@@ -35,9 +36,11 @@ int HighlightedRow(const QTableView& grid);
 // The address of the grid's selected row; empty when no row is selected.
 std::string SelectedAddress(const QTableView& grid, const ServerGridModel& model);
 
-// Replaces the grid's content. The selection stays on the row of the same
-// address (and is cleared when that server is gone); the grid does not scroll.
-void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<GridRow> content);
+// Replaces the grid's content, with what the refresh prepared of it. The
+// selection stays on the row of the same address (and is cleared when that
+// server is gone); the grid does not scroll.
+void ApplyGridContent(QTableView& grid, ServerGridModel& model, std::vector<GridRow> content,
+                      PreparedRows prepared = {});
 
 // Filters the grid. A selected server the filter hides is no longer selected
 // (no other row takes its place); it is selected again when the filter, or a

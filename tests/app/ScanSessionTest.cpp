@@ -15,6 +15,7 @@
 #include "../e2e/LossyServer.h"
 #include "WindowTestSupport.h"
 #include "query/ServerRow.h"
+#include "ui/GridSortFilter.h"
 
 namespace vistral::app {
 namespace {
@@ -27,17 +28,25 @@ using test::WaitUntil;
 struct SessionRig {
     int cycleChanges = 0;
     std::vector<std::pair<Page, std::vector<GridRow>>> grids;
+    std::vector<ui::PreparedRows> prepared;  // with each of grids
     std::vector<DetailsReply> details;
     ScanSession session{
         QueryEngine::Echo::Never,
         ScanSession::Hooks{
             .headers =
                 [] { return GridHeaders{"Address", "Game", "Name", "Map", "Players", "Ping"}; },
-            .gridReady = [this](Page page,
-                                std::vector<GridRow> grid) { grids.emplace_back(page, grid); },
+            .gridReady =
+                [this](Page page, std::vector<GridRow> grid, ui::PreparedRows rows) {
+                    grids.emplace_back(page, grid);
+                    prepared.push_back(rows);
+                },
             .cycleChanged = [this] { ++cycleChanges; },
             .detailsReceived = [this](DetailsReply reply) { details.push_back(reply); },
             .broadcastFailure = [](const std::string&) {},
+            .gridSort =
+                [](Page page) {
+                    return ui::GridSort{page == Page::Scanner ? ColumnIndex(GridColumn::Ping) : -1};
+                },
         }};
 
     // Runs the window thread until the pass running now has ended.
@@ -78,6 +87,13 @@ TEST(ScanSession, ASweepPassEndsOnTheWindowThreadAndTheTickShowsItsRows) {
     EXPECT_EQ(grid[1][0], "127.51.2.5:27015");
     EXPECT_EQ(grid[1][2], "Alpha");
     EXPECT_EQ(grid[1][3], "de_dust2");
+    // With the keys of the sort the window had as the refresh started, and
+    // the texts its filter searches.
+    const ui::PreparedRows& prepared = rig.prepared[0];
+    EXPECT_EQ(prepared.sort, ui::GridSort{ColumnIndex(GridColumn::Ping)});
+    EXPECT_EQ(prepared.sortKeys, ui::SortKeys(grid, prepared.sort));
+    EXPECT_EQ(prepared.order, ui::RowsInOrder(prepared.sortKeys, false));
+    EXPECT_EQ(prepared.searchTexts, std::vector<QString>{ui::SearchText(grid[1])});
 }
 
 // A page change stops the running pass through its own stop source; the pass

@@ -40,7 +40,7 @@ struct Rig {
         ScanSession::Hooks{
             .headers =
                 [] { return GridHeaders{"Address", "Game", "Name", "Map", "Players", "Ping"}; },
-            .gridReady = [](Page, std::vector<GridRow>) {},
+            .gridReady = [](Page, std::vector<GridRow>, ui::PreparedRows) {},
             .cycleChanged = [] {},
             .detailsReceived = [](DetailsReply) {},
             .broadcastFailure = [](const std::string&) {},

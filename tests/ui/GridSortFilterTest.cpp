@@ -13,6 +13,7 @@
 #include "ServerGridFixture.h"
 #include "query/ServerRow.h"
 #include "query/StandardOrder.h"
+#include "ui/GridColumns.h"
 #include "ui/ServerGridModel.h"
 #include "ui/ServerGridView.h"
 
@@ -207,17 +208,27 @@ TEST(GridSortFilter, TheFilterShowsMatchingRowsAndCountsTheHidden) {
         {"text and ticks together",
          {.text = "de_", .hideEmpty = true, .hideFull = true},
          {"127.0.0.10:27015", "127.0.0.9:1025"}},
+        // Zeta's name and map, end to start.
+        {"not across two cells", {.text = "zetade"}, {}},
     };
+    const std::vector<GridRow> content = Content(servers);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SortedGrid t;
-        ApplyGridContent(*t.grid, *t.model, Content(servers));
-        t.proxy->SetFilter(c.filter);
-        EXPECT_EQ(t.Shown(), c.shown);
-        EXPECT_EQ(t.proxy->HiddenRows(), 7 - static_cast<int>(c.shown.size()));
-        // A refresh keeps the filter.
-        ApplyGridContent(*t.grid, *t.model, Content(servers));
-        EXPECT_EQ(t.Shown(), c.shown);
+        // The texts searched come with the refresh, or are made by the grid.
+        for (const bool prepared : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (prepared ? ", prepared" : ""));
+            SortedGrid t;
+            const auto refresh = [&] {
+                ApplyGridContent(*t.grid, *t.model, content,
+                                 prepared ? PrepareRows(content, {}) : PreparedRows{});
+            };
+            refresh();
+            t.proxy->SetFilter(c.filter);
+            EXPECT_EQ(t.Shown(), c.shown);
+            EXPECT_EQ(t.proxy->HiddenRows(), 7 - static_cast<int>(c.shown.size()));
+            // A refresh keeps the filter.
+            refresh();
+            EXPECT_EQ(t.Shown(), c.shown);
+        }
     }
 }
 
@@ -317,6 +328,27 @@ TEST(GridSortFilter, TheTicksKeepRowsWithoutAReply) {
     t.proxy->SetFilter({.text = "nothing like it"});
     EXPECT_EQ(SelectedRow(*t.grid), -1);
     EXPECT_EQ(Cell(t.model->RowAt(SelectedRow(*t.grid)), GridColumn::Address), "");
+}
+
+// The empty row of a grid without servers is no server: no filter hides it.
+TEST(GridSortFilter, NoFilterHidesTheEmptyRowOfAGridWithoutServers) {
+    const std::vector<GridRow> content = ScannerGrid({}, test::Headers());
+    const GridFilter filters[] = {
+        {.text = "zeta"},
+        {.text = {}, .hideEmpty = true, .hideFull = true, .hidePassword = true},
+        {.text = "zeta", .hideEmpty = true},
+    };
+    for (const GridFilter& filter : filters) {
+        for (const bool prepared : {false, true}) {
+            SCOPED_TRACE(filter.text.toStdString() + (prepared ? ", prepared" : ""));
+            SortedGrid t;
+            ApplyGridContent(*t.grid, *t.model, content,
+                             prepared ? PrepareRows(content, {}) : PreparedRows{});
+            t.proxy->SetFilter(filter);
+            EXPECT_EQ(t.proxy->rowCount(), 1);
+            EXPECT_EQ(t.proxy->HiddenRows(), 0);
+        }
+    }
 }
 
 // Rows of equal count keep the standard order in a sorted grid, up or down,
@@ -463,6 +495,206 @@ TEST(CompareCells, GamesAndMapsAsTexts) {
         EXPECT_EQ((order.compare > 0) - (order.compare < 0), c.compare);
         EXPECT_EQ(order.unknown, c.unknown);
     }
+}
+
+// A grid's content whose rows hold `cells` in `column` (and `bots` beside the
+// players when given), in that order.
+std::vector<GridRow> ColumnContent(GridColumn column, const std::vector<std::string>& cells,
+                                   const std::vector<std::string>& bots = {}) {
+    std::vector<GridRow> content(1 + cells.size());
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        Cell(content[r + 1], column) = cells[r];
+        Cell(content[r + 1], GridColumn::Password) = "0";  // a row with a reply
+        if (r < bots.size()) {
+            Cell(content[r + 1], GridColumn::Bots) = bots[r];
+        }
+    }
+    return content;
+}
+
+TEST(SortKeys, OrderTheCellsAsTheColumnSortsThem) {
+    struct Case {
+        const char* what;
+        GridColumn column;
+        bool botsApart;
+        std::vector<std::string> cells;  // the rows, in the model's order
+        std::vector<std::string> bots;
+        std::vector<int> up;  // the rows top to bottom, sorted up
+    };
+    const Case cases[] = {
+        {"addresses by numbers and port, two spellings of one in the standard order, then "
+         "host names and the empty cell in the standard order",
+         GridColumn::Address,
+         false,
+         {"127.0.0.10:27015", "cs.example.net:27015", "127.0.0.9:27015", "", "A.lan:1",
+          "127.0.0.9:1025", "127.0.0.09:1025", "127.0.0.256:1"},
+         {},
+         {6, 5, 2, 0, 3, 7, 4, 1}},
+        {"players by count, equal counts in the rows' order, no count last",
+         GridColumn::Players,
+         false,
+         {"12 / 16", "", "3 / 8", "12 / 32", "players", "0 / 16"},
+         {},
+         {5, 2, 0, 3, 1, 4}},
+        {"players by the humans with bots apart, where the bots were counted",
+         GridColumn::Players,
+         true,
+         {"12 / 16", "5 / 16", "4 / 16", "9 / 16"},
+         {"10", "", "0", "9"},
+         {3, 0, 2, 1}},
+        {"the same players with the bots",
+         GridColumn::Players,
+         false,
+         {"12 / 16", "5 / 16", "4 / 16", "9 / 16"},
+         {"10", "", "0", "9"},
+         {2, 1, 3, 0}},
+        {"ping by value, \"Time out\" and nothing last",
+         GridColumn::Ping,
+         false,
+         {"120", "Time out", "45", "", "7", "45"},
+         {},
+         {4, 2, 5, 0, 1, 3}},
+        {"names in the standard order: digits first, case apart by bytes, empty last",
+         GridColumn::Name,
+         false,
+         {"beta", "", "alpha", "Alpha", "2 men", "10 men", "beta"},
+         {},
+         {5, 4, 3, 2, 0, 6, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto keys = SortKeys(ColumnContent(c.column, c.cells, c.bots),
+                                   {ColumnIndex(c.column), c.botsApart});
+        ASSERT_EQ(keys.size(), c.cells.size());
+        EXPECT_EQ(RowsInOrder(keys, false), c.up);
+    }
+}
+
+// Down, the rows are those up reversed, except that the cells without a
+// value stay last and equal cells keep the model's order.
+TEST(RowsInOrder, DownKeepsCellsWithoutAValueLastAndEqualCellsInTheModelsOrder) {
+    const std::vector<std::string> pings{"120", "Time out", "45", "", "7", "45"};
+    EXPECT_EQ(RowsInOrder(SortKeys(ColumnContent(GridColumn::Ping, pings),
+                                   {ColumnIndex(GridColumn::Ping), false}),
+                          true),
+              (std::vector<int>{0, 2, 5, 4, 1, 3}));
+    // Host names are unknown addresses, among themselves in the standard order, reversed.
+    const std::vector<std::string> addresses{"b.lan:1", "127.0.0.2:1", "a.lan:1", "127.0.0.1:1"};
+    EXPECT_EQ(RowsInOrder(SortKeys(ColumnContent(GridColumn::Address, addresses),
+                                   {ColumnIndex(GridColumn::Address), false}),
+                          true),
+              (std::vector<int>{1, 3, 0, 2}));
+}
+
+// Every two cells' keys compare as CompareCells compares the cells: the grid
+// reads keys and never a cell, yet sorts as before.
+TEST(SortKeys, CompareAsTheCellsCompare) {
+    const std::vector<std::string> cells{"127.0.0.9:27015",
+                                         "127.0.0.10:27015",
+                                         "127.0.0.9:1025",
+                                         "127.0.0.09:1025",
+                                         "cs.example.net:1",
+                                         "B.lan:1",
+                                         "a.lan:1",
+                                         "",
+                                         "Time out",
+                                         "16 / 16",
+                                         "16 / 32",
+                                         "9 / 16",
+                                         " 7",
+                                         "07",
+                                         "alpha",
+                                         "Alpha",
+                                         "beta",
+                                         "Beta",
+                                         "2fort",
+                                         "10fort"};
+    for (int column = 0; column < kVisibleColumns; ++column) {
+        const auto id = static_cast<GridColumn>(column);
+        const auto keys = SortKeys(ColumnContent(id, cells), {column, false});
+        ASSERT_EQ(keys.size(), cells.size());
+        for (std::size_t a = 0; a < cells.size(); ++a) {
+            for (std::size_t b = 0; b < cells.size(); ++b) {
+                SCOPED_TRACE(std::to_string(column) + ": " + cells[a] + " ? " + cells[b]);
+                const CellOrder order = CompareCells(id, cells[a], cells[b]);
+                const bool leftUnknown = (keys[a] & kUnknownCell) != 0;
+                const bool rightUnknown = (keys[b] & kUnknownCell) != 0;
+                EXPECT_EQ(order.unknown, leftUnknown == rightUnknown ? 0 : (leftUnknown ? -1 : 1));
+                if (order.unknown == 0) {
+                    EXPECT_EQ((order.compare > 0) - (order.compare < 0),
+                              (keys[a] > keys[b]) - (keys[a] < keys[b]));
+                }
+            }
+        }
+    }
+}
+
+// A refresh's keys sort the grid when they are for its sort; keys made for
+// another column, or for another count of players, are not taken.
+TEST(GridSortFilter, ARefreshSortsByItsKeysOnlyWhenTheyAreForTheGridsSort) {
+    const std::vector<Srv> servers{
+        {"127.0.0.2:27015", "A", "m", "g", "9", "16", "30", "0", "9"},
+        {"127.0.0.3:27015", "B", "m", "g", "5", "16", "10", "0", "0"},
+        {"127.0.0.4:27015", "C", "m", "g", "12", "16", "20", "0", "1"},
+    };
+    const std::vector<GridRow> content = Content(servers);
+    const int players = ColumnIndex(GridColumn::Players);
+    const int ping = ColumnIndex(GridColumn::Ping);
+    struct Case {
+        const char* what;
+        GridSort prepared;
+        bool botsApart;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"players' keys",
+         {players, false},
+         false,
+         {"127.0.0.3:27015", "127.0.0.2:27015", "127.0.0.4:27015"}},
+        {"the ping's keys",
+         {ping, false},
+         false,
+         {"127.0.0.3:27015", "127.0.0.2:27015", "127.0.0.4:27015"}},
+        {"keys of all the players, bots apart",
+         {players, false},
+         true,
+         {"127.0.0.2:27015", "127.0.0.3:27015", "127.0.0.4:27015"}},
+        {"keys of the humans, bots with the players",
+         {players, true},
+         false,
+         {"127.0.0.3:27015", "127.0.0.2:27015", "127.0.0.4:27015"}},
+        {"keys of the humans, bots apart",
+         {players, true},
+         true,
+         {"127.0.0.2:27015", "127.0.0.3:27015", "127.0.0.4:27015"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortedGrid t;
+        t.proxy->SetFilter({.text = {}, .countBotsApart = c.botsApart});
+        t.ClickHeader(players);
+        ApplyGridContent(*t.grid, *t.model, content, PrepareRows(content, c.prepared));
+        EXPECT_EQ(t.Shown(), c.shown);
+        // Down, keys made for up are not taken as the order.
+        t.ClickHeader(players);
+        ApplyGridContent(*t.grid, *t.model, content, PrepareRows(content, c.prepared));
+        EXPECT_EQ(t.Shown(), std::vector<std::string>(c.shown.rbegin(), c.shown.rend()));
+    }
+}
+
+// The window takes the order as the refresh made it: it compares no rows.
+// An order that says the opposite of the cells is the order shown.
+TEST(GridSortFilter, TheOrderOfARefreshIsTakenAsMade) {
+    const std::vector<GridRow> content = Content(kServers);
+    const int players = ColumnIndex(GridColumn::Players);
+    PreparedRows prepared = PrepareRows(content, {players, false});
+    std::reverse(prepared.order.begin(), prepared.order.end());
+    SortedGrid t;
+    t.ClickHeader(players);
+    ApplyGridContent(*t.grid, *t.model, content, prepared);
+    // 16, 12, 3 and 0 players: the counts down, sorted up.
+    EXPECT_EQ(t.Shown(), (std::vector<std::string>{"127.0.0.9:27015", "127.0.0.9:1025",
+                                                   "127.0.0.10:27015", "127.0.0.100:27015"}));
 }
 
 }  // namespace

@@ -8,6 +8,10 @@ void DatagramQueue::Push(std::vector<ReceivedDatagram> datagrams) {
     }
     {
         const std::lock_guard lock(mutex_);
+        // Kept in place when nothing waits (the handler keeps up): no copy, and
+        // no room grown for more than came.
+        const bool adopt = waiting_.empty();
+        std::size_t kept = 0;
         for (ReceivedDatagram& datagram : datagrams) {
             const std::size_t cost = Cost(datagram);
             if (bytes_ + cost > maxBytes_) {
@@ -15,7 +19,15 @@ void DatagramQueue::Push(std::vector<ReceivedDatagram> datagrams) {
                 continue;
             }
             bytes_ += cost;
-            waiting_.push_back(std::move(datagram));
+            if (!adopt) {
+                waiting_.push_back(std::move(datagram));
+            } else if (&datagrams[kept++] != &datagram) {
+                datagrams[kept - 1] = std::move(datagram);
+            }
+        }
+        if (adopt) {
+            datagrams.resize(kept);
+            waiting_ = std::move(datagrams);
         }
     }
     ready_.notify_one();

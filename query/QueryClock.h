@@ -6,8 +6,9 @@
 // in a loop.
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "query/UdpClient.h"
 
@@ -40,17 +41,30 @@ class QueryClock {
     std::size_t Targets() const;
 
   private:
+    // No target's key: an address and port take 48 bits.
+    static constexpr std::uint64_t kFree = ~std::uint64_t{0};
     struct Sent {
-        Clock::time_point at;
+        std::uint64_t key = kFree;
+        Clock::rep at = 0;
+        std::uint32_t pass = 0;
         bool challengeAnswerable = true;
-        std::uint64_t pass = 0;
     };
     static std::uint64_t Key(const Endpoint& e) { return std::uint64_t{e.address} << 16 | e.port; }
+    // The target's entry; null when it has none. Under mutex_.
+    const Sent* FindLocked(std::uint64_t key) const;
+    // The target's entry, made free of any record when it had none. Under mutex_.
+    Sent& PutLocked(std::uint64_t key);
+    // Every entry placed again in a table of `slots` (a power of two).
+    void RebuildLocked(std::size_t slots);
+    std::size_t SlotLocked(std::uint64_t key) const;
 
     mutable std::mutex mutex_;
-    std::unordered_map<std::uint64_t, Sent> sent_;
+    // Open addressing by key, at most three quarters full: a scan of tens of
+    // thousands of targets takes 24 bytes for each and no allocation.
+    std::vector<Sent> sent_;
+    std::size_t count_ = 0;
     Clock::time_point latest_{};
-    std::uint64_t pass_ = 0;
+    std::uint32_t pass_ = 0;
 };
 
 }  // namespace vistral

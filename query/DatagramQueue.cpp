@@ -8,9 +8,8 @@ void DatagramQueue::Push(std::vector<ReceivedDatagram> datagrams) {
     }
     {
         const std::lock_guard lock(mutex_);
-        // Kept in place when nothing waits (the handler keeps up): no copy, and
-        // no room grown for more than came.
-        const bool adopt = waiting_.empty();
+        // The batch is kept as it came: a backlog costs no vector grown (and
+        // copied) to hold it all, only the batches' own room.
         std::size_t kept = 0;
         for (ReceivedDatagram& datagram : datagrams) {
             const std::size_t cost = Cost(datagram);
@@ -19,16 +18,15 @@ void DatagramQueue::Push(std::vector<ReceivedDatagram> datagrams) {
                 continue;
             }
             bytes_ += cost;
-            if (!adopt) {
-                waiting_.push_back(std::move(datagram));
-            } else if (&datagrams[kept++] != &datagram) {
+            if (&datagrams[kept++] != &datagram) {
                 datagrams[kept - 1] = std::move(datagram);
             }
         }
-        if (adopt) {
-            datagrams.resize(kept);
-            waiting_ = std::move(datagrams);
+        datagrams.resize(kept);
+        if (kept == 0) {
+            return;
         }
+        waiting_.push_back(std::move(datagrams));
     }
     ready_.notify_one();
 }
@@ -42,9 +40,16 @@ std::vector<ReceivedDatagram> DatagramQueue::Take(WaitLimit wait, const std::sto
         ready_.wait(lock, stop, arrived);
     }
     std::vector<ReceivedDatagram> taken;
-    taken.swap(waiting_);
+    if (waiting_.empty()) {
+        return taken;
+    }
+    taken = std::move(waiting_.front());
+    waiting_.pop_front();
     // Taken datagrams count against the bound until they are handled.
-    handlingBytes_ = bytes_;
+    handlingBytes_ = 0;
+    for (const ReceivedDatagram& datagram : taken) {
+        handlingBytes_ += Cost(datagram);
+    }
     return taken;
 }
 

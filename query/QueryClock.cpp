@@ -9,7 +9,7 @@ std::size_t QueryClock::SlotLocked(std::uint64_t key) const {
     std::uint64_t hash = key * 0x9E3779B97F4A7C15ull;
     hash ^= hash >> 32;
     std::size_t slot = hash & mask;
-    while (sent_[slot].key != kFree && sent_[slot].key != key) {
+    while (sent_[slot].tag != 0 && sent_[slot].Key() != key) {
         slot = (slot + 1) & mask;
     }
     return slot;
@@ -20,7 +20,7 @@ const QueryClock::Sent* QueryClock::FindLocked(std::uint64_t key) const {
         return nullptr;
     }
     const Sent& entry = sent_[SlotLocked(key)];
-    return entry.key == key ? &entry : nullptr;
+    return entry.tag != 0 ? &entry : nullptr;
 }
 
 QueryClock::Sent& QueryClock::PutLocked(std::uint64_t key) {
@@ -28,8 +28,8 @@ QueryClock::Sent& QueryClock::PutLocked(std::uint64_t key) {
         RebuildLocked(std::max<std::size_t>(16, sent_.size() * 2));
     }
     Sent& entry = sent_[SlotLocked(key)];
-    if (entry.key != key) {
-        entry = Sent{key};
+    if (entry.tag == 0) {
+        entry.tag = Tag(key, pass_, true);
         ++count_;
     }
     return entry;
@@ -39,8 +39,8 @@ void QueryClock::RebuildLocked(std::size_t slots) {
     std::vector<Sent> old(slots);
     old.swap(sent_);
     for (const Sent& entry : old) {
-        if (entry.key != kFree) {
-            sent_[SlotLocked(entry.key)] = entry;
+        if (entry.tag != 0) {
+            sent_[SlotLocked(entry.Key())] = entry;
         }
     }
 }
@@ -52,10 +52,10 @@ void QueryClock::BeginPass() {
     // no longer taken.
     count_ = 0;
     for (Sent& entry : sent_) {
-        if (entry.key != kFree && entry.pass + 1 < pass_) {
+        if (entry.tag != 0 && ((pass_ - entry.Pass()) & kPassBits) >= 2) {
             entry = Sent{};
         }
-        count_ += entry.key != kFree;
+        count_ += entry.tag != 0;
     }
     // Placed again: the entries left must be found without the gaps.
     std::size_t slots = 16;
@@ -68,9 +68,8 @@ void QueryClock::BeginPass() {
 void QueryClock::InfoQuerySent(const Endpoint& to, Clock::time_point at) {
     const std::lock_guard lock(mutex_);
     Sent& entry = PutLocked(Key(to));
+    entry.tag = Tag(Key(to), pass_, true);
     entry.at = at.time_since_epoch().count();
-    entry.pass = pass_;
-    entry.challengeAnswerable = true;
     latest_ = std::max(latest_, at);
 }
 
@@ -102,15 +101,14 @@ bool QueryClock::TakeChallengeAnswer(const Endpoint& from) {
     if (broadcast != nullptr && (found == nullptr || found->at < broadcast->at)) {
         const Sent copy = *broadcast;  // the table may grow under it
         Sent& entry = PutLocked(Key(from));
+        entry.tag = Tag(Key(from), copy.Pass(), false);
         entry.at = copy.at;
-        entry.pass = copy.pass;
-        entry.challengeAnswerable = false;
         return true;
     }
-    if (found == nullptr || !found->challengeAnswerable) {
+    if (found == nullptr || (found->tag & kAnswerable) == 0) {
         return false;
     }
-    sent_[SlotLocked(Key(from))].challengeAnswerable = false;
+    sent_[SlotLocked(Key(from))].tag &= ~kAnswerable;
     return true;
 }
 

@@ -41,15 +41,24 @@ class QueryClock {
     std::size_t Targets() const;
 
   private:
-    // No target's key: an address and port take 48 bits.
-    static constexpr std::uint64_t kFree = ~std::uint64_t{0};
+    // An entry's tag: the target's address and port in the low 48 bits, the
+    // pass it was queried in (counted modulo 2^14: no entry is older than the
+    // previous pass) above them, whether it is in use, and whether its
+    // challenge is still to be answered. A free slot's tag is 0.
+    static constexpr std::uint64_t kKeyBits = (std::uint64_t{1} << 48) - 1;
+    static constexpr std::uint32_t kPassBits = (1u << 14) - 1;
+    static constexpr std::uint64_t kUsed = std::uint64_t{1} << 62;
+    static constexpr std::uint64_t kAnswerable = std::uint64_t{1} << 63;
     struct Sent {
-        std::uint64_t key = kFree;
+        std::uint64_t tag = 0;
         Clock::rep at = 0;
-        std::uint32_t pass = 0;
-        bool challengeAnswerable = true;
+        std::uint64_t Key() const { return tag & kKeyBits; }
+        std::uint32_t Pass() const { return static_cast<std::uint32_t>(tag >> 48) & kPassBits; }
     };
     static std::uint64_t Key(const Endpoint& e) { return std::uint64_t{e.address} << 16 | e.port; }
+    static std::uint64_t Tag(std::uint64_t key, std::uint32_t pass, bool answerable) {
+        return key | std::uint64_t{pass & kPassBits} << 48 | kUsed | (answerable ? kAnswerable : 0);
+    }
     // The target's entry; null when it has none. Under mutex_.
     const Sent* FindLocked(std::uint64_t key) const;
     // The target's entry, made free of any record when it had none. Under mutex_.
@@ -60,7 +69,7 @@ class QueryClock {
 
     mutable std::mutex mutex_;
     // Open addressing by key, at most three quarters full: a scan of tens of
-    // thousands of targets takes 24 bytes for each and no allocation.
+    // thousands of targets takes 16 bytes a slot and no allocation.
     std::vector<Sent> sent_;
     std::size_t count_ = 0;
     Clock::time_point latest_{};

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <thread>
@@ -53,6 +54,13 @@ void EngineRun::Observe(const ReceivedDatagram&, ReplyKind) {
 
 namespace {
 
+// Where a reply type sits in an entry of types_, above the address and port.
+constexpr unsigned kKindShift = 56;
+
+std::uint64_t AddressOf(std::uint64_t entry) {
+    return entry & ((std::uint64_t{1} << kKindShift) - 1);
+}
+
 // "a.b.c.d:port", as a row's address reads, as one number; nothing for any
 // other text.
 std::optional<std::uint64_t> AddressKey(std::string_view address) {
@@ -87,17 +95,26 @@ void EngineRun::Stored(std::string_view row, ReplyKind kind) {
         return;
     }
     const std::lock_guard lock(typesMutex_);
-    types_[*key] = kind;
+    types_.push_back(*key | std::uint64_t{static_cast<std::uint8_t>(kind)} << kKindShift);
 }
 
 std::string_view EngineRun::TypeOf(std::string_view address) const {
     const auto key = AddressKey(address);
     const std::lock_guard lock(typesMutex_);
-    const auto found = key ? types_.find(*key) : types_.end();
-    if (found == types_.end()) {
+    if (typesInOrder_ != types_.size()) {
+        // Stable: of one address's entries the latest stays last, and is kept.
+        std::ranges::stable_sort(types_, {}, AddressOf);
+        const auto last = std::unique(
+            types_.rbegin(), types_.rend(),
+            [](std::uint64_t a, std::uint64_t b) { return AddressOf(a) == AddressOf(b); });
+        types_.erase(types_.begin(), last.base());
+        typesInOrder_ = types_.size();
+    }
+    const auto found = key ? std::ranges::lower_bound(types_, *key, {}, AddressOf) : types_.end();
+    if (found == types_.end() || AddressOf(*found) != *key) {
         return "unknown";
     }
-    switch (found->second) {
+    switch (static_cast<ReplyKind>(*found >> kKindShift)) {
         case ReplyKind::SourceInfo:
             return "I";
         case ReplyKind::GoldSrcInfo:

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "query/QueryEngine.h"
 
@@ -60,9 +60,12 @@ class EngineRun {
     std::atomic<std::size_t> received_{0};
     std::atomic<Clock::rep> firstReply_{0};
     mutable std::mutex typesMutex_;
-    // By the stored address read as a number (address << 16 | port), so that a
-    // scan of tens of thousands of servers keeps no second copy of each address.
-    std::unordered_map<std::uint64_t, ReplyKind> types_;
+    // Each stored row's address read as a number (address << 16 | port) with
+    // its reply type above it, in the order stored: eight bytes a row, no second
+    // copy of each address. Put in order by address at the first look-up, the
+    // latest of an address kept.
+    mutable std::vector<std::uint64_t> types_;
+    mutable std::size_t typesInOrder_ = 0;
 };
 
 }  // namespace vistral::cli

@@ -1,9 +1,12 @@
 #include "cli/PlayersCommand.h"
 
 #include <condition_variable>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <span>
+#include <thread>
 
 #include "cli/Arguments.h"
 #include "cli/EngineRun.h"
@@ -16,11 +19,20 @@ namespace vistral::cli {
 namespace {
 
 // The matching players of each server, in the order the servers answered, as
-// many as the search keeps.
+// many as the search keeps. A server with a player to print is handed to
+// `named`, once, when its reply comes: only its name is wanted of it.
 class CollectedPlayers : public PlayerSearchSink {
   public:
+    explicit CollectedPlayers(std::function<void(const Endpoint&)> named)
+        : named_(std::move(named)) {}
     void ServerAnswered(const Endpoint& server, std::vector<Player> matching) override {
+        if (!matching.empty()) {
+            named_(server);
+        }
         const std::lock_guard lock(mutex_);
+        if (!matching.empty()) {
+            ++named_count_;
+        }
         for (Player& player : matching) {
             found_.emplace_back(server, std::move(player));
         }
@@ -52,13 +64,20 @@ class CollectedPlayers : public PlayerSearchSink {
         const std::lock_guard lock(mutex_);
         return cut_;
     }
+    // Servers handed to `named`.
+    std::size_t Named() const {
+        const std::lock_guard lock(mutex_);
+        return named_count_;
+    }
 
   private:
+    std::function<void(const Endpoint&)> named_;
     mutable std::mutex mutex_;
     std::condition_variable done_;
     std::vector<std::pair<Endpoint, Player>> found_;
     std::size_t answered_ = 0;
     std::size_t asked_ = 0;
+    std::size_t named_count_ = 0;
     bool cut_ = false;
     bool finished_ = false;
 };
@@ -91,29 +110,33 @@ int PlayersCommand(const std::vector<std::string>& args) {
         }
         servers.push_back(Endpoint{*address, host.port});
     }
+    std::vector<HostPort>().swap(hosts);  // the servers are all that is needed of them
 
-    // The engine's own pass gives the servers' names, beside the search. Only
-    // the names are printed: no echo is asked for a ping nobody reads.
+    // The engine gives the names of the servers whose players are printed, and
+    // of no other: it asks a server for its information once its players reply
+    // holds a match. Only the names are printed: no echo is asked for a ping
+    // nobody reads.
     EngineRun run(nullptr, QueryEngine::Echo::Never);
     run.Start();
-    {
+    CollectedPlayers collected([&run](const Endpoint& server) {
         static constexpr std::string_view kQueries[]{kInfoStringQuery, kEngineInfoQuery};
-        std::vector<sockaddr_in> targets;
-        targets.reserve(servers.size());
-        for (const Endpoint& server : servers) {
-            run.Engine().Clock().InfoQuerySent(server);
-            targets.push_back(ToSockaddr(server));
-        }
-        run.Engine().Udp().SendBatch(targets, kQueries);
-    }
-    CollectedPlayers collected;
+        const sockaddr_in target = ToSockaddr(server);
+        run.Engine().Clock().InfoQuerySent(server);
+        run.Engine().Udp().SendBatch(std::span(&target, 1), kQueries);
+    });
     const PlayerSearchLimits limits{.perServer = std::chrono::milliseconds(wait)};
-    PlayerSearch search(servers, needle, collected, limits);
+    PlayerSearch search(std::move(servers), needle, collected, limits);
     if (!search.Start()) {
         throw RunError("players: " + search.Udp().OpenError());
     }
     collected.WaitFinished();
     search.Stop();
+    // The last names were asked as the last replies came: each server has the
+    // time it had for its players to give its name.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
+    while (run.Found().Size() < collected.Named() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     run.Collect(std::chrono::milliseconds(0));
     run.Stop();
 

@@ -110,6 +110,7 @@ int ScanCommand(const std::vector<std::string>& args) {
             // takes to give up (two tries of 5 s), not the window's short wait.
             inputs.nameWait = kCommandLineNameWait;
             inputs.monitor = std::move(*entries);
+            inputs.monitor.shrink_to_fit();  // held while the replies come
             ++modes;
         } else if (args[i] == "--wait") {
             wait = ParseWait(OptionValue(args, i));

@@ -1,7 +1,10 @@
 // vistral-query: the query engine on the command line.
 
+#include <malloc.h>
+
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,13 +46,20 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     using namespace vistral::cli;
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // The command line's threads hand rows from one to the next: one malloc
+    // arena reuses the room they free, where one per thread would hold room
+    // that another thread's rows cannot use.
+    mallopt(M_ARENA_MAX, 1);
+    std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty()) {
             throw UsageError("no command given");
         }
-        const std::string& command = args[0];
-        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        const std::string command = args[0];
+        // Moved, not copied: a player search may name tens of thousands of servers.
+        const std::vector<std::string> rest(std::make_move_iterator(args.begin() + 1),
+                                            std::make_move_iterator(args.end()));
+        std::vector<std::string>().swap(args);
         if (command == "decode") {
             return DecodeCommand(rest);
         }

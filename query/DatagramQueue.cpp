@@ -8,6 +8,9 @@ void DatagramQueue::Push(std::vector<ReceivedDatagram> datagrams) {
     }
     {
         const std::lock_guard lock(mutex_);
+        // The batch is kept as it came: a backlog costs no vector grown (and
+        // copied) to hold it all, only the batches' own room.
+        std::size_t kept = 0;
         for (ReceivedDatagram& datagram : datagrams) {
             const std::size_t cost = Cost(datagram);
             if (bytes_ + cost > maxBytes_) {
@@ -15,8 +18,15 @@ void DatagramQueue::Push(std::vector<ReceivedDatagram> datagrams) {
                 continue;
             }
             bytes_ += cost;
-            waiting_.push_back(std::move(datagram));
+            if (&datagrams[kept++] != &datagram) {
+                datagrams[kept - 1] = std::move(datagram);
+            }
         }
+        datagrams.resize(kept);
+        if (kept == 0) {
+            return;
+        }
+        waiting_.push_back(std::move(datagrams));
     }
     ready_.notify_one();
 }
@@ -30,9 +40,16 @@ std::vector<ReceivedDatagram> DatagramQueue::Take(WaitLimit wait, const std::sto
         ready_.wait(lock, stop, arrived);
     }
     std::vector<ReceivedDatagram> taken;
-    taken.swap(waiting_);
+    if (waiting_.empty()) {
+        return taken;
+    }
+    taken = std::move(waiting_.front());
+    waiting_.pop_front();
     // Taken datagrams count against the bound until they are handled.
-    handlingBytes_ = bytes_;
+    handlingBytes_ = 0;
+    for (const ReceivedDatagram& datagram : taken) {
+        handlingBytes_ += Cost(datagram);
+    }
     return taken;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <stop_token>
 #include <vector>
@@ -28,9 +29,9 @@ class DatagramQueue {
     // Adds the datagrams that fit, in order; the others are dropped and counted.
     void Push(std::vector<ReceivedDatagram> datagrams);
 
-    // Everything waiting, in the order it came; waits at most `wait` (no limit
-    // when empty) while nothing does, less when `stop` is requested. The queue
-    // counts as busy until Handled.
+    // The oldest batch waiting, as it was pushed (what fitted of it); waits at
+    // most `wait` (no limit when empty) while nothing does, less when `stop` is
+    // requested. The queue counts as busy until Handled.
     std::vector<ReceivedDatagram> Take(WaitLimit wait, const std::stop_token& stop);
     // The datagrams of the latest Take are handled.
     void Handled();
@@ -48,7 +49,7 @@ class DatagramQueue {
     const std::size_t maxBytes_;
     mutable std::mutex mutex_;
     std::condition_variable_any ready_;
-    std::vector<ReceivedDatagram> waiting_;
+    std::deque<std::vector<ReceivedDatagram>> waiting_;
     std::size_t bytes_ = 0;          // waiting, and taken but not yet handled
     std::size_t handlingBytes_ = 0;  // taken but not yet handled
     std::size_t dropped_ = 0;

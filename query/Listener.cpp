@@ -111,8 +111,9 @@ void Listener::SendQueued() {
         answers_.clear();
         udp_.SendEach(outgoing_);
     }
-    // The rows' echo requests go out now rather than within their gather time.
-    rows_.SendGathered();
+    // The rows' echo requests go out now rather than within their gather time,
+    // from the echo loop's thread: this one goes on to the next replies.
+    rows_.SendGatheredSoon();
 }
 
 bool Listener::FromDetailsServer(const Endpoint& sender) const {

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "query/SendMessages.h"
+
 namespace vistral {
 namespace {
 
@@ -143,21 +145,9 @@ std::size_t IcmpPinger::SendEchoes(std::span<const in_addr_t> to) {
             messages[i].msg_hdr.msg_iov = &parts[i];
             messages[i].msg_hdr.msg_iovlen = 1;
         }
-        // The call stops at the first request the system refuses (a host it
-        // has no route to, say): that one is skipped, the rest still go.
-        std::size_t done = 0;
-        while (done < count) {
-            const int result =
-                sendmmsg(fd_, messages.data() + done, static_cast<unsigned>(count - done), 0);
-            if (result > 0) {
-                done += static_cast<std::size_t>(result);
-                sent += static_cast<std::size_t>(result);
-            } else if (result < 0 && errno == EINTR) {
-                continue;
-            } else {
-                ++done;
-            }
-        }
+        // A request the system refuses (a host it has no route to, say) is
+        // skipped, the rest still go.
+        sent += SendMessages(fd_, std::span(messages.data(), count));
         to = to.subspan(count);
     }
     return sent;

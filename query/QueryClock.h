@@ -6,8 +6,9 @@
 // in a loop.
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "query/UdpClient.h"
 
@@ -40,17 +41,39 @@ class QueryClock {
     std::size_t Targets() const;
 
   private:
+    // An entry's tag: the target's address and port in the low 48 bits, the
+    // pass it was queried in (counted modulo 2^14: no entry is older than the
+    // previous pass) above them, whether it is in use, and whether its
+    // challenge is still to be answered. A free slot's tag is 0.
+    static constexpr std::uint64_t kKeyBits = (std::uint64_t{1} << 48) - 1;
+    static constexpr std::uint32_t kPassBits = (1u << 14) - 1;
+    static constexpr std::uint64_t kUsed = std::uint64_t{1} << 62;
+    static constexpr std::uint64_t kAnswerable = std::uint64_t{1} << 63;
     struct Sent {
-        Clock::time_point at;
-        bool challengeAnswerable = true;
-        std::uint64_t pass = 0;
+        std::uint64_t tag = 0;
+        Clock::rep at = 0;
+        std::uint64_t Key() const { return tag & kKeyBits; }
+        std::uint32_t Pass() const { return static_cast<std::uint32_t>(tag >> 48) & kPassBits; }
     };
     static std::uint64_t Key(const Endpoint& e) { return std::uint64_t{e.address} << 16 | e.port; }
+    static std::uint64_t Tag(std::uint64_t key, std::uint32_t pass, bool answerable) {
+        return key | std::uint64_t{pass & kPassBits} << 48 | kUsed | (answerable ? kAnswerable : 0);
+    }
+    // The target's entry; null when it has none. Under mutex_.
+    const Sent* FindLocked(std::uint64_t key) const;
+    // The target's entry, made free of any record when it had none. Under mutex_.
+    Sent& PutLocked(std::uint64_t key);
+    // Every entry placed again in a table of `slots` (a power of two).
+    void RebuildLocked(std::size_t slots);
+    std::size_t SlotLocked(std::uint64_t key) const;
 
     mutable std::mutex mutex_;
-    std::unordered_map<std::uint64_t, Sent> sent_;
+    // Open addressing by key, at most three quarters full: a scan of tens of
+    // thousands of targets takes 16 bytes a slot and no allocation.
+    std::vector<Sent> sent_;
+    std::size_t count_ = 0;
     Clock::time_point latest_{};
-    std::uint64_t pass_ = 0;
+    std::uint32_t pass_ = 0;
 };
 
 }  // namespace vistral

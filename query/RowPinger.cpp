@@ -69,14 +69,11 @@ bool RowPinger::Wait(ServerRow& joined, const Endpoint& sender, ReplyKind kind) 
         }
         gathered_.push_back(sender.address);
         if (gathered_.size() >= kEchoBatch) {
-            batch = TakeGatheredLocked(now_());
+            DueNowLocked();
         } else if (first) {
             // The loop may be waiting with no limit, or a longer one.
             wakeup_.Signal();
         }
-    }
-    if (!batch.empty()) {
-        pinger_->SendEchoes(batch);  // unanswered, each simply runs out its wait
     }
     return true;
 }
@@ -89,6 +86,7 @@ bool RowPinger::StillWaitingLocked(const Deadline& deadline) const {
 std::vector<in_addr_t> RowPinger::TakeGatheredLocked(Clock::time_point now) {
     std::vector<in_addr_t> batch = std::move(gathered_);
     gathered_.clear();
+    dueNow_ = false;
     for (const in_addr_t host : batch) {
         if (const auto found = waiting_.find(host); found != waiting_.end()) {
             found->second.sent = now;
@@ -96,6 +94,20 @@ std::vector<in_addr_t> RowPinger::TakeGatheredLocked(Clock::time_point now) {
         }
     }
     return batch;
+}
+
+void RowPinger::DueNowLocked() {
+    if (!dueNow_) {
+        dueNow_ = true;
+        wakeup_.Signal();
+    }
+}
+
+void RowPinger::SendGatheredSoon() {
+    const std::lock_guard lock(mutex_);
+    if (!gathered_.empty()) {
+        DueNowLocked();
+    }
 }
 
 void RowPinger::SendGathered() {
@@ -179,7 +191,7 @@ void RowPinger::Turn(WaitLimit wait, const std::stop_token& stop) {
             wait = wait ? std::min(left, *wait) : left;
         };
         if (!gathered_.empty()) {
-            until(gatheredSince_ + kEchoGather);
+            until(dueNow_ ? now : gatheredSince_ + kEchoGather);
         }
         // The deadlines of hosts that have answered are nothing to wake for.
         while (!deadlines_.empty() && !StillWaitingLocked(deadlines_.front())) {
@@ -195,7 +207,7 @@ void RowPinger::Turn(WaitLimit wait, const std::stop_token& stop) {
     std::vector<in_addr_t> batch;
     {
         const std::lock_guard lock(mutex_);
-        if (!gathered_.empty() && now - gatheredSince_ >= kEchoGather) {
+        if (!gathered_.empty() && (dueNow_ || now - gatheredSince_ >= kEchoGather)) {
             batch = TakeGatheredLocked(now);
         }
     }

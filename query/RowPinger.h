@@ -1,12 +1,12 @@
 #pragma once
 // Completes decoded rows with their ping and stores them in the found list.
 // One echo request per host is in flight at a time; every row of that host
-// waits for it. Requests are gathered as rows come and sent together, within
-// kEchoGather of the first; a row's time is measured from when its request went
-// out. A row is stored when the echo comes back, with the measured time, or
-// when its wait ends, with the time waited (about 400 ms). Without
-// echo, and for a row that finds no room to wait, the ping is the time since
-// the latest information query to the server.
+// waits for it. Requests are gathered as rows come and sent together by the
+// loop's thread, within kEchoGather of the first or as soon as they are due; a
+// row's time is measured from when its request went out. A row is stored when
+// the echo comes back, with the measured time, or when its wait ends, with the
+// time waited (about 400 ms). Without echo, and for a row that finds no room to
+// wait, the ping is the time since the latest information query to the server.
 
 #include <atomic>
 #include <chrono>
@@ -50,7 +50,7 @@ class RowPinger {
     // with the time since its query.
     static constexpr std::size_t kMaxWaiting = 4096;
     // Gathered echo requests go out at most this long after the first of them,
-    // or at once when this many are gathered.
+    // or at the loop's next turn when this many are gathered.
     static constexpr std::chrono::milliseconds kEchoGather{2};
     static constexpr std::size_t kEchoBatch = 64;
 
@@ -87,6 +87,9 @@ class RowPinger {
 
     // Sends the echo requests gathered so far, without waiting for their time.
     void SendGathered();
+    // Has the loop send them at its next turn, without waiting for their time,
+    // so that the caller's thread spends nothing on them.
+    void SendGatheredSoon();
 
     // Stops the thread and joins it; rows still waiting are never stored.
     void Stop();
@@ -109,6 +112,8 @@ class RowPinger {
     bool Wait(ServerRow& row, const Endpoint& sender, ReplyKind kind);
     // A host and when its echo request went out.
     using Deadline = std::pair<in_addr_t, Clock::time_point>;
+    // The gathered requests go out at the loop's next turn; under mutex_.
+    void DueNowLocked();
     // Takes the gathered requests off, marking them sent `now`; under mutex_.
     std::vector<in_addr_t> TakeGatheredLocked(Clock::time_point now);
     // Whether the host still waits for the echo sent then; under mutex_.
@@ -133,6 +138,7 @@ class RowPinger {
     // Hosts whose echo request is yet to go out, and when the first came.
     std::vector<in_addr_t> gathered_;
     Clock::time_point gatheredSince_;
+    bool dueNow_ = false;             // the gathered requests are not to wait for their time
     std::vector<in_addr_t> replies_;  // the loop's own, kept for its capacity
     std::size_t storing_ = 0;         // rows taken off the waiting list, not yet stored
     std::atomic<Clock::rep> lastStored_{0};

@@ -1,6 +1,7 @@
 #include "query/StringList.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "query/ServerRow.h"
@@ -73,20 +74,21 @@ void StringList::TakeUnsorted(StringList& from) {
 void StringList::InsertOrReplace(std::string entry, Key key, Keep keep) {
     const std::lock_guard lock(mutex_);
     IndexLocked(key);
-    const auto found = index_.find(key(entry));
-    if (found == index_.end()) {
+    const std::uint32_t found = index_.empty() ? 0 : index_[SlotLocked(key(entry))];
+    if (found == 0) {
         // Indexed once in place: the index reads the key from the entry.
         entries_.push_back(std::move(entry));
-        index_.insert(indexed_);
+        AddToIndexLocked(indexed_);
         ++indexed_;
         return;
     }
     // Removing the old entry, appending the new one and sorting shows the same
     // as replacing it where it stands and sorting everything up to here later.
+    std::string& replaced = entries_[found - 1];
     if (keep != nullptr) {
-        keep(entries_[*found], entry);
+        keep(replaced, entry);
     }
-    entries_[*found] = std::move(entry);
+    replaced = std::move(entry);
     unsortedUntil_ = entries_.size();
 }
 
@@ -108,7 +110,33 @@ void StringList::IndexLocked(Key key) {
     }
     // Entries added another way since: the first of a key is the one replaced.
     for (; indexed_ < entries_.size(); ++indexed_) {
-        index_.insert(indexed_);
+        AddToIndexLocked(indexed_);
+    }
+}
+
+std::size_t StringList::SlotLocked(std::string_view key) const {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = std::hash<std::string_view>{}(key)&mask;
+    while (index_[slot] != 0 && KeyAt(index_[slot] - 1) != key) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void StringList::AddToIndexLocked(std::size_t position) {
+    if ((position + 1) * 2 > index_.size()) {
+        // Twice the room, and the positions so far placed again.
+        std::vector<std::uint32_t> old = std::move(index_);
+        index_.assign(std::max<std::size_t>(16, old.size() * 2), 0);
+        for (const std::uint32_t held : old) {
+            if (held != 0) {
+                index_[SlotLocked(KeyAt(held - 1))] = held;
+            }
+        }
+    }
+    std::uint32_t& slot = index_[SlotLocked(KeyAt(position))];
+    if (slot == 0) {
+        slot = static_cast<std::uint32_t>(position + 1);
     }
 }
 

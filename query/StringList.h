@@ -3,11 +3,11 @@
 // respect to the others; readers get a copy.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace vistral {
@@ -41,42 +41,27 @@ class StringList {
     void InsertOrReplace(std::string entry, Key key, Keep keep = nullptr);
 
   private:
-    // The index holds positions in entries_ and finds them by the key of the
-    // entry there, so no key is copied; a position stays valid as the vector
-    // grows, where a view into an entry would not (a short one lives inside it).
-    struct IndexHash {
-        using is_transparent = void;
-        const StringList* list;
-        std::size_t operator()(std::string_view key) const noexcept {
-            return std::hash<std::string_view>{}(key);
-        }
-        std::size_t operator()(std::size_t position) const noexcept {
-            return (*this)(list->KeyAt(position));
-        }
-    };
-    struct IndexEqual {
-        using is_transparent = void;
-        const StringList* list;
-        bool operator()(std::size_t a, std::size_t b) const {
-            return list->KeyAt(a) == list->KeyAt(b);
-        }
-        bool operator()(std::string_view key, std::size_t b) const { return key == list->KeyAt(b); }
-        bool operator()(std::size_t a, std::string_view key) const { return list->KeyAt(a) == key; }
-    };
-    using Index = std::unordered_set<std::size_t, IndexHash, IndexEqual>;
-
     std::string_view KeyAt(std::size_t position) const { return indexKey_(entries_[position]); }
     void SortLocked();
     void ForgetIndexLocked();
     void IndexLocked(Key key);
+    // The slot of `key` in index_: the one holding its entry, else the free
+    // one where it would go.
+    std::size_t SlotLocked(std::string_view key) const;
+    // Adds entries_[position] to the index unless its key is there already.
+    void AddToIndexLocked(std::size_t position);
 
     mutable std::mutex mutex_;
     std::vector<std::string> entries_;
     // entries_[0, unsortedUntil_) are shown in the standard order, as if sorted
     // at the latest replace; the entries behind them stay in the order added.
     std::size_t unsortedUntil_ = 0;
-    // The position of each key among entries_[0, indexed_), for `indexKey_`.
-    Index index_{0, IndexHash{this}, IndexEqual{this}};
+    // The position of each key among entries_[0, indexed_), for `indexKey_`:
+    // open addressing over positions plus one (0 is a free slot), found by the
+    // key of the entry there, at most half full. Four bytes a slot and no key
+    // copied; a position stays valid as the vector grows, where a view into an
+    // entry would not (a short one lives inside it).
+    std::vector<std::uint32_t> index_;
     Key indexKey_ = nullptr;
     std::size_t indexed_ = 0;
 };

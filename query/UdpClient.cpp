@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "query/Packets.h"
+#include "query/SendMessages.h"
 
 namespace vistral {
 
@@ -223,22 +224,7 @@ std::size_t UdpClient::SendEach(std::span<const Outgoing> datagrams) {
             messages[i].msg_hdr.msg_iov = &parts[i];
             messages[i].msg_hdr.msg_iovlen = 1;
         }
-        // Each turn sends at least one message or passes one over: bounded.
-        std::size_t done = 0;
-        while (done < count) {
-            const int result =
-                sendmmsg(fd_, messages.data() + done, static_cast<unsigned>(count - done), 0);
-            if (result > 0) {
-                for (int i = 0; i < result; ++i, ++done) {
-                    // A datagram the socket took only in part counts as not sent.
-                    sent += messages[done].msg_len == parts[done].iov_len;
-                }
-            } else if (result < 0 && errno == EINTR) {
-                continue;
-            } else {
-                ++done;
-            }
-        }
+        sent += SendMessages(fd_, std::span(messages.data(), count));
         datagrams = datagrams.subspan(count);
     }
     sent_ += sent;

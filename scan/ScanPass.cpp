@@ -101,12 +101,15 @@ ScanPassResult RunScanPass(const ScanPassInputs& inputs, UdpClient& udp, QueryCl
     bool walked = false;
     switch (inputs.mode) {
         case ScanMode::Monitor: {
-            std::vector<std::string> hosts;
-            hosts.reserve(inputs.monitor.size());
-            for (const std::string& entry : inputs.monitor) {
-                hosts.push_back(ExtractField(entry, 1, ':'));
+            {
+                // Let go before the queries go: the replies' rows take the room.
+                std::vector<std::string> hosts;
+                hosts.reserve(inputs.monitor.size());
+                for (const std::string& entry : inputs.monitor) {
+                    hosts.push_back(ExtractField(entry, 1, ':'));
+                }
+                names.Await(hosts, inputs.nameWait, stop);
             }
-            names.Await(hosts, inputs.nameWait, stop);
             walked = ForEachMonitorTarget(inputs.monitor, visit, CachedHostAddress);
             break;
         }

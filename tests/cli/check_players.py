@@ -2,11 +2,13 @@
 """vistral-query players against fakehlds on 127.61.0.0/16: one JSON line per
 matching player with its server's address and name, case ignored in Latin and
 Cyrillic, a silent server counted as not answering, names and the players
-printed cut at the search's bounds and marked so, and a bad command line
-refused with status 2.
+printed cut at the search's bounds and marked so, only the servers with a
+player printed asked for their information (their names), and a bad command
+line refused with status 2.
    check_players.py VISTRAL_QUERY FAKEHLDS"""
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -51,6 +53,22 @@ def run_players(query, servers, *args):
     return run, [json.loads(line) for line in run.stdout.splitlines()]
 
 
+def info_requests(fake, stats):
+    """Each server's information requests so far, by its address: fakehlds
+    writes its counters when told to."""
+    if os.path.exists(stats):
+        os.remove(stats)
+    fake.send_signal(signal.SIGUSR1)
+    for _ in range(200):
+        if os.path.exists(stats) and os.path.getsize(stats) > 0:
+            break
+        time.sleep(0.05)
+    with open(stats, encoding="utf-8") as f:
+        servers = json.load(f)["servers"]
+    keys = ("infostring", "engine_info", "engine_info_with_challenge")
+    return {s["address"]: sum(s["requests"][k] for k in keys) for s in servers}
+
+
 def check_cut(line, whole, encoding, ellipsis_bytes, failures):
     """A cut name: its first characters and an ellipsis, within the bound."""
     shown = line["player"]
@@ -70,7 +88,10 @@ def main():
         ready = os.path.join(folder, "ready")
         with open(config, "w", encoding="utf-8") as f:
             f.write(CONFIG.format(utf8=LONG_UTF8, cyrillic=LONG_CYRILLIC))
-        fake = subprocess.Popen([fakehlds, "--ready", ready, config], stdout=subprocess.DEVNULL)
+        stats = os.path.join(folder, "stats.json")
+        fake = subprocess.Popen([fakehlds, "--ready", ready, "--stats", stats,
+                                 "--stats-interval", "86400000", config],
+                                stdout=subprocess.DEVNULL)
         try:
             for _ in range(200):
                 if os.path.exists(ready) and os.path.getsize(ready) > 0:
@@ -83,7 +104,13 @@ def main():
                 ("nobody", []),
             ]
             for needle, expected in cases:
+                before = info_requests(fake, stats)
                 run, lines = run_players(query, SERVERS, "--find", needle, "--wait", "500")
+                after = info_requests(fake, stats)
+                asked = sorted(a for a in after if after[a] > before.get(a, 0))
+                named = sorted({server for _, _, server, _ in expected})
+                if asked != named:
+                    failures.append(f"--find {needle}: asked {asked} for their names, not {named}")
                 got = sorted((l["player"], l["score"], l["server"], l.get("name")) for l in lines)
                 if run.returncode != 0 or got != sorted(expected):
                     failures.append(f"--find {needle}: status {run.returncode}, got {got}")

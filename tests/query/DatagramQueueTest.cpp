@@ -57,6 +57,26 @@ TEST(DatagramQueue, KeepsWhatFitsInOrderAndCountsTheRest) {
     EXPECT_EQ(queue.DroppedCount(), 2u);
 }
 
+// Batches pushed one after the other are taken one at a time, oldest first;
+// the queue is idle once the last one taken is handled.
+TEST(DatagramQueue, BatchesAreTakenOneAtATimeInTheOrderPushed) {
+    DatagramQueue queue;
+    for (const std::string_view batch : {"hi", "j", "kl"}) {
+        std::vector<ReceivedDatagram> datagrams;
+        for (const char fill : batch) {
+            datagrams.push_back(Datagram(30, fill));
+        }
+        queue.Push(std::move(datagrams));
+    }
+    for (const std::string_view batch : {"hi", "j", "kl"}) {
+        EXPECT_FALSE(queue.Idle());
+        EXPECT_EQ(Fills(queue.Take(0ms, {})), batch);
+        queue.Handled();
+    }
+    EXPECT_TRUE(queue.Idle());
+    EXPECT_TRUE(queue.Take(0ms, {}).empty());
+}
+
 TEST(DatagramQueue, TakeWakesForADatagramAndForTheStop) {
     DatagramQueue queue;
     std::jthread pusher([&] {

@@ -359,17 +359,41 @@ TEST(RowPinger, GatheredRequestsGoOutTogetherAndTimeRunsFromTheSend) {
     EXPECT_TRUE(rig.rows.Idle());
 }
 
-// A full batch goes out from the adding thread at once; the next host starts
-// another.
-TEST(RowPinger, AFullBatchGoesOutWithoutWaitingForItsTime) {
-    Rig rig;
-    for (std::size_t i = 0; i <= RowPinger::kEchoBatch; ++i) {
-        rig.rows.Add(Row(Numbered(i)), Numbered(i));
+// A full batch, or one the listener asks to go soon, is sent by the loop's next
+// turn without waiting for its time; the adding thread sends nothing.
+TEST(RowPinger, ADueBatchGoesOutAtTheNextTurnWithoutWaitingForItsTime) {
+    struct Case {
+        std::size_t hosts;
+        bool soon;  // SendGatheredSoon after adding them
+        std::size_t sentAtOnce;
+    };
+    const Case cases[] = {
+        {RowPinger::kEchoBatch, false, RowPinger::kEchoBatch},
+        {RowPinger::kEchoBatch + 1, false, RowPinger::kEchoBatch + 1},
+        {3, true, 3},
+        {3, false, 0},
+        {0, true, 0},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        for (std::size_t i = 0; i < c.hosts; ++i) {
+            rig.rows.Add(Row(Numbered(i)), Numbered(i));
+        }
+        if (c.soon) {
+            rig.rows.SendGatheredSoon();
+        }
+        EXPECT_TRUE(rig.script.sent.empty()) << c.hosts << " sent by the adding thread";
+        rig.rows.Turn(std::nullopt);
+        ASSERT_EQ(rig.script.waits.size(), 1u);
+        if (c.sentAtOnce > 0) {
+            EXPECT_EQ(rig.script.waits[0], 0ms) << c.hosts << " waited for";
+            EXPECT_EQ(rig.script.batches, (std::vector<std::size_t>{c.sentAtOnce})) << c.hosts;
+        } else {
+            EXPECT_NE(rig.script.waits[0], 0ms) << c.hosts;
+            EXPECT_TRUE(rig.script.batches.empty()) << c.hosts << " sent before its time";
+        }
+        EXPECT_EQ(rig.script.sent.size(), c.sentAtOnce) << c.hosts;
     }
-    EXPECT_EQ(rig.script.batches, (std::vector<std::size_t>{RowPinger::kEchoBatch}));
-    rig.rows.SendGathered();
-    EXPECT_EQ(rig.script.batches, (std::vector<std::size_t>{RowPinger::kEchoBatch, 1}));
-    EXPECT_EQ(rig.script.sent.size(), RowPinger::kEchoBatch + 1);
 }
 
 // A reply that comes while the host's next request is still gathered answers

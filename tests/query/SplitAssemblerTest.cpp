@@ -348,5 +348,40 @@ TEST(QueryClock, PingFallsBackToTheBroadcastAndAChallengeIsAnsweredOncePerQuery)
     EXPECT_TRUE(clock.TakeChallengeAnswer(kServer));
 }
 
+// Each pass records thousands of targets (the record grows many times over);
+// a pass forgets the targets of the passes before the previous one, and every
+// target kept still has its own time and its own challenge answer.
+TEST(QueryClock, KeepsEveryTargetOfTheLatestTwoPassesAndForgetsOlderOnes) {
+    constexpr std::uint32_t kPerPass = 3000;
+    const auto target = [](std::uint32_t pass, std::uint32_t n) {
+        return Endpoint{htonl(0x7F000000u | pass << 16 | n),
+                        static_cast<std::uint16_t>(27015 + n % 3)};
+    };
+    QueryClock clock;
+    const auto t = QueryClock::Clock::now();
+    for (std::uint32_t pass = 1; pass <= 4; ++pass) {
+        clock.BeginPass();
+        for (std::uint32_t n = 0; n < kPerPass; ++n) {
+            clock.InfoQuerySent(target(pass, n), t + std::chrono::milliseconds(n));
+        }
+        // The first target of the previous pass asked again counts once, and
+        // belongs to this pass now.
+        clock.InfoQuerySent(target(pass - 1, 0), t);
+        EXPECT_EQ(clock.Targets(), (pass == 1 ? 1 : 2) * kPerPass + 1) << pass;
+        for (std::uint32_t older = 1; older <= pass; ++older) {
+            for (std::uint32_t n = 1; n < kPerPass; n += 7) {
+                ASSERT_EQ(clock.Queried(target(older, n)), older + 1 >= pass)
+                    << "pass " << pass << ", target " << older << "." << n;
+            }
+        }
+        for (std::uint32_t n = 1; n < kPerPass; n += 97) {
+            EXPECT_EQ(clock.SinceQuery(target(pass, n), t + 5s), 5s - std::chrono::milliseconds(n));
+            EXPECT_TRUE(clock.TakeChallengeAnswer(target(pass, n)));
+            EXPECT_FALSE(clock.TakeChallengeAnswer(target(pass, n)));
+        }
+        EXPECT_FALSE(clock.Queried(target(pass + 1, 0)));
+    }
+}
+
 }  // namespace
 }  // namespace vistral

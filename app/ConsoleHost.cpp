@@ -188,31 +188,35 @@ void ConsoleHost::Finished(Console& console, const ConsoleLink::Outcome& outcome
     }
 }
 
+void FillPlayersMenu(QMenu& menu, ConsoleHost& consoles, const GridRow& row,
+                     const std::vector<Player>& players, int line) {
+    const InterfaceTexts& t = Texts();
+    QObject::connect(menu.addAction(t.sConsoleItem), &QAction::triggered, &menu,
+                     [&consoles, row] { consoles.Open(row); });
+    if (line < 0 || static_cast<std::size_t>(line) >= players.size()) {
+        return;
+    }
+    const std::string name = players[static_cast<std::size_t>(line)].name;
+    const ui::ShownText shown =
+        ui::ShownText::Fill(t.sKickPlayer, {ui::ShownText::FromPlayerName(name)});
+    QObject::connect(menu.addAction(shown.MenuText()), &QAction::triggered, &menu,
+                     [&consoles, row, name] { consoles.Kick(row, name); });
+}
+
 void AttachConsoleMenu(ui::Tplrs& details, ConsoleHost& consoles, const DetailsRequest& request) {
     QTableWidget* grid = details.PSG();
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(
-        grid, &QWidget::customContextMenuRequested, grid,
-        [grid, &consoles, &request](const QPoint& at) {
-            const GridRow row = request.Row();
-            if (Cell(row, GridColumn::Address).empty()) {
-                return;
-            }
-            QMenu menu(grid);
-            const InterfaceTexts& t = Texts();
-            QObject::connect(menu.addAction(t.sConsoleItem), &QAction::triggered, grid,
-                             [&consoles, row] { consoles.Open(row); });
-            const int line = grid->rowAt(at.y());
-            const std::vector<Player>& players = request.Players();
-            if (line >= 0 && static_cast<std::size_t>(line) < players.size()) {
-                const std::string name = players[static_cast<std::size_t>(line)].name;
-                const ui::ShownText shown =
-                    ui::ShownText::Fill(t.sKickPlayer, {ui::ShownText::FromPlayerName(name)});
-                QObject::connect(menu.addAction(shown.MenuText()), &QAction::triggered, grid,
-                                 [&consoles, row, name] { consoles.Kick(row, name); });
-            }
-            menu.exec(grid->viewport()->mapToGlobal(at));
-        });
+    QObject::connect(grid, &QWidget::customContextMenuRequested, grid,
+                     [grid, &consoles, &request](const QPoint& at) {
+                         const GridRow row = request.Row();
+                         if (Cell(row, GridColumn::Address).empty()) {
+                             return;
+                         }
+                         QMenu menu(grid);
+                         FillPlayersMenu(menu, consoles, row, request.Players(),
+                                         grid->rowAt(at.y()));
+                         menu.exec(grid->viewport()->mapToGlobal(at));
+                     });
 }
 
 }  // namespace vistral::app

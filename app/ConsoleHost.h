@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "app/ConsoleLink.h"
+#include "query/Details.h"
 #include "query/Rcon.h"
 #include "query/RconFailureLimit.h"
 #include "scan/ServerGrid.h"
 #include "ui/ShownText.h"
+
+class QMenu;
 
 namespace vistral::ui {
 class ConsoleWindow;
@@ -59,6 +62,11 @@ class ConsoleHost {
     RconLimits limits_;
     std::map<std::string, std::unique_ptr<Console>> consoles_;  // by address cell
 };
+
+// The players menu of `row`'s server: its console, and the kick of the
+// player on `line` of `players` where there is one.
+void FillPlayersMenu(QMenu& menu, ConsoleHost& consoles, const GridRow& row,
+                     const std::vector<Player>& players, int line);
 
 // The details window's players grid gets a menu: the console of the server
 // shown, and the kick of the player under the mouse.

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -17,6 +18,7 @@
 
 #include "../e2e/FakeHlds.h"
 #include "FakeSecrets.h"
+#include "QuickRconLimits.h"
 #include "WindowFixture.h"
 #include "WindowTestSupport.h"
 #include "app/ConsoleHost.h"
@@ -32,14 +34,7 @@ using namespace std::chrono_literals;
 
 constexpr char kHostileName[] = "<img src=\"/dev/zero\">&<b>x";
 
-RconLimits Quick() {
-    RconLimits limits;
-    limits.connect = 2000ms;
-    limits.auth = 1000ms;
-    limits.command = 3000ms;
-    limits.quiet = 200ms;
-    return limits;
-}
+using vistral::test::QuickRconLimits;
 
 std::string Config(RconProtocol protocol, const std::string& address, const std::string& more) {
     return "server " + address + (protocol == RconProtocol::Source ? " source" : " goldsrc") +
@@ -59,7 +54,7 @@ struct Consoles {
     FakeSecrets secrets;
     PasswordVault vault{&secrets};
     RconFailureLimit failures;
-    ConsoleHost host{vault, failures, Quick()};
+    ConsoleHost host{vault, failures, QuickRconLimits()};
 };
 
 // Clicks `button` and waits for the command's end.
@@ -132,7 +127,7 @@ TEST_P(ConsoleWindows, ButtonsAndTheLineRunTheServerAndItsTextIsShownAsTyped) {
     const QString key = PasswordKey(PasswordPurpose::Console,
                                     QString::fromStdString(address) + QStringLiteral(":27015"));
     EXPECT_EQ(c.secrets.entries[key], QStringLiteral("right"));
-    ConsoleHost later(c.vault, c.failures, Quick());
+    ConsoleHost later(c.vault, c.failures, QuickRconLimits());
     ui::ConsoleWindow& offered = later.Open(row);
     EXPECT_EQ(offered.PasswordField()->text(), QStringLiteral("right"));
     EXPECT_TRUE(offered.RememberTicked());
@@ -189,6 +184,32 @@ TEST(ConsoleKick, ANameThatCannotBeQuotedIsRefusedAndSaid) {
               Texts().sConsoleKickRefused.arg(QStringLiteral("x\";quit")));
 }
 
+// The details window's players menu: a markup name is an item's text as
+// typed (its '&' no key mark), and its kick is refused and said as typed.
+TEST(ConsoleKick, ThePlayersMenuShowsAMarkupNameAsTyped) {
+    Consoles c;
+    const GridRow row = RowOf(RconProtocol::GoldSrc, "127.72.6.1");
+    const std::vector<Player> players{{"bob", 5, false}, {kHostileName, 3, false}};
+    QMenu menu;
+    FillPlayersMenu(menu, c.host, row, players, 1);
+    QStringList texts;
+    for (const QAction* item : menu.actions()) {
+        texts << item->text();
+    }
+    EXPECT_EQ(texts, (QStringList{"Console…", "Kick <img src=\"/dev/zero\">&&<b>x…"}));
+    menu.actions().at(1)->trigger();
+    ASSERT_EQ(c.host.Windows().size(), 1u);
+    auto* window = static_cast<ui::ConsoleWindow*>(c.host.Windows()[0]);
+    EXPECT_TRUE(window->CommandLine()->text().isEmpty());
+    EXPECT_EQ(window->StateLabel()->text(),
+              Texts().sConsoleKickRefused.arg(QString::fromUtf8(kHostileName)));
+    EXPECT_EQ(window->StateLabel()->textFormat(), Qt::PlainText);
+
+    QMenu outside;  // below the players: the console alone
+    FillPlayersMenu(outside, c.host, row, players, 2);
+    EXPECT_EQ(outside.actions().size(), 1);
+}
+
 // Closing a console whose server never answers ends its command at once; the
 // next command opens a session again.
 TEST(ConsoleClose, ACommandInFlightEndsWithTheWindow) {
@@ -197,7 +218,7 @@ TEST(ConsoleClose, ACommandInFlightEndsWithTheWindow) {
     FakeSecrets secrets;
     PasswordVault vault(&secrets);
     RconFailureLimit failures;
-    RconLimits patient = Quick();
+    RconLimits patient = QuickRconLimits();
     patient.auth = 600s;  // only the close can end the wait
     ConsoleHost host(vault, failures, patient);
     ui::ConsoleWindow& window = host.Open(RowOf(RconProtocol::Source, "127.72.4.1"));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../e2e/FakeHlds.h"
+#include "QuickRconLimits.h"
 #include "query/GoldSrcRcon.h"
 #include "query/RconCommands.h"
 #include "query/RconSession.h"
@@ -35,15 +36,7 @@ Endpoint At(const std::string& dotted, std::uint16_t port = 27015) {
     return Endpoint{address.s_addr, port};
 }
 
-// Short limits keep the failing cases quick; they bound, they are not measured.
-RconLimits Quick() {
-    RconLimits limits;
-    limits.connect = 2000ms;
-    limits.auth = 1000ms;
-    limits.command = 3000ms;
-    limits.quiet = 200ms;
-    return limits;
-}
+using vistral::test::QuickRconLimits;
 
 std::string_view Name(RconProtocol protocol) {
     return protocol == RconProtocol::Source ? "source" : "goldsrc";
@@ -59,7 +52,7 @@ class RconSessions : public ::testing::TestWithParam<RconProtocol> {};
 // A session opened with the right password on a running fakehlds.
 struct Opened {
     Opened(RconProtocol protocol, const std::string& address, const std::string& settings,
-           RconLimits limits = Quick())
+           RconLimits limits = QuickRconLimits())
         : fake(Server(protocol, address,
                       "rcon_password " + std::string(kPassword) + "\n" + settings)),
           session(MakeRconSession(protocol, At(address), limits, failures)) {}
@@ -142,7 +135,7 @@ TEST_P(RconSessions, WrongOrMissingPasswordIsItsOwnError) {
         FakeHlds fake(Server(GetParam(), address, cases[i].settings));
         ASSERT_TRUE(fake.ready()) << fake.Errors();
         RconFailureLimit failures;
-        auto session = MakeRconSession(GetParam(), At(address), Quick(), failures);
+        auto session = MakeRconSession(GetParam(), At(address), QuickRconLimits(), failures);
         RconResult result = session->Open(cases[i].tried);
         if (result.ok()) {
             result = session->Run("status");  // GoldSrc checks the password per command
@@ -155,7 +148,7 @@ TEST_P(RconSessions, WrongOrMissingPasswordIsItsOwnError) {
 
 TEST_P(RconSessions, EndlessOutputIsCutAndTheSessionGoesOn) {
     const std::string address = GetParam() == RconProtocol::Source ? "127.70.6.1" : "127.70.6.2";
-    RconLimits limits = Quick();
+    RconLimits limits = QuickRconLimits();
     limits.command = 20s;  // the cut, not the time limit, must end it
     Opened c(GetParam(), address, "rcon_fault endless", limits);
     ASSERT_TRUE(c.fake.ready()) << c.fake.Errors();
@@ -182,7 +175,7 @@ TEST_P(RconSessions, TooManyWrongPasswordsPauseTheServerForAMinute) {
     auto now = std::chrono::steady_clock::time_point() + 1000s;
     RconFailureLimit failures([&] { return now; });
     const auto attempt = [&](std::string password) {
-        auto session = MakeRconSession(GetParam(), At(address), Quick(), failures);
+        auto session = MakeRconSession(GetParam(), At(address), QuickRconLimits(), failures);
         RconResult result = session->Open(std::move(password));
         return result.ok() ? session->Run("status") : result;
     };
@@ -216,7 +209,7 @@ TEST(RconSourceIds, UnaskedPacketsAreNotOutput) {
     FakeHlds fake("server 127.70.12.1 source\nrcon_password pw\nrcon_fault stray_output\n");
     ASSERT_TRUE(fake.ready()) << fake.Errors();
     RconFailureLimit failures;
-    SourceRcon session(At("127.70.12.1"), Quick(), failures);
+    SourceRcon session(At("127.70.12.1"), QuickRconLimits(), failures);
     ASSERT_TRUE(session.Open("pw").ok());
     for (const std::string command : {"first", "second"}) {
         const RconResult result = session.Run(command);
@@ -246,7 +239,7 @@ TEST(RconInput, IsRefusedBeforeAnythingIsSent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password + "|" + c.command);
         RconFailureLimit failures;
-        auto session = MakeRconSession(c.protocol, nobody, Quick(), failures);
+        auto session = MakeRconSession(c.protocol, nobody, QuickRconLimits(), failures);
         const RconResult result =
             c.password.empty() ? session->Run(c.command) : session->Open(c.password);
         EXPECT_EQ(result.error, RconError::BadInput) << result.message;
@@ -279,7 +272,7 @@ TEST(RconSilentServers, EachEndsWithItsOwnErrorWithinTheLimit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         RconFailureLimit failures;
-        auto session = MakeRconSession(c.protocol, At(c.address), Quick(), failures);
+        auto session = MakeRconSession(c.protocol, At(c.address), QuickRconLimits(), failures);
         const auto started = std::chrono::steady_clock::now();
         RconResult result = session->Open("pw");
         EXPECT_EQ(result.ok(), c.opens) << result.message;
@@ -301,7 +294,7 @@ TEST(RconGoldSrcReplies, FromAnyOtherSenderArePassedOver) {
     for (const std::string address : {"127.70.9.1", "127.70.9.2"}) {
         SCOPED_TRACE(address);
         RconFailureLimit failures;
-        GoldSrcRcon session(At(address), Quick(), failures);
+        GoldSrcRcon session(At(address), QuickRconLimits(), failures);
         ASSERT_TRUE(session.Open("pw").ok());
         EXPECT_NE(session.Challenge(), "1");  // the false one
         const RconResult status = session.Run("status");
@@ -319,7 +312,7 @@ TEST(RconGoldSrcChallenge, RefusedOnceIsAskedAgainRefusedTwiceIsAnError) {
         "server 127.70.10.2 goldsrc\nrcon_password pw\nrcon_fault wrong_challenge\n");
     ASSERT_TRUE(fake.ready()) << fake.Errors();
     RconFailureLimit failures;
-    GoldSrcRcon renewing(At("127.70.10.1"), Quick(), failures);
+    GoldSrcRcon renewing(At("127.70.10.1"), QuickRconLimits(), failures);
     ASSERT_TRUE(renewing.Open("pw").ok());
     const std::string first = renewing.Challenge();
     EXPECT_TRUE(renewing.Run("status").ok());
@@ -328,7 +321,7 @@ TEST(RconGoldSrcChallenge, RefusedOnceIsAskedAgainRefusedTwiceIsAnError) {
     EXPECT_NE(renewing.Challenge(), first);
     EXPECT_EQ(StatsCount(fake.WaitForStats(5), "127.70.10.1:27015", "rcon_challenge"), 2u);
 
-    GoldSrcRcon refusing(At("127.70.10.2"), Quick(), failures);
+    GoldSrcRcon refusing(At("127.70.10.2"), QuickRconLimits(), failures);
     ASSERT_TRUE(refusing.Open("pw").ok());
     const RconResult refused = refusing.Run("status");
     EXPECT_EQ(refused.error, RconError::ChallengeRefused) << refused.message;
